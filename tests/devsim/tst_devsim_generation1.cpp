@@ -101,6 +101,8 @@ private Q_SLOTS:
     void settingsRead();
     void settingsWrite_data();
     void settingsWrite();
+    void strictSettingsWrite_data();
+    void strictSettingsWrite();
     void memoryBlock();
     void corruption();
     void firmwareUpload_data();
@@ -279,10 +281,64 @@ void TestGeneration1::settingsWrite()
     QFETCH(QByteArray, answer);
     QFETCH(bool, applied);
     Fixture fixture;
+    QSignalSpy stored(&fixture.terminal, &Terminal::settingsStored);
     QCOMPARE(fixture.request(request), QList<QByteArray>{answer});
     QCOMPARE(fixture.settings.value(2) == QByteArray::fromHex("1F90"), applied);
     QCOMPARE(fixture.settings.contains(77), applied);
     QCOMPARE(fixture.settings.password(), QByteArray("470913"));
+    QCOMPARE(stored.size(), applied ? 1 : 0);
+    if (applied)
+        QCOMPARE(stored[0][0].toByteArray(), fixture.settings.image());
+}
+
+void TestGeneration1::strictSettingsWrite_data()
+{
+    const QByteArray port = QByteArray::fromHex("1F90");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<SettingsImage::Record>>("records");
+    QTest::addColumn<bool>("applied");
+    // Type 206 has a description: setting 2 is a 2-byte number, 40 a text of up to 16, 16 the
+    // 4-byte word of a set of flags.
+    QTest::newRow("known, text at its longest")
+        << 206 << QList<SettingsImage::Record>{{2, port}, {40, QByteArray(16, 'a')}} << true;
+    QTest::newRow("flag word") << 206
+                               << QList<SettingsImage::Record>{{16,
+                                                                QByteArray::fromHex("00000005")}}
+                               << true;
+    QTest::newRow("unknown setting among known ones")
+        << 206 << QList<SettingsImage::Record>{{2, port}, {200, "x"}} << false;
+    QTest::newRow("number too short")
+        << 206 << QList<SettingsImage::Record>{{2, QByteArray::fromHex("1F")}} << false;
+    QTest::newRow("number too long")
+        << 206 << QList<SettingsImage::Record>{{2, QByteArray::fromHex("00001F90")}} << false;
+    QTest::newRow("text too long")
+        << 206 << QList<SettingsImage::Record>{{2, port}, {40, QByteArray(17, 'a')}} << false;
+    // Type 4 has none: the built-in set decides.
+    QTest::newRow("built-in set, known")
+        << 4 << QList<SettingsImage::Record>{{2, port}, {12, QByteArray(1, '\x05')}} << true;
+    QTest::newRow("built-in set, unknown")
+        << 4 << QList<SettingsImage::Record>{{2, port}, {40, "x"}} << false;
+}
+
+void TestGeneration1::strictSettingsWrite()
+{
+    QFETCH(int, type);
+    QFETCH(QList<SettingsImage::Record>, records);
+    QFETCH(bool, applied);
+    Fixture fixture;
+    fixture.settings.acceptOnly(DefaultSettings::layoutForType(type));
+    const QByteArray before = fixture.settings.image();
+    QSignalSpy stored(&fixture.terminal, &Terminal::settingsStored);
+    const QByteArray write = "470913*CONF*" + SettingsImage::compose(records).toBase64();
+    QCOMPARE(fixture.request(write),
+             QList<QByteArray>{applied ? QByteArray(">SR=1\r\n") : QByteArray(">SR=0\r\n")});
+    QCOMPARE(stored.size(), applied ? 1 : 0);
+    if (applied) {
+        for (const SettingsImage::Record &record : records)
+            QCOMPARE(fixture.settings.value(record.number), record.data);
+    } else {
+        QCOMPARE(fixture.settings.image(), before);
+    }
 }
 
 void TestGeneration1::memoryBlock()

@@ -1,8 +1,11 @@
 #include "profiles/HubTerminal.h"
 #include "protocol/HubFrames.h"
 #include "protocol/MyTypes.h"
+#include "settings/SettingsImage.h"
+#include "store/DefaultSettings.h"
 #include "TerminalProbe.h"
 
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
@@ -75,6 +78,9 @@ private Q_SLOTS:
     void replyLengths();
     void masterInformation();
     void slotWritesAreReadBack();
+    void writesStoreSettingsOfType250();
+    void sensorTypes_data();
+    void sensorTypes();
     void badSlotIndex();
     void rebootResetsUptime();
     void search_data();
@@ -137,15 +143,78 @@ void TestHub::slotWritesAreReadBack()
     QVERIFY(fixture.reply(request("3110B400")).mid(3, 13) != state.mid(3, 13));
 }
 
+void TestHub::writesStoreSettingsOfType250()
+{
+    Fixture fixture;
+    QSignalSpy stored(&fixture.terminal, &Terminal::settingsStored);
+    fixture.reply(slotWrite(1, QByteArray::fromHex("010203040506"), 9, 3));
+    fixture.reply(sensorWrite(1, 5, 0x0FA1, 0x0011, 0x0001E240, 0x028E));
+    QCOMPARE(stored.size(), 2);
+    const QByteArray image = stored.last()[0].toByteArray();
+    QVERIFY(SettingsImage::headerIsValid(image));
+    QMap<int, QByteArray> settings;
+    for (const SettingsImage::Record &record : SettingsImage::parse(image))
+        settings.insert(record.number, record.data);
+    QCOMPARE(settings.value(21), QByteArray("06 05 04 03 02 01"));
+    QCOMPARE(settings.value(22).toHex(), QByteArray("09"));
+    QCOMPARE(settings.value(23).toHex(), QByteArray("03"));
+    QCOMPARE(settings.value(24).toHex(), QByteArray("05"));
+    QCOMPARE(settings.value(25).toHex(), QByteArray("0fa1"));
+    QCOMPARE(settings.value(26).toHex(), QByteArray("0011"));
+    QCOMPARE(settings.value(27).toHex(), QByteArray("0001e240"));
+    QCOMPARE(settings.value(28).toHex(), QByteArray("0000028e"));
+    // The slots left alone are there too, the first with its address and levels.
+    QCOMPARE(settings.value(11), QByteArray("A1 B2 C3 D4 E5 F6"));
+    QCOMPARE(settings.value(16).toHex(), QByteArray("0078"));
+    QCOMPARE(settings.value(38).toHex(), QByteArray("00000000"));
+    QCOMPARE(settings.size(), 3 * 8);
+    // Every number and length is one the configurator's type-250 description knows.
+    QVERIFY(DefaultSettings::layoutForType(250).accepts(SettingsImage::parse(image)));
+}
+
+void TestHub::sensorTypes_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<int>("sensorType");
+    QTest::addColumn<int>("result");
+    QTest::newRow("strict, empty slot") << true << 0 << int(HubTerminal::Success);
+    QTest::newRow("strict, thermo") << true << 4 << int(HubTerminal::Success);
+    QTest::newRow("strict, unknown") << true << 5 << int(HubTerminal::NotSupported);
+    QTest::newRow("strict, highest") << true << 255 << int(HubTerminal::NotSupported);
+    QTest::newRow("lenient, unknown") << false << 5 << int(HubTerminal::Success);
+}
+
+void TestHub::sensorTypes()
+{
+    QFETCH(bool, strict);
+    QFETCH(int, sensorType);
+    QFETCH(int, result);
+    Fixture fixture;
+    fixture.terminal.setStrict(strict);
+    QSignalSpy stored(&fixture.terminal, &Terminal::settingsStored);
+    const QByteArray before = fixture.reply(request("3110B1"));
+    const QByteArray address = QByteArray::fromHex("112233445566");
+    QCOMPARE(int(quint8(fixture.reply(slotWrite(2, address, 9, quint8(sensorType)))[3])), result);
+    const bool taken = result == HubTerminal::Success;
+    QCOMPARE(stored.size(), taken ? 1 : 0);
+    const QByteArray slots = fixture.reply(request("3110B1"));
+    if (taken)
+        QCOMPARE(slots.mid(3 + 32, 8), address + char(9) + char(sensorType));
+    else
+        QCOMPARE(slots, before);
+}
+
 void TestHub::badSlotIndex()
 {
     Fixture fixture;
+    QSignalSpy stored(&fixture.terminal, &Terminal::settingsStored);
     const QByteArray before = fixture.reply(request("3110B1"));
     QCOMPARE(quint8(fixture.reply(slotWrite(3, QByteArray(6, '\7'), 1, 1))[3]),
              HubTerminal::InvalidHandle);
     QCOMPARE(quint8(fixture.reply(sensorWrite(7, 1, 2, 3, 4, 5))[3]), HubTerminal::InvalidHandle);
     QCOMPARE(fixture.reply(request("3110B1")), before);
     QCOMPARE(fixture.reply(request("3110B403")).mid(3, 32), QByteArray(32, '\0'));
+    QCOMPARE(stored.size(), 0);
 }
 
 void TestHub::rebootResetsUptime()

@@ -226,6 +226,8 @@ private Q_SLOTS:
     void hubExchange();
     void consoleExchange_data() { addLineRows(); }
     void consoleExchange();
+    void settingsOut_data();
+    void settingsOut();
     void linkAndShutdown();
     void script();
     void existingDevice();
@@ -475,8 +477,11 @@ void TestDevsimProcess::hubExchange()
     QFETCH(QStringList, faults);
     QFETCH(int, pieceSize);
     QFETCH(int, sensorsFound);
+    QTemporaryDir directory;
+    const QString saved = directory.filePath(u"hub.cfg"_qs);
     Devsim devsim;
-    QVERIFY(devsim.start(QStringList{u"--gen"_qs, u"3"_qs, u"--flood"_qs} + faults));
+    QVERIFY(devsim.start(
+        QStringList{u"--gen"_qs, u"3"_qs, u"--flood"_qs, u"--settings-out"_qs, saved} + faults));
     Client client;
     QVERIFY(client.open(devsim.clientPath));
     const auto exchange = [&](const QByteArray &request, int length) {
@@ -495,6 +500,10 @@ void TestDevsimProcess::hubExchange()
 
     QCOMPARE(exchange(QByteArray::fromHex("3110B0AB"), 36).mid(9, 4), QByteArray("2.14"));
     QCOMPARE(exchange(AppendCrc8(slotWrite), 5)[3], '\0');
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(settingValue(QByteArray::fromBase64(file.readAll()), 21),
+             QByteArray("11 22 33 44 55 66"));
     QCOMPARE(exchange(hubRequest("3110B1"), 52).mid(19, 8),
              QByteArray::fromHex("6655443322110701"));
     QCOMPARE(exchange(AppendCrc8(sensorWrite), 5)[3], '\0');
@@ -525,12 +534,14 @@ void TestDevsimProcess::consoleExchange()
         return client.takeLine(answer);
     };
     QVERIFY(!client.takeLine("Quorvel console").isEmpty());
+    QVERIFY(client.takeLine(">DN=").startsWith(">DN=")); // takeLine leaves out anything between
+    QVERIFY(client.takeLine(">MN=").startsWith(">MN="));
     QCOMPARE(say("settings get", "DEVICE"), QByteArray("DEVICE PASSWORD ERROR\r\n"));
     QCOMPARE(say("123456", "DEVICE"), QByteArray("DEVICE PASSWORD ERROR\r\n"));
     QCOMPARE(say("470913", "DEVICE"), QByteArray("DEVICE PASSWORD OK\r\n"));
 
-    const QByteArray settings = say("settings get", "SETTINGS ");
-    const QByteArray image = QByteArray::fromBase64(settings.mid(9).chopped(2));
+    const QByteArray settings = say("settings get", ">SF=");
+    const QByteArray image = settingsImageOf(settings);
     QVERIFY2(SettingsImage::headerIsValid(image), settings.constData());
     QCOMPARE(settingValue(image, 5), QByteArray("470913"));
 
@@ -539,15 +550,67 @@ void TestDevsimProcess::consoleExchange()
              QByteArray("Settings write OK EXTFLASH\r\n"));
     QCOMPARE(say("settings set " + changed.left(6).toBase64(), "Settings write"),
              QByteArray("Settings write Error EXTFLASH\r\n"));
-    QCOMPARE(settingValue(
-                 QByteArray::fromBase64(say("settings get", "SETTINGS ").mid(9).chopped(2)), 40),
-             QByteArray("x"));
+    QCOMPARE(settingValue(settingsImageOf(say("settings get", ">SF=")), 40), QByteArray("x"));
     for (const char *command :
          {"upgrade extflash", "webconf getfw", "webconf getconf", "storage clear", "sendpacket"})
         QVERIFY(!say(command, "[Press ENTER").isEmpty());
     QVERIFY(!say("restart", "Restarting").isEmpty());
     QVERIFY(!client.takeLine("Quorvel console").isEmpty());
+    QVERIFY(!client.takeLine(">MN=").isEmpty());
     QCOMPARE(say("135790", "DEVICE"), QByteArray("DEVICE PASSWORD OK\r\n"));
+}
+
+void TestDevsimProcess::settingsOut_data()
+{
+    QTest::addColumn<QStringList>("profile");
+    QTest::addColumn<QByteArray>("unlock");
+    QTest::addColumn<QByteArray>("write");
+    QTest::addColumn<QByteArray>("answered");
+    QTest::addColumn<QByteArray>("taken");
+    QTest::addColumn<QByteArray>("refused");
+    QTest::newRow("generation 1") << QStringList{} << QByteArray() << QByteArray("470913*CONF*")
+                                  << QByteArray(">SR=") << QByteArray(">SR=1\r\n")
+                                  << QByteArray(">SR=0\r\n");
+    QTest::newRow("console") << QStringList{u"--console"_qs} << QByteArray("470913\r\n")
+                             << QByteArray("settings set ") << QByteArray("Settings write")
+                             << QByteArray("Settings write OK EXTFLASH\r\n")
+                             << QByteArray("Settings write Error EXTFLASH\r\n");
+}
+
+void TestDevsimProcess::settingsOut()
+{
+    QFETCH(QStringList, profile);
+    QFETCH(QByteArray, unlock);
+    QFETCH(QByteArray, write);
+    QFETCH(QByteArray, answered);
+    QFETCH(QByteArray, taken);
+    QFETCH(QByteArray, refused);
+    QTemporaryDir directory;
+    const QString saved = directory.filePath(u"device.cfg"_qs);
+    Devsim devsim;
+    QVERIFY(devsim.start(QStringList{u"--flood"_qs, u"--strict"_qs, u"--settings-out"_qs, saved} +
+                         profile));
+    Client client;
+    QVERIFY(client.open(devsim.clientPath));
+    client.write(unlock);
+
+    // Setting 200 is unknown to both types: the strict terminal refuses the whole write.
+    const QByteArray port = QByteArray::fromHex("1F90");
+    client.write(write + SettingsImage::compose({{2, port}, {200, "x"}}).toBase64() + "\r\n");
+    QCOMPARE(client.takeLine(answered), refused);
+    QVERIFY(!QFileInfo::exists(saved));
+
+    client.write(write + SettingsImage::compose({{2, port}}).toBase64() + "\r\n");
+    QCOMPARE(client.takeLine(answered), taken);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray base64 = file.readAll();
+    const auto image =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    QVERIFY2(image && SettingsImage::headerIsValid(*image), base64.constData());
+    QCOMPARE(settingValue(*image, 2), port);
+    // All the terminal holds, not only what was written.
+    QCOMPARE(settingValue(*image, 5), QByteArray("470913"));
 }
 
 void TestDevsimProcess::linkAndShutdown()

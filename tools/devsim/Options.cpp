@@ -39,7 +39,10 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
          QStringLiteral("Device type a generation-1 terminal reports, 5 to 249 (default 206)."),
          QStringLiteral("N"), QStringLiteral("206")},
         {QStringLiteral("console"),
-         QStringLiteral("Be the plain-text console terminal (type 1) instead.")},
+         QStringLiteral("Be the plain-text console terminal (type 1) instead. It tells its "
+                        "device number and IMEI as >DN and >MN records after its banner and "
+                        "answers \"settings get\" with an >SF record, as a generation-1 "
+                        "terminal does.")},
         {QStringLiteral("link"), QStringLiteral("Also make a symlink PATH to the pty slave."),
          QStringLiteral("PATH")},
         {QStringLiteral("device"),
@@ -51,6 +54,15 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
          QStringLiteral(
              "Preload the settings of a .cfg file (one line: the Base64 of a settings image)."),
          QStringLiteral("FILE")},
+        {QStringLiteral("settings-out"),
+         QStringLiteral("After every settings write the terminal takes, save all it now stores "
+                        "to FILE as a .cfg file (the Base64 of its settings image). The hub "
+                        "saves its slots as the settings of type 250."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("strict"),
+         QStringLiteral("Refuse a whole settings write that holds a setting the type does not "
+                        "know or a value of the wrong length for it; the hub refuses a slot "
+                        "with a sensor type other than 0 to 4.")},
         {QStringLiteral("password"),
          QStringLiteral("Device password, setting 5 (default 470913; a --settings file may "
                         "bring its own)."),
@@ -123,6 +135,8 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
     options.devicePath = parser.value(QStringLiteral("device"));
     options.flood = parser.isSet(QStringLiteral("flood"));
     options.settingsFile = parser.value(QStringLiteral("settings"));
+    options.settingsOut = parser.value(QStringLiteral("settings-out"));
+    options.strict = parser.isSet(QStringLiteral("strict"));
     options.password = parser.value(QStringLiteral("password")).toLatin1();
     options.passwordGiven = parser.isSet(QStringLiteral("password"));
     options.firmwareOut = parser.value(QStringLiteral("firmware-out"));

@@ -25,6 +25,8 @@ struct SimulatorOptions
     QString devicePath;
     bool flood = false;
     QString settingsFile;
+    QString settingsOut;
+    bool strict = false;
     QByteArray password = "470913";
     bool passwordGiven = false;
     QList<FoundSensor> sensors;

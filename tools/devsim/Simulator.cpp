@@ -8,6 +8,7 @@
 #include "store/DefaultSettings.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -48,6 +49,7 @@ bool Simulator::start(QString *error)
                                           m_options.flood ? 0 : LineBytesPerSecond, m_log);
     connect(m_line.get(), &SerialLine::received, m_terminal.get(), &Terminal::receive);
     connect(m_terminal.get(), &Terminal::send, m_line.get(), &SerialLine::send);
+    connect(m_terminal.get(), &Terminal::settingsStored, this, &Simulator::saveSettings);
     connect(&m_clock, &QTimer::timeout, m_terminal.get(), &Terminal::tick);
     m_clock.start();
     m_terminal->start();
@@ -78,8 +80,11 @@ std::unique_ptr<Terminal> Simulator::createTerminal(QString *error)
     }
     case Profile::Generation2:
         return std::make_unique<Generation2Terminal>(m_seeds.generate64());
-    case Profile::Hub:
-        return std::make_unique<HubTerminal>(m_options.sensors, m_faults);
+    case Profile::Hub: {
+        auto terminal = std::make_unique<HubTerminal>(m_options.sensors, m_faults);
+        terminal->setStrict(m_options.strict);
+        return terminal;
+    }
     case Profile::Console:
         if (!loadSettings(ConsoleType, error))
             return nullptr;
@@ -112,15 +117,15 @@ bool Simulator::loadSettings(int type, QString *error)
             *error = QStringLiteral("cannot read %1").arg(m_options.settingsFile);
             return false;
         }
-        const auto image = QByteArray::fromBase64Encoding(file.readLine().trimmed(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
-        if (!image || !m_settings.applyImage(*image)) {
+        if (!m_settings.applyBase64Image(file.readLine().trimmed())) {
             *error = QStringLiteral("%1 holds no valid settings image").arg(m_options.settingsFile);
             return false;
         }
     }
     if (m_options.passwordGiven)
         m_settings.setPassword(m_options.password);
+    if (m_options.strict)
+        m_settings.acceptOnly(DefaultSettings::layoutForType(type));
     return true;
 }
 
@@ -132,4 +137,15 @@ void Simulator::saveFirmware(const QByteArray &image)
     QFile file(m_options.firmwareOut);
     if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
         m_log.note(QStringLiteral("cannot write %1").arg(m_options.firmwareOut));
+}
+
+void Simulator::saveSettings(const QByteArray &image)
+{
+    m_log.note(QStringLiteral("settings stored"));
+    if (m_options.settingsOut.isEmpty())
+        return;
+    // Replaced whole, so a reader never sees half a file.
+    QSaveFile file(m_options.settingsOut);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image.toBase64()) < 0 || !file.commit())
+        m_log.note(QStringLiteral("cannot write %1").arg(m_options.settingsOut));
 }

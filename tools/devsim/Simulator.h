@@ -30,6 +30,7 @@ private:
     std::unique_ptr<Terminal> createTerminal(QString *error);
     std::unique_ptr<LinePort> openPort(QString *error) const;
     void saveFirmware(const QByteArray &image);
+    void saveSettings(const QByteArray &image);
 
     SimulatorOptions m_options;
     QRandomGenerator m_seeds;

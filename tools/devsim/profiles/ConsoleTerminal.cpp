@@ -1,5 +1,7 @@
 #include "profiles/ConsoleTerminal.h"
 
+#include "profiles/Generation1Records.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,6 +11,10 @@ constexpr int RebootSeconds = 2;
 const QByteArray Banner = "Quorvel console 1.4.2 ready";
 const QByteArray RepeatHint = "[Press ENTER to execute the previous command again]";
 const QByteArray SettingsSet = "settings set ";
+// Told after the banner as generation-1 records, the form in which the configurator reads
+// a terminal's identity.
+const QByteArray DeviceNumber = "10512345";
+const QByteArray Imei = "861536030207512";
 
 // Only what follows the last unprintable byte counts: the configurator probes a silent port
 // with a binary frame that would otherwise prefix the next line.
@@ -30,7 +36,7 @@ ConsoleTerminal::ConsoleTerminal(SettingsStore &settings, Faults &faults, QObjec
 
 void ConsoleTerminal::start()
 {
-    answer(Banner);
+    announce();
 }
 
 void ConsoleTerminal::receive(const QByteArray &bytes)
@@ -46,7 +52,14 @@ void ConsoleTerminal::receive(const QByteArray &bytes)
 void ConsoleTerminal::tick()
 {
     if (m_rebootSilence > 0 && --m_rebootSilence == 0)
-        answer(Banner);
+        announce();
+}
+
+void ConsoleTerminal::announce()
+{
+    answer(Banner);
+    Q_EMIT send(Generation1Records::line("DN", {DeviceNumber}));
+    Q_EMIT send(Generation1Records::line("MN", {Imei}));
 }
 
 void ConsoleTerminal::handleLine(const QByteArray &line)
@@ -66,12 +79,12 @@ void ConsoleTerminal::handleLine(const QByteArray &line)
 void ConsoleTerminal::runCommand(const QByteArray &command)
 {
     if (command.startsWith(SettingsSet)) {
-        const auto image = QByteArray::fromBase64Encoding(command.mid(SettingsSet.size()),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
-        const bool written = image && m_settings.applyImage(*image);
+        const bool written = m_settings.applyBase64Image(command.mid(SettingsSet.size()));
+        if (written)
+            Q_EMIT settingsStored(m_settings.image());
         answer(written ? "Settings write OK EXTFLASH" : "Settings write Error EXTFLASH");
     } else if (command == "settings get") {
-        answer("SETTINGS " + m_settings.image().toBase64());
+        Q_EMIT send(Generation1Records::settingsLine(m_settings.image()));
     } else if (command == "restart") {
         answer("Restarting...");
         m_unlocked = false;

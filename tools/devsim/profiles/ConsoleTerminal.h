@@ -7,6 +7,7 @@
 
 // The plain-text console terminal (USB identity VID_0483&PID_5742, type "1" to the
 // configurator). It refuses every command until its password arrives as a line of its own.
+// Its identity and its settings go out as generation-1 records (DN, MN and SF).
 class ConsoleTerminal : public Terminal
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     bool isUnlocked() const { return m_unlocked; }
 
 private:
+    void announce();
     void handleLine(const QByteArray &line);
     void runCommand(const QByteArray &command);
     void answer(const QByteArray &text);

@@ -234,6 +234,12 @@ QByteArray Generation1Records::line(const QByteArray &key, const QList<QByteArra
     return '>' + key + '=' + fields.join(';') + "\r\n";
 }
 
+QByteArray Generation1Records::settingsLine(const QByteArray &image)
+{
+    // The configurator drops the value's first and last characters before the Base64 text.
+    return line("SF", {'"' + image.toBase64() + '"'});
+}
+
 QList<QByteArray> Generation1Records::identityLines() const
 {
     return {line("DN", {m_identity.deviceNumber}), typeLine(), line("MN", {m_identity.imei})};

@@ -36,6 +36,8 @@ public:
 
     // ">" key "=" fields joined by ";" CR LF.
     static QByteArray line(const QByteArray &key, const QList<QByteArray> &fields);
+    // The SF record that carries a settings image.
+    static QByteArray settingsLine(const QByteArray &image);
 
     const Generation1Identity &identity() const { return m_identity; }
     // DN, DI and MN.

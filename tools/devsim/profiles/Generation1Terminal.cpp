@@ -113,10 +113,9 @@ void Generation1Terminal::handleService(int code, const QByteArray &argument)
 
 void Generation1Terminal::writeSettings(const QByteArray &password, const QByteArray &base64)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    const bool written =
-        password == m_settings.password() && decoded && m_settings.applyImage(*decoded);
+    const bool written = password == m_settings.password() && m_settings.applyBase64Image(base64);
+    if (written)
+        Q_EMIT settingsStored(m_settings.image());
     Q_EMIT send(Generation1Records::line("SR", {written ? "1" : "0"}));
 }
 
@@ -130,9 +129,7 @@ void Generation1Terminal::switchOutput(const QByteArray &password, const QByteAr
 
 void Generation1Terminal::sendSettings()
 {
-    // The configurator drops the value's first and last characters before the Base64 text.
-    const QByteArray value = '"' + m_settings.image().toBase64() + '"';
-    Q_EMIT send(Generation1Records::line("SF", {value}));
+    Q_EMIT send(Generation1Records::settingsLine(m_settings.image()));
 }
 
 void Generation1Terminal::sendMemoryBlock(const QByteArray &argument)

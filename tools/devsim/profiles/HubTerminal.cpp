@@ -2,6 +2,7 @@
 
 #include "protocol/HubFrames.h"
 #include "protocol/MyTypes.h"
+#include "settings/SettingsImage.h"
 
 #include <QtEndian>
 
@@ -24,6 +25,11 @@ QByteArray littleEndian(quint32 value, int size)
     QByteArray bytes(4, '\0');
     qToLittleEndian(value, bytes.data());
     return bytes.left(size);
+}
+
+QByteArray settingValue(quint16 kind, quint32 value)
+{
+    return *SettingsImage::encodeValue(kind, Variant(value));
 }
 
 } // namespace
@@ -152,10 +158,14 @@ QByteArray HubTerminal::writeSlot(const QByteArray &request)
     const quint8 index = quint8(request[3]);
     if (index >= Slots)
         return reply(SlotWrite, QByteArray(1, char(InvalidHandle)));
+    const quint8 sensorType = quint8(request[11]);
+    if (m_strict && sensorType > LastSensorType)
+        return reply(SlotWrite, QByteArray(1, char(NotSupported)));
     Slot &slot = m_slots[index];
     slot.address = request.mid(4, 6);
     slot.networkAddress = quint8(request[10]);
-    slot.sensorType = quint8(request[11]);
+    slot.sensorType = sensorType;
+    Q_EMIT settingsStored(settingsImage());
     return reply(SlotWrite, QByteArray(1, char(Success)));
 }
 
@@ -170,7 +180,30 @@ QByteArray HubTerminal::writeSensor(const QByteArray &request)
     slot.bottomLevel = littleEndianAt<quint16>(request, 7);
     slot.fullCount = littleEndianAt<quint32>(request, 9);
     slot.emptyCount = littleEndianAt<quint32>(request, 13);
+    Q_EMIT settingsStored(settingsImage());
     return reply(SensorWrite, QByteArray(1, char(Success)));
+}
+
+QByteArray HubTerminal::settingsImage() const
+{
+    using namespace SettingsImage;
+    QList<Record> records;
+    for (int index = 0; index < Slots; ++index) {
+        const Slot &slot = m_slots[index];
+        const auto number = [index](int field) { return quint8(10 * (index + 1) + field); };
+        records += {
+            // The address as the configurator shows it: most significant byte first.
+            {number(1), ReverseBin(slot.address).toHex(' ').toUpper()},
+            {number(2), settingValue(KindUInt8, slot.networkAddress)},
+            {number(3), settingValue(KindUInt8, slot.sensorType)},
+            {number(4), settingValue(KindUInt8, slot.filterDepth)},
+            {number(5), settingValue(KindUInt16, slot.topLevel)},
+            {number(6), settingValue(KindUInt16, slot.bottomLevel)},
+            {number(7), settingValue(KindUInt32, slot.fullCount)},
+            {number(8), settingValue(KindUInt32, slot.emptyCount)},
+        };
+    }
+    return compose(records);
 }
 
 QByteArray HubTerminal::command(const QByteArray &request)

@@ -19,7 +19,10 @@ public:
     using enum HubFrames::Type;
     static constexpr int Slots = 3;
     static constexpr quint8 Success = 0x00;
+    static constexpr quint8 NotSupported = 0xFA;
     static constexpr quint8 InvalidHandle = 0xFB;
+    // Sensor types 1 LLS, 2 bridge, 3 escort, 4 thermo; 0 is an empty slot.
+    static constexpr quint8 LastSensorType = 4;
 
     HubTerminal(QList<FoundSensor> found, Faults &faults, QObject *parent = nullptr);
 
@@ -28,6 +31,11 @@ public:
 
     void receive(const QByteArray &bytes) override;
     void tick() override { ++m_uptime; }
+
+    // A strict hub refuses a slot of a sensor type it does not know.
+    void setStrict(bool strict) { m_strict = strict; }
+    // The slots as the settings of type 250: settings 10n+1 to 10n+8 for slot n (1 to 3).
+    QByteArray settingsImage() const;
 
 private:
     struct Slot
@@ -57,4 +65,5 @@ private:
     std::array<Slot, Slots> m_slots;
     QByteArray m_pending;
     quint32 m_uptime = 0;
+    bool m_strict = false;
 };

@@ -32,4 +32,7 @@ public:
 Q_SIGNALS:
     // One record, frame or text line to write.
     void send(const QByteArray &bytes, Delivery delivery = Delivery::Stream);
+    // A settings write was taken; image is the settings image of all the terminal now holds.
+    // Emitted before the write is answered, so whoever reads the answer finds them stored.
+    void settingsStored(const QByteArray &image);
 };

@@ -11,6 +11,19 @@ namespace DefaultSettings {
 
 namespace {
 
+// The record's length byte caps every text.
+constexpr int MaxTextLength = 255;
+// Flags of a text setting are kept in a 32-bit number.
+constexpr SettingShape FlagWord{KindUInt32, 4};
+
+// A setting a terminal type knows: how it is stored and its factory value.
+struct KnownSetting
+{
+    SettingShape shape;
+    QByteArray defaultData;
+};
+using KnownSettings = QMap<quint8, KnownSetting>;
+
 QString memberText(const QJsonValue &value)
 {
     if (value.isString())
@@ -42,39 +55,39 @@ quint16 wireKind(const QJsonObject &setting)
     return 0;
 }
 
-QByteArray encodeDefault(quint16 kind, const QString &text, int maxLength)
+// nullopt for a type and length the settings image cannot carry.
+std::optional<SettingShape> shapeOf(const QJsonObject &setting)
 {
-    if (kind == KindText)
-        return encodeValue(kind, Variant(text))->left(maxLength);
+    const quint16 kind = wireKind(setting);
+    if (kind == 0)
+        return std::nullopt;
+    const int length = memberText(setting.value(u"length")).toInt();
+    if (kind == KindText && length <= 0)
+        return SettingShape{kind, MaxTextLength};
+    return SettingShape{kind, length};
+}
+
+QByteArray encodeDefault(const SettingShape &shape, const QString &text)
+{
+    if (shape.kind == KindText)
+        return encodeValue(shape.kind, Variant(text))->left(shape.length);
     // A number setting with no usable default starts at zero.
-    return encodeValue(kind, Variant(text)).value_or(*encodeValue(kind, Variant(0)));
+    return encodeValue(shape.kind, Variant(text)).value_or(*encodeValue(shape.kind, Variant(0)));
 }
 
-Record textRecord(quint8 number, const char *text)
+KnownSettings described(const QJsonDocument &description)
 {
-    return {number, QByteArray(text)};
-}
-
-Record numberRecord(quint8 number, quint16 kind, qint64 value)
-{
-    return {number, *encodeValue(kind, Variant(value))};
-}
-
-} // namespace
-
-QList<Record> fromDescription(const QJsonDocument &description)
-{
-    QMap<quint8, QByteArray> values;
+    KnownSettings settings;
     QMap<quint8, quint32> flagBits;
-    QMap<quint8, quint16> flagKinds;
+    QMap<quint8, SettingShape> flagShapes;
     const QJsonArray views =
         description.object().value(u"data").toObject().value(u"settingViewList").toArray();
     for (const QJsonValue &viewValue : views) {
         const QJsonObject view = viewValue.toObject();
         const QJsonObject setting = view.value(u"setting").toObject();
         const int number = setting.value(u"number").toInt();
-        const quint16 kind = wireKind(setting);
-        if (number < 1 || number > 255 || kind == 0)
+        const auto shape = shapeOf(setting);
+        if (number < 1 || number > 255 || !shape)
             continue;
         const QString text = memberText(view.value(u"defaultValue"));
         if (view.value(u"type").toString().compare(u"flag", Qt::CaseInsensitive) == 0 &&
@@ -82,45 +95,85 @@ QList<Record> fromDescription(const QJsonDocument &description)
             const bool set =
                 text.toLongLong() != 0 || text.compare(u"true", Qt::CaseInsensitive) == 0;
             flagBits[quint8(number)] |= quint32(set) << (view.value(u"bit").toInt() & 31);
-            flagKinds[quint8(number)] = kind == KindText ? quint16(KindUInt32) : kind;
-        } else if (!values.contains(quint8(number))) {
-            const int maxLength = memberText(setting.value(u"length")).toInt();
-            values.insert(quint8(number),
-                          encodeDefault(kind, text, maxLength > 0 ? maxLength : 255));
+            flagShapes[quint8(number)] = shape->kind == KindText ? FlagWord : *shape;
+        } else if (!settings.contains(quint8(number))) {
+            settings.insert(quint8(number), {*shape, encodeDefault(*shape, text)});
         }
     }
     for (auto it = flagBits.cbegin(); it != flagBits.cend(); ++it) {
-        if (!values.contains(it.key()))
-            values.insert(it.key(),
-                          *encodeValue(flagKinds.value(it.key()), Variant(qint64(it.value()))));
+        if (settings.contains(it.key()))
+            continue;
+        const SettingShape shape = flagShapes.value(it.key());
+        settings.insert(it.key(), {shape, *encodeValue(shape.kind, Variant(qint64(it.value())))});
     }
+    return settings;
+}
+
+KnownSetting text(const char *value, int maxLength)
+{
+    return {{KindText, maxLength}, QByteArray(value)};
+}
+
+KnownSetting number(quint16 kind, qint64 value)
+{
+    const QByteArray data = *encodeValue(kind, Variant(value));
+    return {{kind, int(data.size())}, data};
+}
+
+KnownSettings builtInSettings()
+{
+    return {
+        {1, text("tracking.quorvel.local", 32)},
+        {2, number(KindUInt16, 20332)},
+        {3, text("internet", 32)},
+        {5, text("470913", 6)},
+        {10, number(KindUInt16, 30)},  // track period while moving, s
+        {11, number(KindUInt16, 600)}, // track period while parked, s
+        {12, number(KindUInt8, 15)},   // course change that adds a point, degrees
+    };
+}
+
+KnownSettings settingsOfType(int type)
+{
+    QFile file(QStringLiteral(":/descriptions/%1.json").arg(type));
+    if (!file.open(QIODevice::ReadOnly))
+        return builtInSettings();
+    const KnownSettings settings = described(QJsonDocument::fromJson(file.readAll()));
+    return settings.isEmpty() ? builtInSettings() : settings;
+}
+
+QList<Record> factoryRecords(const KnownSettings &settings)
+{
     QList<Record> records;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        records.append({it.key(), it.value()});
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        records.append({it.key(), it->defaultData});
     return records;
+}
+
+} // namespace
+
+QList<Record> fromDescription(const QJsonDocument &description)
+{
+    return factoryRecords(described(description));
 }
 
 QList<Record> builtIn()
 {
-    return {
-        textRecord(1, "tracking.quorvel.local"),
-        numberRecord(2, KindUInt16, 20332),
-        textRecord(3, "internet"),
-        textRecord(5, "470913"),
-        numberRecord(10, KindUInt16, 30),  // track period while moving, s
-        numberRecord(11, KindUInt16, 600), // track period while parked, s
-        numberRecord(12, KindUInt8, 15),   // course change that adds a point, degrees
-    };
+    return factoryRecords(builtInSettings());
 }
 
 QList<Record> forType(int type)
 {
-    QFile file(QStringLiteral(":/descriptions/%1.json").arg(type));
-    if (!file.open(QIODevice::ReadOnly))
-        return builtIn();
-    const QJsonDocument description = QJsonDocument::fromJson(file.readAll());
-    const QList<Record> records = fromDescription(description);
-    return records.isEmpty() ? builtIn() : records;
+    return factoryRecords(settingsOfType(type));
+}
+
+SettingLayout layoutForType(int type)
+{
+    QMap<quint8, SettingShape> shapes;
+    const KnownSettings settings = settingsOfType(type);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        shapes.insert(it.key(), it->shape);
+    return SettingLayout(shapes);
 }
 
 } // namespace DefaultSettings

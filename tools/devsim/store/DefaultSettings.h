@@ -1,11 +1,12 @@
 #pragma once
 
 #include "settings/SettingsImage.h"
+#include "store/SettingLayout.h"
 
 #include <QJsonDocument>
 #include <QList>
 
-// The factory settings of a simulated terminal.
+// The factory settings of a simulated terminal, and the layout they follow.
 namespace DefaultSettings {
 
 // From a settings description: each view's defaultValue encoded by its setting's type and
@@ -16,5 +17,7 @@ QList<SettingsImage::Record> fromDescription(const QJsonDocument &description);
 QList<SettingsImage::Record> builtIn();
 // From the type's description among the program's resources, else the built-in set.
 QList<SettingsImage::Record> forType(int type);
+// The numbers and shapes of the settings forType() gives.
+SettingLayout layoutForType(int type);
 
 } // namespace DefaultSettings

@@ -12,8 +12,18 @@ bool SettingsStore::applyImage(QByteArrayView image)
 {
     if (!SettingsImage::headerIsValid(image))
         return false;
-    apply(SettingsImage::parse(image));
+    const QList<SettingsImage::Record> records = SettingsImage::parse(image);
+    if (m_layout && !m_layout->accepts(records))
+        return false;
+    apply(records);
     return true;
+}
+
+bool SettingsStore::applyBase64Image(const QByteArray &base64)
+{
+    const auto image =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    return image && applyImage(*image);
 }
 
 void SettingsStore::apply(const QList<SettingsImage::Record> &records)
