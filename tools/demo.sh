@@ -15,6 +15,8 @@ if [ -x "$sim" ]; then
     coproc SIM { exec "$sim" "${profile[@]}"; }
     trap 'kill "$SIM_PID" 2>/dev/null || true' EXIT
     read -r tty <&"${SIM[0]}"
+    # The console terminal is known by its USB identity.
+    [ "$gen" = console ] && tty="$tty=USB\VID_0483&PID_5742&REV_0200"
     args+=(--port "$tty")
     echo "Simulated terminal (${profile[*]}) on $tty"
 fi

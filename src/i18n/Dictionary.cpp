@@ -2,6 +2,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 TModuleTranslations ModuleTranslations;
 
 QString foldAsciiCase(QStringView text)
@@ -48,14 +50,16 @@ const TFixedDictionary &fixedDictionary()
 {
     static const TFixedDictionary dictionary = [] {
         TFixedDictionary result;
-        for (const TTranslation &row : TranslationTable) {
+        const auto add = [&result](const TTranslation &row) {
             result.FoldedKeys.append(foldAsciiCase(QStringView(row.Key)));
             result.Ru.append(QString::fromUtf16(row.Ru));
             result.En.append(QString::fromUtf16(row.En));
-        }
+        };
+        std::for_each(std::begin(TranslationTable), std::end(TranslationTable), add);
+        std::for_each(std::begin(ProgramTexts), std::end(ProgramTexts), add);
         // From the end, so that the first of two equal keys wins.
-        for (int i = TranslationTableSize - 1; i >= 0; --i)
-            result.Index.insert(result.FoldedKeys[i], i);
+        for (qsizetype i = result.FoldedKeys.size() - 1; i >= 0; --i)
+            result.Index.insert(result.FoldedKeys[i], int(i));
         return result;
     }();
     return dictionary;

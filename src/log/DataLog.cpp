@@ -16,7 +16,6 @@
 #include <QSaveFile>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStringEncoder>
 #include <QTableView>
 #include <QTimer>
 
@@ -272,8 +271,7 @@ void TMF::btn_SendClick()
     TPortInfo *device = Q();
     if (!device)
         return;
-    QStringEncoder ansi("windows-1251");
-    device->SendAnsiString(ansi.encode(SendMemo->toPlainText() + QStringLiteral("\r\n")));
+    device->SendAnsiString(ToAnsi(SendMemo->toPlainText() + QStringLiteral("\r\n")));
 }
 
 void TMF::btnShowEnterClick()

@@ -1,6 +1,7 @@
 // The monitoring page: built once from the layout resource, re-balanced as its columns change.
 #include "monitor/MonitorLayout.h"
 #include "settings/Elements.h"
+#include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 
 #include <QFile>
@@ -10,7 +11,8 @@
 
 void TMF::ControlsLoadMonitor()
 {
-    for (QWidget *panel : {PanelS1, PanelS2, PanelS3, PanelS4, PanelT1})
+    QWidget *settingsPanel = m_settings->PanelT1;
+    for (QWidget *panel : {PanelS1, PanelS2, PanelS3, PanelS4, settingsPanel})
         ClearPanel(panel);
     QFile resource(QStringLiteral(":/monitor/layout.xml"));
     if (!resource.open(QIODevice::ReadOnly))
@@ -19,7 +21,7 @@ void TMF::ControlsLoadMonitor()
                                  {QStringLiteral("panels2"), PanelS2},
                                  {QStringLiteral("panels3"), PanelS3},
                                  {QStringLiteral("panels4"), PanelS4},
-                                 {QStringLiteral("panelt1"), PanelT1}});
+                                 {QStringLiteral("panelt1"), settingsPanel}});
     QString error;
     if (!layout.Build(resource.readAll(), &error))
         std::fprintf(stderr, "The monitoring layout cannot be read: %s\n", qPrintable(error));

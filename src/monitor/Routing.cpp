@@ -158,8 +158,9 @@ void TMF::AddSensorResult(const QString &ident, const QString &caption)
 void TMF::ClearControlsRecursive(QWidget *control)
 {
     for (TBaseClass *element : control->findChildren<TBaseClass *>()) {
-        if (element->Kind() == TElementKind::Item || element->Kind() >= TElementKind::String)
-            if (element->Kind() != TElementKind::Button)
-                element->SetValue(Variant());
+        if (element->Kind() == TElementKind::Item)
+            element->SetValue(Variant());
+        else if (isEditor(element))
+            static_cast<TControlClass *>(element)->ClearValue();
     }
 }

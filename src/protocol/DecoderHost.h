@@ -17,8 +17,8 @@ public:
 
     // Routes a value to the element `name` (ignoring letter case); true when a display item or
     // a setting editor took it. Nothing is shown while the generation is still being detected.
-    virtual bool VisualSetValue(const QString &name, const Variant &value,
-                                const QString &alternate, QRgb color) = 0;
+    virtual bool VisualSetValue(const QString &name, const Variant &value, const QString &alternate,
+                                QRgb color) = 0;
     virtual int Language() const = 0;
     // kind 0 alarm (red), 1 success (green), 2 notice (silver).
     virtual void MainHintShow(int kind, const QString &text) = 0;
@@ -42,4 +42,11 @@ public:
     virtual bool ClearSensorResults() = 0;
     // Adds a text element `ident` captioned `caption` to the "SensorResult" section.
     virtual void AddSensorResult(const QString &ident, const QString &caption) = 0;
+
+    // A generation-1 settings block: the settings image the device reported, after Base64.
+    virtual void SettingsBlock(const QByteArray &image) = 0;
+    // The hub reported its last sensor slot: all its settings are on the page.
+    virtual void SettingsReported() = 0;
+    // The device answered a settings write: saved, or not.
+    virtual void SettingsWriteResult(bool saved) = 0;
 };

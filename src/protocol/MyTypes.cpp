@@ -1,6 +1,8 @@
 #include "protocol/MyTypes.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QThread>
 #include <QTimeZone>
 
@@ -114,6 +116,18 @@ std::optional<QByteArray> HexToBin(const QByteArray &text)
 QString BytesToBase64(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray ToAnsi(const QString &text)
+{
+    QStringEncoder ansi("windows-1251");
+    return ansi.encode(text);
+}
+
+QString FromAnsi(QByteArrayView bytes)
+{
+    QStringDecoder ansi("windows-1251");
+    return ansi.decode(bytes);
 }
 
 quint8 Crc8(const QByteArray &bytes)

@@ -22,6 +22,10 @@ QByteArray ReverseBin(const QByteArray &bytes);
 // ignored. A pair that is not hexadecimal makes the whole conversion fail.
 std::optional<QByteArray> HexToBin(const QByteArray &text);
 QString BytesToBase64(const QByteArray &bytes);
+// Text as the terminals store it: one byte per character in the ANSI code page, Windows-1251,
+// which holds both of the program's languages. Every byte reads back as the byte it was.
+QByteArray ToAnsi(const QString &text);
+QString FromAnsi(QByteArrayView bytes);
 
 // CRC-8/MAXIM: reflected polynomial 0x8C, initial 0, no final XOR.
 quint8 Crc8(const QByteArray &bytes);

@@ -8,6 +8,7 @@
 #include "protocol/version1/Version1.h"
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
+#include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "shell/Trace.h"
 
@@ -147,18 +148,19 @@ void TMF::Detect(qint64 chunk)
                                                     : FReceive.Version3Packets;
     packets.clear();
     SetVersion(elected);
+    // The elected generation sees every chunk of this detection again, this time for real.
+    // The hub's page asks for its settings only afterwards, so that the request is logged once.
+    for (qint64 raw = qMax(0, FReceive.DetectionStart); raw < FReceive.RawChunks.size(); ++raw) {
+        Assemble(elected, raw);
+        if (elected == vtVersion3)
+            SetFollow(true);
+    }
     if (elected == vtVersion3) {
         if (TPortInfo *hub = Q()) {
             hub->SetDeviceVer(QStringLiteral("250"));
             hub->SetDevicePassword(QStringLiteral("470913"));
         }
         act_PageSettingsExecute();
-    }
-    // The elected generation sees every chunk of this detection again, this time for real.
-    for (qint64 raw = qMax(0, FReceive.DetectionStart); raw < FReceive.RawChunks.size(); ++raw) {
-        Assemble(elected, raw);
-        if (elected == vtVersion3)
-            SetFollow(true);
     }
     SetFollow(true);
     MainHintShow(1, Tr(QStringLiteral("mes_devicestart")));
@@ -178,16 +180,21 @@ void TMF::ConsoleAnswers(const QByteArray &chunk)
     };
     if (answered(ConsoleAnswerTexts[0])) {
         device->SetReadLocked(true);
+        m_settings->PasswordChanged();
         MainHintShow(1, Tr(QStringLiteral("mes_passwordneed")));
     }
     if (answered(ConsoleAnswerTexts[1]) || answered(ConsoleAnswerTexts[2])) {
         device->SetReadLocked(false);
         device->SetDevicePassword(device->UserPassword());
     }
-    if (answered(ConsoleAnswerTexts[3]))
+    if (answered(ConsoleAnswerTexts[3])) {
         MainHintShow(1, Tr(QStringLiteral("SR1")));
-    if (answered(ConsoleAnswerTexts[4]))
-        MainHintShow(1, Tr(QStringLiteral("SR0")));
+        SettingsWriteResult(true);
+    }
+    if (answered(ConsoleAnswerTexts[4])) {
+        MainHintShow(0, Tr(QStringLiteral("SR0")));
+        SettingsWriteResult(false);
+    }
     m_consoleTail = text.right(LongestConsoleAnswer - 1);
 }
 
@@ -243,7 +250,7 @@ void TMF::SetVersion(TVersionType version)
     LogModel->SetRowCount(int(FReceive.ShownLog->size()));
     InListView->viewport()->update();
     if (version != FVersion)
-        FSettingsReady = false;
+        m_settings->FSettingsReady = false;
     FVersion = version;
     Trace::write({{QStringLiteral("t"), QStringLiteral("version")},
                   {QStringLiteral("version"), VersionName(version)}});

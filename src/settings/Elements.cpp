@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -473,11 +474,13 @@ void TControlClass::SetValue(const Variant &value)
     FIsSet = true;
 }
 
-void TControlClass::Init()
+void TControlClass::ClearValue()
 {
-    // Editors stack at the top of their block in creation order; the block lays them out.
-    if (TBaseClass *block = AsElement(parentWidget() ? parentWidget()->parentWidget() : nullptr))
-        block->Relayout();
+    const QSignalBlocker quiet(FControl); // no validation of the emptied text
+    SetValue(Variant());
+    FIsSet = false;
+    if (Host)
+        Host->SettingsError(FSetting, QString());
 }
 
 void TControlClass::SetSetting(qint32 number)
@@ -724,7 +727,6 @@ Variant TListClass::GetValue()
 
 void TListClass::Init()
 {
-    TControlClass::Init();
     const int selected = Combo()->currentIndex();
     for (qsizetype i = 0; i < FValues.size(); ++i) {
         const QString text = Tr(FValues[i].Dict);

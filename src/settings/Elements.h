@@ -199,7 +199,9 @@ public:
     void AssignCaption(const QString &caption) override;
     int FullHeight() const override { return 23; }
     void SetValue(const Variant &value) override;
-    void Init() override;
+    // Loses the value without counting as reported: nothing of it is written until the device
+    // or a file supplies the setting again. An editor without a value has no error either.
+    void ClearValue();
     virtual void SetSetting(qint32 number);
     void AssignUnits(const QString &units);
     // Red labels for a setting the device never reported.

@@ -2,7 +2,6 @@
 
 #include "protocol/MyTypes.h"
 
-#include <QStringEncoder>
 #include <QtEndian>
 
 namespace SettingsImage {
@@ -86,8 +85,7 @@ bool headerIsValid(QByteArrayView image)
 std::optional<QByteArray> encodeValue(quint16 kind, const Variant &value)
 {
     if (kind == KindText) {
-        QStringEncoder ansi("windows-1251");
-        QByteArray text = ansi.encode(value.toString());
+        QByteArray text = ToAnsi(value.toString());
         text.truncate(255);
         return text;
     }
@@ -103,7 +101,7 @@ std::optional<QByteArray> encodeValue(quint16 kind, const Variant &value)
 Variant decodeValue(quint16 kind, QByteArrayView data)
 {
     if (kind == KindText)
-        return QString::fromLatin1(data.data(), data.size());
+        return FromAnsi(data);
     const int length = numericLength(kind);
     if (length == 0 || data.size() < length)
         return Variant();

@@ -41,7 +41,7 @@ bool headerIsValid(QByteArrayView image);
 // (a text where a number is needed) or the kind is unknown. Texts go out in Windows-1251.
 std::optional<QByteArray> encodeValue(quint16 kind, const Variant &value);
 // The value of `data` read as `kind`; Empty when the kind is unknown or the data too short.
-// Text bytes become the characters with the same codes.
+// Texts come in Windows-1251, so that a text read and written back keeps its bytes.
 Variant decodeValue(quint16 kind, QByteArrayView data);
 
 } // namespace SettingsImage

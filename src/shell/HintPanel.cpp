@@ -35,10 +35,17 @@ QColor kindColor(int kind)
 } // namespace
 
 TInfoPanel::TInfoPanel(QWidget *window, int kind, const QString &text)
-    : QLabel(text, window)
+    : QLabel(window)
 {
     setObjectName(QStringLiteral("InfoPanel"));
     setAlignment(Qt::AlignCenter);
+    move(window->width(), window->height() - DistanceFromBottom);
+    Paint(kind, text);
+}
+
+void TInfoPanel::Paint(int kind, const QString &text)
+{
+    setText(text);
     if (const QColor color = kindColor(kind); color.isValid()) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, color);
@@ -46,8 +53,18 @@ TInfoPanel::TInfoPanel(QWidget *window, int kind, const QString &text)
         setPalette(pal);
         setAutoFillBackground(true);
     }
-    const int width = fontMetrics().horizontalAdvance(text) + 48;
-    setGeometry(window->width(), window->height() - DistanceFromBottom, width, PanelHeight);
+    resize(fontMetrics().horizontalAdvance(text) + 48, PanelHeight);
+}
+
+void TInfoPanel::Retell(int kind, const QString &text)
+{
+    Paint(kind, text);
+    show();
+    raise();
+    // The ease starts half-way along its path: a path twice as long starts where the panel is.
+    const int left = qMin(x(), parentWidget()->width());
+    if (left != RestingLeft())
+        Slide(2 * left - RestingLeft());
 }
 
 int TInfoPanel::RestingLeft() const
@@ -62,15 +79,17 @@ bool TInfoPanel::Sliding() const
 
 void TInfoPanel::SlideIn(bool animate)
 {
-    const int clientWidth = parentWidget()->width();
-    const int from = clientWidth + width();
-    const int to = RestingLeft();
     show();
     raise();
     if (!animate) {
-        move(to, y());
+        move(RestingLeft(), y());
         return;
     }
+    Slide(parentWidget()->width() + width());
+}
+
+void TInfoPanel::Slide(int from)
+{
     if (!m_slide) {
         m_slide = new QVariantAnimation(this);
         m_slide->setDuration(SlideMs);
@@ -82,7 +101,7 @@ void TInfoPanel::SlideIn(bool animate)
     }
     m_slide->stop();
     m_slide->setStartValue(from);
-    m_slide->setEndValue(to);
-    move(clientWidth, y());
+    m_slide->setEndValue(RestingLeft());
+    move((from + RestingLeft()) / 2, y());
     m_slide->start();
 }

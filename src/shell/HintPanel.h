@@ -16,10 +16,17 @@ public:
 
     // Slides from just outside the right edge to rest against it; `animate` false jumps there.
     void SlideIn(bool animate = true);
+    // Shows another text in the colour of `kind`, sliding from where the panel is to where it
+    // now rests.
+    void Retell(int kind, const QString &text);
     // Where the panel comes to rest in its window.
     int RestingLeft() const;
     bool Sliding() const;
 
 private:
+    void Paint(int kind, const QString &text);
+    // Eases along the second half of the path from `from` to the resting place.
+    void Slide(int from);
+
     QVariantAnimation *m_slide = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "commands/Commands.h"
 #include "i18n/Dictionary.h"
 #include "link/PortDiscovery.h"
 #include "link/PortInfo.h"
@@ -9,6 +10,7 @@
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
 #include "settings/Elements.h"
+#include "settings/SettingsPage.h"
 #include "shell/HintPanel.h"
 #include "shell/Icons.h"
 #include "shell/Process.h"
@@ -74,7 +76,6 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     // The shown log starts on the raw chunk log; following is on.
     FFollow = true;
     FUpdateProURL.clear();
-    FCurrentError = -1;
     PathLabel->setText(Process::DataFolder());
     act_PageFuel->setVisible(false);
     FUpdateVersion = 0;
@@ -109,13 +110,12 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     FReceive.Version2Packets.clear();
 
     act_PageWellcomeExecute();
-    Commands_Fill();
     ControlsLoadMonitor();
     UpdatePortListUSB();
 
     btnPause->setIcon(Icons::Icon(QStringLiteral("I_PAUSE"), 16, Theme::Current().Text));
     btnPlay->setIcon(Icons::Icon(QStringLiteral("I_PLAY"), 16, Theme::Current().Text));
-    for (TSpeedButton *tool : {btnOpen, btnSave, btnGet, btnSet})
+    for (TSpeedButton *tool : m_settings->ToolButtons())
         btnSpeedMouseLeave(tool);
     UpdateImage->setPixmap(Icons::Pixmap(QStringLiteral("E_ATTENTION"), 32));
     StyleApply();
@@ -159,6 +159,16 @@ void TMF::MainHintShow(int kind, const QString &text)
     FInfoPanel = new TInfoPanel(this, kind, text);
     FInfoPanel->SlideIn();
     HideHint->start();
+}
+
+void TMF::ShowErrorPanel(const QString &text)
+{
+    HideHint->stop();
+    if (FInfoPanel && !FInfoPanel->Sliding() && FInfoPanel->text() == text)
+        return;
+    if (!FInfoPanel)
+        FInfoPanel = new TInfoPanel(this, 0, text);
+    FInfoPanel->Retell(0, text);
 }
 
 void TMF::MainHintHide()
@@ -210,13 +220,13 @@ void TMF::act_PageSettingsExecute()
         MainHintShow(2, Tr(QStringLiteral("mes_settingsnodevice")));
         return;
     }
-    if (!FCanShowSettings) {
+    if (!m_settings->FCanShowSettings) {
         MainHintShow(2, Tr(QStringLiteral("mes_settingsnoversion")) + u' ' + Q()->FDeviceVer);
         return;
     }
     ShowPage(SettingsPanel, BtnCONFIG);
     UpdateFolders();
-    if (!FSettingsReady)
+    if (!m_settings->FSettingsReady)
         Commands_Exec(QStringLiteral("SettingsGet"));
 }
 
@@ -312,6 +322,7 @@ void TMF::SetLanguage(int language)
     UpdateCaption();
     UpdateWellcome();
     RetranslateComponents(this);
+    m_settings->Retranslate();
     for (TBaseClass *element : findChildren<TBaseClass *>()) {
         if (element->Kind() == TElementKind::Item) {
             auto *item = static_cast<TItemClass *>(element);
@@ -337,10 +348,15 @@ void TMF::SetLanguage(int language)
             action->setText(bar < 0 ? text : text.left(bar));
         action->setToolTip(bar < 0 ? text : text.mid(bar + 1));
     }
-    const QList<QPair<TSpeedButton *, QAction *>> linked = {
-        {btnWellcome, act_PageWellcome}, {btnInfo, act_PageInfo}, {BtnCONFIG, act_PageSettings},
-        {BtnLog, act_PageLog},           {btnFuel, act_PageFuel}, {btnOpen, act_OpenCFG},
-        {btnSave, act_SaveCFG},          {btnGet, act_GetCFG},    {btnSet, act_SetCFG}};
+    QList<QPair<TSpeedButton *, QAction *>> linked = {{btnWellcome, act_PageWellcome},
+                                                      {btnInfo, act_PageInfo},
+                                                      {BtnCONFIG, act_PageSettings},
+                                                      {BtnLog, act_PageLog},
+                                                      {btnFuel, act_PageFuel}};
+    const QList<TSpeedButton *> tools = m_settings->ToolButtons();
+    const QList<QAction *> toolActions = m_settings->Actions();
+    for (qsizetype i = 0; i < tools.size(); ++i)
+        linked.append({tools[i], toolActions[i]});
     for (const auto &[button, action] : linked) {
         button->Hint = action->toolTip();
         button->setToolTip(button->ShowHint ? button->Hint : QString());
@@ -541,6 +557,13 @@ bool TMF::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == CaptionPanel && event->type() == QEvent::Resize && !ProgressPanel->isVisible())
         SetLanguageIndicator(0, 0);
+    if (watched == PanelS3 && event->type() == QEvent::MouseButtonPress) {
+        // Only a click on the panel's own background, not one that an item let through.
+        const auto *click = static_cast<QMouseEvent *>(event);
+        if (!PanelS3->childAt(click->position().toPoint()))
+            PanelS3Click();
+        return false;
+    }
     if (watched == LogPanel && event->type() == QEvent::Resize) {
         LogPanelResize();
         return false;
@@ -707,22 +730,93 @@ void TMF::ClearModemOutputFlag()
     FModemOutput = false;
 }
 
-// --- Hooks of the pages still to come: the command menu, the settings page and the update
-// check fill these in; until then they leave everything as it is. --------------------------
+// --- Commands and the settings page -------------------------------------------------------
 
-void TMF::Commands_Fill() {}
+void TMF::Commands_Update()
+{
+    m_commands->Commands_Update(FLanguage);
+    btn_Commands->setVisible(PortList && PortList->PortCount() > 0);
+}
 
-void TMF::Commands_Update() {}
+void TMF::Commands_Exec(const QString &name)
+{
+    m_commands->Commands_Exec(name);
+}
 
-void TMF::Commands_Exec(const QString &) {}
+TCommandOutcome TMF::RunCommand(const QString &name)
+{
+    return m_commands->Commands_Exec(name);
+}
 
-void TMF::ControlsLoadSettings(const QString &) {}
+void TMF::act_debugExecute()
+{
+    const bool on = !act_PageFuel->isVisible();
+    act_PageFuel->setVisible(on);
+    m_commands->SetServiceMode(on);
+    MainHintShow(
+        2, Tr(on ? QStringLiteral("mes_servicemodeon") : QStringLiteral("mes_servicemodeoff")));
+}
+
+void TMF::PanelS3Click()
+{
+    QString refusal;
+    const QString sent = m_commands->Out0Toggle(&refusal);
+    if (!sent.isEmpty())
+        MainHintShow(1, Tr(sent));
+    else if (!refusal.isEmpty())
+        MainHintShow(2, Tr(refusal));
+}
+
+void TMF::Button7Click()
+{
+    TPortInfo *device = Q();
+    if (!device)
+        return;
+    SetVersion(vtVersion1);
+    device->SendAnsiString(">I 7\r\n");
+}
+
+void TMF::ControlsLoadSettings(const QString &type)
+{
+    m_settings->ControlsLoadSettings(type);
+}
+
+void TMF::SettingsError(int number, const QString &text)
+{
+    m_settings->SettingsError(number, text);
+}
+
+void TMF::SettingsBlock(const QByteArray &image)
+{
+    m_settings->ApplySettingsBlock(image);
+}
+
+void TMF::SettingsReported()
+{
+    m_settings->NoteSettingsReported();
+}
+
+void TMF::SettingsWriteResult(bool saved)
+{
+    m_settings->WriteAnswered(saved);
+}
+
+void TMF::PasswordEditChange()
+{
+    m_settings->PasswordEditChange();
+}
+
+void TMF::ShowSettingsAccess(bool haveSettings)
+{
+    m_settings->ShowSettingsAccess(haveSettings);
+}
+
+// --- Hooks of the pages still to come: the update check fills these in; until then they leave
+// everything as it is. ---------------------------------------------------------------------
 
 void TMF::UpdateBrowser() {}
 
 void TMF::RequestDeviceInfo(const TPortInfo &) {}
-
-void TMF::SettingsError(int, const QString &) {}
 
 void TMF::UpdateWellcome()
 {
@@ -731,16 +825,4 @@ void TMF::UpdateWellcome()
     UpdateProLabel1->setText(Tr(QStringLiteral("mes_versionempty")));
     UpdateProLabel2->setText(Tr(QStringLiteral("_SoftVersion")) + QStringLiteral(": ") +
                              Process::BuildDate().toString(QStringLiteral("dd.MM.yyyy")));
-}
-
-void TMF::PasswordEditChange()
-{
-    if (TPortInfo *device = Q())
-        device->SetUserPassword(PasswordEdit->text());
-}
-
-void TMF::ShowSettingsAccess(bool haveSettings)
-{
-    LockedPanel->setVisible(!haveSettings);
-    T1ScrollBox->setVisible(haveSettings);
 }

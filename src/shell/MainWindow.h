@@ -7,6 +7,7 @@
 #include "protocol/ReceiveState.h"
 #include "protocol/VersionType.h"
 #include "settings/ElementHost.h"
+#include "settings/SettingsPageHost.h"
 #include "shell/Options.h"
 
 #include <QPointer>
@@ -34,6 +35,8 @@ class TRouteCache;
 class TVersion1;
 class TVersion2;
 class TVersion3;
+class TCommands;
+class TSettingsPage;
 
 // The drag in progress on the caption bar or a border.
 enum TMoveStyle
@@ -47,7 +50,11 @@ enum TMoveStyle
 
 // The main window and controller: owns the process-wide state, builds every page, runs the
 // window timers, switches pages and shows the status hint through which everything reports.
-class TMF : public QWidget, public TDeviceHost, public TDecoderHost, public TElementHost
+class TMF : public QWidget,
+            public TDeviceHost,
+            public TDecoderHost,
+            public TElementHost,
+            public TSettingsPageHost
 {
     Q_OBJECT
 
@@ -60,16 +67,11 @@ public:
     // --- Process-wide state --------------------------------------------------------------
     int FPortIndex = -1;
     TVersionType FVersion = vtDetect;
-    bool FSettingsReady = false;
-    bool FCanShowSettings = false;
     bool FHEX = false;
     bool FShowEnter = false;
     bool FFollow = true;
     int FLanguage = 0;
     QPointer<TInfoPanel> FInfoPanel;
-    QString FErrors[256];
-    int FCurrentError = -1;
-    QByteArray FConfigPassword;
     TMoveStyle FIsMove = moveNone;
     QPoint FPos;
     QPoint FMove;
@@ -116,8 +118,8 @@ public:
     // --- Named value routing ------------------------------------------------------------
     // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
     // child before a later one.
-    TBaseClass *VisualFind(const QWidget *parent, const QString &name) const;
-    TBaseClass *VisualFind(const QWidget *parent, qint32 number) const;
+    TBaseClass *VisualFind(const QWidget *parent, const QString &name) const override;
+    TBaseClass *VisualFind(const QWidget *parent, qint32 number) const override;
     bool VisualSetValue(const QString &name, const Variant &value, const QString &alternate,
                         QRgb color) override;
     bool EnsureDisplayItem(const QString &ident, const QString &section,
@@ -130,10 +132,14 @@ public:
     void ClearControlsRecursive(QWidget *control);
     void InfoPanelResize();
     void SettingsError(int number, const QString &text) override;
+    void SettingsBlock(const QByteArray &image) override;
+    void SettingsReported() override;
+    void SettingsWriteResult(bool saved) override;
 
     // --- Status hint ---------------------------------------------------------------------
     void MainHintShow(int kind, const QString &text) override;
-    void MainHintHide();
+    void MainHintHide() override;
+    void ShowErrorPanel(const QString &text) override;
 
     // --- Pages ---------------------------------------------------------------------------
     void act_PageWellcomeExecute();
@@ -184,10 +190,19 @@ public:
     void btnSpeedMouseLeave(TSpeedButton *button);
     static bool Splitter3CanResize(int newSize);
 
-    // --- Hooks into the other subsystems -------------------------------------------------
-    void Commands_Fill();
+    // --- Subsystems ----------------------------------------------------------------------
+    TSettingsPage *Settings() const { return m_settings; }
+    TCommands *Commands() const { return m_commands; }
     void Commands_Update() override;
     void Commands_Exec(const QString &name) override;
+    TCommandOutcome RunCommand(const QString &name) override;
+    QWidget *Window() override { return this; }
+    // Ctrl+Shift+Q: the hidden service page and the OUT0 switch.
+    void act_debugExecute();
+    // A click on the background of the monitoring page's third column.
+    void PanelS3Click();
+    // The service page's switch of a hub to generation 1.
+    void Button7Click();
     void ControlsLoadMonitor();
     void ControlsLoadSettings(const QString &type) override;
     void SetHEX(bool value);
@@ -216,6 +231,7 @@ public:
     QWidget *CaptionPanel = nullptr;
     QLabel *CaptionImage = nullptr;
     QLabel *CaptionLabel = nullptr;
+    QToolButton *btn_Commands = nullptr;
     QToolButton *CloseButton = nullptr;
     QToolButton *NormalizeButton = nullptr;
     QToolButton *MinimizeButton = nullptr;
@@ -240,10 +256,6 @@ public:
     TSpeedButton *BtnCONFIG = nullptr;
     TSpeedButton *BtnLog = nullptr;
     TSpeedButton *btnFuel = nullptr;
-    TSpeedButton *btnOpen = nullptr;
-    TSpeedButton *btnSave = nullptr;
-    TSpeedButton *btnGet = nullptr;
-    TSpeedButton *btnSet = nullptr;
     QToolButton *btnPlay = nullptr;
     QToolButton *btnPause = nullptr;
     QWidget *TilesPanel = nullptr;
@@ -266,15 +278,6 @@ public:
     QWidget *PanelS2 = nullptr;
     QWidget *PanelS3 = nullptr;
     QWidget *PanelS4 = nullptr;
-    // Settings page
-    QWidget *PanelT0 = nullptr;
-    QWidget *PanelT1 = nullptr;
-    QWidget *PanelT2 = nullptr;
-    QWidget *T1ScrollBox = nullptr;
-    QWidget *LockedPanel = nullptr;
-    QWidget *SettingsPasswordPanel = nullptr;
-    QWidget *SettingsToolsPanel = nullptr;
-    QLineEdit *PasswordEdit = nullptr;
     // Data log page
     QSplitter *Splitter3 = nullptr;
     QWidget *SendPanel = nullptr;
@@ -300,10 +303,7 @@ public:
     QAction *act_PageSettings = nullptr;
     QAction *act_PageLog = nullptr;
     QAction *act_PageFuel = nullptr;
-    QAction *act_OpenCFG = nullptr;
-    QAction *act_SaveCFG = nullptr;
-    QAction *act_GetCFG = nullptr;
-    QAction *act_SetCFG = nullptr;
+    QAction *act_debug = nullptr;
     // Timers
     QTimer *DataTimer = nullptr;
     QTimer *Timer1 = nullptr;
@@ -339,6 +339,8 @@ private:
     };
     QList<PageEntry> m_pages;
     std::unique_ptr<TPortEnumerator> m_enumerator;
+    TCommands *m_commands = nullptr;
+    TSettingsPage *m_settings = nullptr;
     void CreateProtocols();
     void Assemble(TVersionType version, qint64 rawIndex);
     void Detect(qint64 rawIndex);

@@ -3,6 +3,7 @@
 #include "link/PortDiscovery.h"
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
+#include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
 #include "shell/Trace.h"
@@ -118,7 +119,7 @@ void TMF::SetPortIndex(int index)
                       {QStringLiteral("port"),
                        index >= 0 ? QJsonValue(PortList->Get(index)->PortName()) : QJsonValue()}});
         if (index >= 0)
-            PasswordEdit->setText(QStringLiteral("470913"));
+            m_settings->PasswordEdit->setText(QStringLiteral("470913"));
         if ((index == -1 && PageOnShow() == SettingsPanel) ||
             (index >= 0 && PageOnShow() == WellcomePanel))
             act_PageWellcomeExecute();

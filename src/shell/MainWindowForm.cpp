@@ -1,4 +1,6 @@
 // The window's form: every panel, button and label the controller works with, laid out once.
+#include "commands/Commands.h"
+#include "settings/SettingsPage.h"
 #include "shell/FlatButtonStyle.h"
 #include "shell/FormHelpers.h"
 #include "shell/Icons.h"
@@ -31,6 +33,7 @@ void TMF::CreateForm()
     setAutoFillBackground(true);
 
     CreateActions();
+    m_commands = new TCommands([this] { return Q(); }, this);
 
     auto *root = bare(new QVBoxLayout(this));
     root->addWidget(CreateCaptionBar());
@@ -117,13 +120,13 @@ void TMF::CreateActions()
     act_PageSettings = action("act_PageSettings", -1, &TMF::act_PageSettingsExecute);
     act_PageLog = action("act_PageLog", -1, &TMF::act_PageLogExecute);
     act_PageFuel = action("act_PageFuel", 0, &TMF::act_PageFuelExecute);
-    const auto noop = [] {};
-    act_OpenCFG = action("act_OpenCFG", -1, noop);
-    act_SaveCFG = action("act_SaveCFG", -1, noop);
-    act_GetCFG = action("act_GetCFG", 0, noop);
-    act_SetCFG = action("act_SetCFG", 0, noop);
-    for (QAction *disabled : {act_OpenCFG, act_SaveCFG, act_SetCFG})
-        disabled->setEnabled(false);
+
+    // No caption of its own: the shortcut is all there is to it.
+    act_debug = new QAction(this);
+    act_debug->setObjectName(QStringLiteral("act_debug"));
+    act_debug->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+    connect(act_debug, &QAction::triggered, this, &TMF::act_debugExecute);
+    addAction(act_debug);
 }
 
 QWidget *TMF::CreateCaptionBar()
@@ -140,6 +143,11 @@ QWidget *TMF::CreateCaptionBar()
     layout->addSpacing(8);
     layout->addWidget(CaptionLabel, 1);
 
+    btn_Commands = flatButton(QStringLiteral("btn_Commands"), CaptionPanel);
+    btn_Commands->setFixedHeight(24);
+    btn_Commands->setMenu(m_commands->CommandsPopupMenu());
+    btn_Commands->setPopupMode(QToolButton::InstantPopup);
+    btn_Commands->hide();
     ButtonRU = flatButton(QStringLiteral("ButtonRU"), CaptionPanel, QSize(40, 24));
     ButtonEN = flatButton(QStringLiteral("ButtonEN"), CaptionPanel, QSize(40, 24));
     ButtonRU->setText(QStringLiteral("RU"));
@@ -152,6 +160,8 @@ QWidget *TMF::CreateCaptionBar()
     connect(MinimizeButton, &QToolButton::clicked, this, &TMF::MinimizeButtonClick);
     connect(NormalizeButton, &QToolButton::clicked, this, &TMF::NormalizeButtonClick);
     connect(CloseButton, &QToolButton::clicked, this, &TMF::CloseButtonClick);
+    layout->addWidget(btn_Commands);
+    layout->addSpacing(12);
     layout->addWidget(ButtonRU);
     layout->addWidget(ButtonEN);
     layout->addSpacing(12);
@@ -278,83 +288,24 @@ void TMF::CreateMonitoringPage()
     PanelS2 = panel(QStringLiteral("PanelS2"), InfoPanel);
     PanelS3 = panel(QStringLiteral("PanelS3"), InfoPanel);
     PanelS4 = panel(QStringLiteral("PanelS4"), InfoPanel);
+    PanelS3->installEventFilter(this);
     InfoPanel->installEventFilter(this);
     WellcomePanel->installEventFilter(this);
 }
 
 void TMF::CreateSettingsPage()
 {
-    SettingsPanel = panel(QStringLiteral("SettingsPanel"), this);
-    SettingsPanel->setAutoFillBackground(false);
-    auto *layout = bare(new QHBoxLayout(SettingsPanel));
-    layout->setSpacing(8);
-
-    PanelT0 = panel(QStringLiteral("PanelT0"), SettingsPanel);
-    PanelT0->setMinimumWidth(300);
-    auto *left = bare(new QVBoxLayout(PanelT0));
-    PanelT2 = panel(QStringLiteral("PanelT2"), PanelT0);
-    PanelT2->setAutoFillBackground(false);
-    left->addWidget(PanelT2);
-    left->addStretch(1);
-
-    SettingsPasswordPanel = panel(QStringLiteral("SettingsPasswordPanel"), PanelT0);
-    SettingsPasswordPanel->setAutoFillBackground(false);
-    auto *password = bare(new QVBoxLayout(SettingsPasswordPanel), 8);
-    password->setSpacing(4);
-    password->addWidget(label(QStringLiteral("Label_Password"), SettingsPasswordPanel));
-    PasswordEdit = new QLineEdit(QStringLiteral("470913"), SettingsPasswordPanel);
-    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
-    PasswordEdit->setEnabled(false);
-    password->addWidget(PasswordEdit);
-    left->addWidget(SettingsPasswordPanel);
-
-    SettingsToolsPanel = fixedHeight(panel(QStringLiteral("SettingsToolsPanel"), PanelT0), 47);
-    SettingsToolsPanel->setAutoFillBackground(false);
-    auto *tools = bare(new QHBoxLayout(SettingsToolsPanel));
-    const auto toolButton = [this](const QString &name, QAction *action) {
-        auto *button = new TSpeedButton(name, SettingsToolsPanel);
-        button->setIconSize(QSize(24, 24));
-        button->setMinimumHeight(47);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_settings = new TSettingsPage(*this, this);
+    SettingsPanel = m_settings->SettingsPanel;
+    ActionList.append(m_settings->Actions());
+    const QList<TSpeedButton *> tools = m_settings->ToolButtons();
+    const QList<QAction *> actions = m_settings->Actions();
+    for (qsizetype i = 0; i < tools.size(); ++i) {
+        TSpeedButton *button = tools[i];
         button->installEventFilter(this);
-        connect(button, &QToolButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, button, [button, action, this] {
-            button->setEnabled(action->isEnabled());
-            btnSpeedMouseLeave(button);
-        });
-        button->setEnabled(action->isEnabled());
-        return button;
-    };
-    btnOpen = toolButton(QStringLiteral("btnOpen"), act_OpenCFG);
-    btnSave = toolButton(QStringLiteral("btnSave"), act_SaveCFG);
-    btnGet = toolButton(QStringLiteral("btnGet"), act_GetCFG);
-    btnSet = toolButton(QStringLiteral("btnSet"), act_SetCFG);
-    for (QWidget *button : {btnOpen, btnSave, btnGet, btnSet})
-        tools->addWidget(button);
-    left->addWidget(SettingsToolsPanel);
-    layout->addWidget(PanelT0, 1);
-
-    auto *right = new QWidget(SettingsPanel);
-    auto *rightLayout = bare(new QVBoxLayout(right));
-    auto *scroll = new QScrollArea(right);
-    scroll->setObjectName(QStringLiteral("T1ScrollBox"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    PanelT1 = new QWidget;
-    PanelT1->setObjectName(QStringLiteral("PanelT1"));
-    scroll->setWidget(PanelT1);
-    T1ScrollBox = scroll;
-    LockedPanel = panel(QStringLiteral("LockedPanel"), right);
-    LockedPanel->setAutoFillBackground(false);
-    auto *locked = bare(new QVBoxLayout(LockedPanel), 24);
-    auto *lockedText = label(QStringLiteral("mes_locked"), LockedPanel);
-    lockedText->setWordWrap(true);
-    lockedText->setAlignment(Qt::AlignCenter);
-    locked->addWidget(lockedText);
-    LockedPanel->hide();
-    rightLayout->addWidget(T1ScrollBox);
-    rightLayout->addWidget(LockedPanel);
-    layout->addWidget(right, 2);
+        connect(actions[i], &QAction::changed, button,
+                [this, button] { btnSpeedMouseLeave(button); });
+    }
 }
 
 void TMF::CreateFuelPage()
@@ -373,6 +324,10 @@ void TMF::CreateFuelPage()
     };
     connect(dark, &QToolButton::clicked, this, [apply] { apply(Theme::Dark()); });
     connect(light, &QToolButton::clicked, this, [apply] { apply(Theme::Light()); });
+    auto *master = flatButton(QStringLiteral("Button7"), FuelPanel);
+    master->setText(QStringLiteral("Это мастер - переключить 19200 и v.250"));
+    connect(master, &QToolButton::clicked, this, &TMF::Button7Click);
     layout->addWidget(dark);
     layout->addWidget(light);
+    layout->addWidget(master);
 }

@@ -3,6 +3,7 @@
 #include "link/DrawPanel.h"
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
+#include "settings/SettingsPage.h"
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
@@ -14,7 +15,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 class TestDeviceList : public QObject
 {
@@ -187,6 +187,9 @@ void TestDeviceList::hubWaitsForTheReply()
     TMF *window = Start(ports, {&pty});
     TPortInfo *hub = window->Q();
     hub->SetDeviceVer(QStringLiteral("250"));
+    // The hub's settings page asked for its settings; this test sends its own requests.
+    hub->FLetters.clear();
+    pty.Drain();
     window->FReceive.RawChunks.clear(); // a fresh log, as after Clear
 
     const QByteArray probe = QByteArray::fromHex("3110B0AB");
@@ -230,7 +233,7 @@ void TestDeviceList::captionAndRefusals()
     QCOMPARE(window->windowTitle(), QStringLiteral("A1 - Configurator [230809]"));
 
     window->Q()->SetDeviceVer(QStringLiteral("99"));
-    window->FCanShowSettings = false;
+    QVERIFY(!window->Settings()->FCanShowSettings); // type 99 has no description
     window->act_PageSettingsExecute();
     QCOMPARE(window->FInfoPanel->text(),
              QStringLiteral("Missing settings structure for device version 99"));

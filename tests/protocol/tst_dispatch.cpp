@@ -123,9 +123,15 @@ void TestDispatch::generation3Election()
     QCOMPARE(window->Q()->DevicePassword(), QStringLiteral("470913"));
     QCOMPARE(window->Q()->DeviceName(), QStringLiteral("010203040506"));
     QVERIFY(window->FHEX);
-    QCOMPARE(window->FReceive.Version3Packets.size(), 1);
-    // The monitoring page is not for hubs.
-    QCOMPARE(window->PageOnShow(), window->WellcomePanel);
+    // The master's reply, then the settings request of the hub's page, each once.
+    const TPacketArray &packets = window->FReceive.Version3Packets;
+    QCOMPARE(packets.size(), 2);
+    QCOMPARE(packets[0].State, quint8(TPacket::Recognised));
+    QCOMPARE(packets[1].State, quint8(TPacket::Sent));
+    QCOMPARE(window->FReceive.Buffer.View(packets[1].Position, packets[1].Size).toByteArray(),
+             AppendCrc8(QByteArray::fromHex("3110B1")));
+    // The hub's settings page opens; the monitoring page is not for hubs.
+    QCOMPARE(window->PageOnShow(), window->SettingsPanel);
 }
 
 void TestDispatch::consoleAnswers()

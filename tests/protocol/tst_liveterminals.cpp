@@ -72,8 +72,8 @@ public:
     {
         return WaitFor(
             [&ident](const QJsonObject &event) {
-                return event.value("t").toString() == u"value" && event.value("ident").toString() == ident &&
-                       event.value("hit").toBool();
+                return event.value("t").toString() == u"value" &&
+                       event.value("ident").toString() == ident && event.value("hit").toBool();
             },
             timeoutMs);
     }
@@ -89,7 +89,8 @@ private:
 
 bool isVersion(const QJsonObject &event, const char *name)
 {
-    return event.value("t").toString() == u"version" && event.value("version").toString() == QLatin1String(name);
+    return event.value("t").toString() == u"version" &&
+           event.value("version").toString() == QLatin1String(name);
 }
 
 } // namespace
@@ -133,8 +134,7 @@ void TestLiveTerminals::generation1()
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"device" && e.value("type").toString() == u"206" &&
                    !e.value("name").toString().isEmpty() &&
-                   e.value("imei").toString().size() == 15 &&
-                   !e.value("soft").toString().isEmpty();
+                   e.value("imei").toString().size() == 15 && !e.value("soft").toString().isEmpty();
         },
         8000);
     QVERIFY2(!identity.isEmpty(), "the identity did not reach the device entry");
@@ -147,7 +147,8 @@ void TestLiveTerminals::generation1()
     QVERIFY(voltage.value("text").toString().toDouble() > 9.0);
     const QJsonObject hint = run.WaitFor(
         [](const QJsonObject &e) {
-            return e.value("t").toString() == u"hint" && e.value("text").toString() == u"Connection to device established";
+            return e.value("t").toString() == u"hint" &&
+                   e.value("text").toString() == u"Connection to device established";
         },
         1000);
     QCOMPARE(hint.value("kind").toInt(), 1);
@@ -175,7 +176,9 @@ void TestLiveTerminals::generation3()
     QVERIFY2(run.Start({"--gen", "3"}, {}, &failure), qPrintable(failure));
     // A silent hub is probed after two seconds and answers with its master information.
     const QJsonObject probe = run.WaitFor(
-        [](const QJsonObject &e) { return e.value("t").toString() == u"sent" && e.value("hex").toString() == u"3110B0AB"; },
+        [](const QJsonObject &e) {
+            return e.value("t").toString() == u"sent" && e.value("hex").toString() == u"3110B0AB";
+        },
         6000);
     QVERIFY2(!probe.isEmpty(), "the hub was not probed");
     const QJsonObject elected =
@@ -191,7 +194,8 @@ void TestLiveTerminals::generation3()
     QVERIFY2(!hub.isEmpty(), "the hub's identity did not reach the device entry");
     const QJsonObject refusal = run.WaitFor(
         [](const QJsonObject &e) {
-            return e.value("t").toString() == u"hint" && e.value("text").toString() == u"Not allow for this device";
+            return e.value("t").toString() == u"hint" &&
+                   e.value("text").toString() == u"Not allow for this device";
         },
         3000);
     QCOMPARE(refusal.value("kind").toInt(), 2);
@@ -203,18 +207,25 @@ void TestLiveTerminals::console()
     QString failure;
     QVERIFY2(run.Start({"--console"}, "USB\\VID_0483&PID_5742&REV_0200", &failure),
              qPrintable(failure));
-    // The console asks for its password before anything else.
-    const QJsonObject locked = run.WaitFor(
+    // The console announces itself in generation-1 records; its settings page gives it the
+    // factory password, which unlocks it, and its settings arrive.
+    QVERIFY2(!run.WaitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion1"); }, 8000)
+                  .isEmpty(),
+             "the console was not recognised");
+    const QJsonObject password = run.WaitFor(
         [](const QJsonObject &e) {
-            return e.value("t").toString() == u"hint" &&
-                   e.value("text").toString() == u"To receive data from the device, specify the password.";
+            return e.value("t").toString() == u"sent" &&
+                   e.value("hex").toString() == u"3437303931330D0A";
         },
-        8000);
-    QVERIFY2(!locked.isEmpty(), "the console's password refusal was not recognised");
-    QVERIFY(run.WaitFor([](const QJsonObject &e) { return e.value("t").toString() == u"version" &&
-                                                          e.value("version").toString() != u"vtDetect"; },
-                        500)
-                .isEmpty());
+        5000);
+    QVERIFY2(!password.isEmpty(), "the password did not go out");
+    const QJsonObject setting = run.WaitFor(
+        [](const QJsonObject &e) {
+            return e.value("t").toString() == u"value" &&
+                   e.value("ident").toString().startsWith(u"1_") && e.value("hit").toBool();
+        },
+        5000);
+    QVERIFY2(!setting.isEmpty(), "no setting reached the settings page");
 }
 
 QTEST_GUILESS_MAIN(TestLiveTerminals)

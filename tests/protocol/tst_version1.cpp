@@ -325,9 +325,9 @@ void TestVersion1::records_data()
                          << QStringList{"_BLE3=TAG12 [-71 dBm]"};
     QTest::newRow("BLE beyond 10") << QByteArray("BLE=11;A;B") << none << 2 << QStringList();
     QTest::newRow("SR saved") << QByteArray("SR=1") << none << 2
-                              << QStringList{"hint1 Settings saved successfully"};
+                              << QStringList{"hint1 Settings saved successfully", "saved"};
     QTest::newRow("SR failed") << QByteArray("SR=0") << none << 2
-                               << QStringList{"hint0 Save error"};
+                               << QStringList{"hint0 Save error", "not saved"};
 
     QTest::newRow("RW") << QByteArray("RW=10/20;300") << none << 2
                         << QStringList{"_StrorageWrite=300", "_StrorageSendServer1=10",
@@ -382,8 +382,10 @@ void TestVersion1::records_data()
                          << QStringList{"_MAJOR=2", "_MINOR=7"};
     QTest::newRow("WSP") << QByteArray("WSP=net;-60") << none << 2
                          << QStringList{"_PointWIFI=net;-60"};
-    QTest::newRow("settings block (not yet)")
-        << QByteArray("SF=AAAA") << none << 1 << QStringList();
+    QTest::newRow("settings block") << QByteArray("SF=\"AAkjAgIfkCMKAQM=\"") << none << 2
+                                    << QStringList{"settings 00 09 23 02 02 1f 90 23 0a 01 03"};
+    QTest::newRow("settings block, no Base64")
+        << QByteArray("SF=\"AA*D\"") << none << 1 << QStringList();
     QTest::newRow("empty key") << QByteArray("=5") << none << 1 << QStringList();
 }
 

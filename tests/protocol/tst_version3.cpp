@@ -117,7 +117,7 @@ void TestVersion3::framing_data()
     QTest::addColumn<QStringList>("events");
 
     const QByteArray saved = Reply(0xB2, ByteToBin(0));
-    const QStringList savedHint = {"hint1 Settings saved successfully"};
+    const QStringList savedHint = {"hint1 Settings saved successfully", "saved"};
     QTest::newRow("reply in two chunks, after the first")
         << QByteArrayList{saved.left(3)} << QStringList{"0:3E10B2"} << QStringList();
     QTest::newRow("reply in two chunks") << QByteArrayList{saved.left(3), saved.mid(3)}
@@ -163,12 +163,15 @@ void TestVersion3::results_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("events");
 
-    QTest::newRow("slot written") << 0xB2 << 0 << QStringList{"hint1 Settings saved successfully"};
+    // Slot and sensor writes also report whether the hub saved them; commands do not.
+    QTest::newRow("slot written") << 0xB2 << 0
+                                  << QStringList{"hint1 Settings saved successfully", "saved"};
     QTest::newRow("invalid handle")
-        << 0xB2 << 0xFB << QStringList{"hint0 mes_ERROR_INVALID_HANDLE"};
-    QTest::newRow("code without text") << 0xB2 << 5 << QStringList();
-    QTest::newRow("highest code without text") << 0xB5 << 249 << QStringList();
-    QTest::newRow("sensor written, size") << 0xB5 << 0xFF << QStringList{"hint0 mes_ERROR_SIZE"};
+        << 0xB2 << 0xFB << QStringList{"hint0 mes_ERROR_INVALID_HANDLE", "not saved"};
+    QTest::newRow("code without text") << 0xB2 << 5 << QStringList{"not saved"};
+    QTest::newRow("highest code without text") << 0xB5 << 249 << QStringList{"not saved"};
+    QTest::newRow("sensor written, size")
+        << 0xB5 << 0xFF << QStringList{"hint0 mes_ERROR_SIZE", "not saved"};
     QTest::newRow("command, not supported")
         << 0xB7 << 0xFA << QStringList{"hint0 mes_ERROR_NOT_SUPPROTED"};
 }
@@ -231,8 +234,11 @@ void TestVersion3::slotSettingsQueueTheSensorReads()
         f.host.Events.clear();
         f.Feed({SensorStateReply(7)});
         const QString sensor = QStringLiteral("sensor_%1_").arg(slot + 1);
-        QCOMPARE(f.host.Events, (QStringList{sensor + "4=7", sensor + "5=300", sensor + "6=20",
-                                             sensor + "7=70000", sensor + "8=5"}));
+        QStringList values{sensor + "4=7", sensor + "5=300", sensor + "6=20", sensor + "7=70000",
+                           sensor + "8=5"};
+        if (slot == 2) // the last slot completes the hub's settings
+            values.append(QStringLiteral("settings reported"));
+        QCOMPARE(f.host.Events, values);
     }
     QCOMPARE(f.pty.Drain(), QByteArray());
     QCOMPARE(f.receive.Version3Packets.size(), 7);
@@ -264,7 +270,8 @@ void TestVersion3::sensorStateAnswersTheRequestBeforeIt()
     f.host.Events.clear();
     f.Feed({SensorStateReply(7)});
     QTEST(int(f.receive.Version3Packets.constLast().State), "state");
-    QCOMPARE(f.host.Events.size(), f.receive.Version3Packets.constLast().State == 2 ? 5 : 0);
+    // The five values, and for the last slot the note that the hub's settings are complete.
+    QCOMPARE(f.host.Events.size(), f.receive.Version3Packets.constLast().State == 2 ? 6 : 0);
 }
 
 void TestVersion3::nextRequestAfterTheReply_data()

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <numeric>
+
 using namespace SettingsImage;
 
 Q_DECLARE_METATYPE(Variant)
@@ -77,7 +79,11 @@ void TestSettingsImage::values()
 void TestSettingsImage::textIsWindows1251()
 {
     QCOMPARE(*encodeValue(KindText, Variant(QStringLiteral("А"))), QByteArray("\xC0", 1));
-    QCOMPARE(decodeValue(KindText, QByteArray("\xC0", 1)).toString(), QStringLiteral("\u00C0"));
+    QCOMPARE(decodeValue(KindText, QByteArray("\xC0", 1)).toString(), QStringLiteral("А"));
+    // Whatever bytes a terminal stores come back unchanged when written again.
+    QByteArray everyByte(256, '\0');
+    std::iota(everyByte.begin(), everyByte.end(), 0);
+    QCOMPARE(*encodeValue(KindText, decodeValue(KindText, everyByte)), everyByte.left(255));
     QVERIFY(!encodeValue(KindUInt8, Variant(QStringLiteral("abc"))));
     QVERIFY(!encodeValue(77, Variant(1)));
     QVERIFY(decodeValue(KindUInt32, QByteArray::fromHex("0102")).isEmpty());

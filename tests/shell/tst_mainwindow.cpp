@@ -1,3 +1,4 @@
+#include "settings/SettingsPage.h"
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
@@ -294,8 +295,8 @@ void TestMainWindow::actionCaptionsAndHints()
     m_window->SetLanguage(0);
     QCOMPARE(m_window->act_PageInfo->toolTip(), QStringLiteral("Мониторинг"));
     QCOMPARE(m_window->act_PageInfo->text(), QString()); // Tag -1 keeps its caption
-    QCOMPARE(m_window->act_GetCFG->toolTip(), QStringLiteral("Обновить"));
-    QCOMPARE(m_window->act_GetCFG->text(), QString()); // "|Обновить": empty caption
+    QCOMPARE(m_window->Settings()->act_GetCFG->toolTip(), QStringLiteral("Обновить"));
+    QCOMPARE(m_window->Settings()->act_GetCFG->text(), QString()); // "|Обновить": empty caption
     m_window->act_PageInfo->setText("kept");
     m_window->SetLanguage(1);
     QCOMPARE(m_window->act_PageInfo->text(), QStringLiteral("kept"));

@@ -16,6 +16,7 @@
 //   a hint          hint<kind> text
 //   the type query  type query
 //   output 0        out <0|1>
+//   settings        settings <image bytes in hex> | settings reported | saved | not saved
 // It also keeps the sections the "layout" has and the display items in them.
 class RecordingDecoderHost : public TDecoderHost
 {
@@ -95,6 +96,15 @@ public:
     void AddSensorResult(const QString &ident, const QString &caption) override
     {
         Items.insert(ident, {SensorResult, caption, QString()});
+    }
+    void SettingsBlock(const QByteArray &image) override
+    {
+        Events.append(QStringLiteral("settings ") + QString::fromLatin1(image.toHex(' ')));
+    }
+    void SettingsReported() override { Events.append(QStringLiteral("settings reported")); }
+    void SettingsWriteResult(bool saved) override
+    {
+        Events.append(saved ? QStringLiteral("saved") : QStringLiteral("not saved"));
     }
 
     static inline const QString SensorResult = QStringLiteral("SensorResult");

@@ -1,4 +1,4 @@
-// Identity, self-test and settings-save records.
+// Identity, self-test, settings and settings-save records.
 #include "protocol/DecoderHost.h"
 #include "protocol/version1/Version1Record.h"
 
@@ -60,10 +60,23 @@ bool DecodeBMS(const TVersion1Record &r)
 
 bool DecodeSR(const TVersion1Record &r)
 {
-    if (r.Field(0) == u"1")
-        r.Host().MainHintShow(1, r.Tr(QStringLiteral("SR1")));
-    else
-        r.Host().MainHintShow(0, r.Tr(QStringLiteral("SR0")));
+    const bool saved = r.Field(0) == u"1";
+    r.Host().MainHintShow(saved ? 1 : 0,
+                          r.Tr(saved ? QStringLiteral("SR1") : QStringLiteral("SR0")));
+    r.Host().SettingsWriteResult(saved);
+    return true;
+}
+
+bool DecodeSF(const TVersion1Record &r)
+{
+    // The Base64 text sits between the value's first and last characters (quotes).
+    const QStringView value = r.Whole();
+    const QStringView text = value.size() >= 2 ? value.mid(1, value.size() - 2) : QStringView();
+    const auto image =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!image)
+        return false;
+    r.Host().SettingsBlock(*image);
     return true;
 }
 
@@ -99,5 +112,6 @@ void AddVersion1DeviceRules(TVersion1Rules &rules)
     rules.insert(Version1KeyCode(u"SYS"), &DecodeSYS);
     rules.insert(Version1KeyCode(u"BMS"), &DecodeBMS);
     rules.insert(Version1KeyCode(u"SR"), &DecodeSR);
+    rules.insert(Version1KeyCode(u"SF"), &DecodeSF);
     rules.insert(Version1KeyCode(u"TEST"), &DecodeTEST);
 }

@@ -116,6 +116,10 @@ void TVersion3::DecodeVersion3(qint64 index)
         break;
     case SlotWrite:
     case SensorWrite:
+        take();
+        ShowResult(m_receive.Buffer.AsByte(entry.Position + 3));
+        m_host.SettingsWriteResult(m_receive.Buffer.AsByte(entry.Position + 3) == 0);
+        break;
     case CommandResult:
         take();
         ShowResult(m_receive.Buffer.AsByte(entry.Position + 3));
@@ -203,6 +207,8 @@ bool TVersion3::DecodeSensorState(qint64 index) const
     Send(prefix + u'6', qint32(b.AsWord(frame + 6)));
     Send(prefix + u'7', b.AsCardinal(frame + 8));
     Send(prefix + u'8', b.AsCardinal(frame + 12));
+    if (slotIndex == SlotCount - 1)
+        m_host.SettingsReported();
     return true;
 }
 

@@ -1,0 +1,227 @@
+#include "settings/SettingTable.h"
+
+#include "settings/SettingsImage.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+
+using namespace SettingsImage;
+
+namespace {
+
+constexpr int PasswordNumber = 5;
+constexpr int PasswordMaxLength = 6;
+
+// A member as the text it spells: numbers in decimal, anything else empty.
+QString memberText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return QString();
+}
+
+// A member read as a whole number, or nullopt when it is none.
+std::optional<qint64> memberInteger(const QJsonValue &value)
+{
+    if (value.isDouble() && value.toDouble() == double(value.toInteger()))
+        return value.toInteger();
+    bool ok = false;
+    const qint64 number = value.toString().toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+TSettingControl controlOf(const QString &viewType)
+{
+    const QString type = viewType.toLower();
+    if (type == u"string")
+        return ControlString;
+    if (type == u"int" || type == u"signint")
+        return ControlInteger;
+    if (type == u"flag")
+        return ControlFlag;
+    if (type == u"dictionary")
+        return ControlList;
+    if (type == u"button")
+        return ControlButton;
+    return ControlNone;
+}
+
+struct WireKind
+{
+    quint16 kind = 0;
+    qint64 min = 0;
+    qint64 max = 0;
+};
+
+// The wire kind of a setting's type and length and the range of that kind. The most negative
+// value of a signed kind is left out, as the terminals expect.
+WireKind wireKindOf(const QString &settingType, const QString &length)
+{
+    const QString type = settingType.toLower();
+    if (type == u"string")
+        return {KindText, 0, 255};
+    if (type == u"int") {
+        if (length == u"1")
+            return {KindUInt8, 0, 255};
+        if (length == u"2")
+            return {KindUInt16, 0, 65535};
+        if (length == u"4")
+            return {KindUInt32, 0, 4294967295};
+    } else if (type == u"signint") {
+        if (length == u"1")
+            return {KindInt8, -127, 127};
+        if (length == u"2")
+            return {KindInt16, -32767, 32767};
+        if (length == u"4")
+            return {KindInt32, -2147483647, 2147483647};
+    }
+    return {};
+}
+
+quint64 unsignedBigEndian(QByteArrayView data)
+{
+    quint64 value = 0;
+    for (char byte : data.first(qMin<qsizetype>(data.size(), 4)))
+        value = (value << 8) | quint8(byte);
+    return value;
+}
+
+} // namespace
+
+TSetting TSetting::FromView(const QString &alias, const QJsonObject &view, bool *complete)
+{
+    TSetting row;
+    row.Alias = alias;
+    row.TextBefore = view.value(u"textBefore").toString();
+    row.TextAfter = view.value(u"textAfter").toString();
+    row.Default = memberText(view.value(u"defaultValue"));
+    row.Control = controlOf(view.value(u"type").toString());
+    const QJsonValue setting = view.value(u"setting");
+    *complete = setting.isObject();
+    if (!*complete)
+        return row;
+    const QJsonObject wire = setting.toObject();
+    row.Number = int(memberInteger(wire.value(u"number")).value_or(-1));
+    const WireKind kind =
+        wireKindOf(wire.value(u"type").toString(), memberText(wire.value(u"length")));
+    row.VarType = kind.kind;
+    row.Min = kind.min;
+    row.Max = kind.max;
+    if (row.Control == ControlFlag && view.contains(u"bit"))
+        row.Bit = int(memberInteger(view.value(u"bit")).value_or(-1));
+    return row;
+}
+
+bool TSetting::IsFlagBit() const
+{
+    return Bit >= 0 && (VarType == KindUInt8 || VarType == KindUInt16 || VarType == KindUInt32);
+}
+
+TSetting &TSettingTable::Append(const TSetting &row)
+{
+    m_byNumber[row.Number].append(m_rows.size());
+    m_rows.append(row);
+    return m_rows.last();
+}
+
+void TSettingTable::Clear()
+{
+    m_rows.clear();
+    m_byNumber.clear();
+    m_read.clear();
+}
+
+QList<const TSetting *> TSettingTable::RowsOf(int number) const
+{
+    QList<const TSetting *> rows;
+    for (qsizetype index : m_byNumber.value(number))
+        rows.append(&m_rows[index]);
+    return rows;
+}
+
+QList<TSettingValue> TSettingTable::ValuesOf(quint8 number, QByteArrayView data) const
+{
+    QList<TSettingValue> values;
+    for (const TSetting *row : RowsOf(number)) {
+        if (!isKnownKind(row->VarType)) {
+            values.append({row, Variant()});
+            continue;
+        }
+        const Variant value = decodeValue(row->VarType, data);
+        if (value.isEmpty())
+            continue; // shorter than its kind: nothing in it can be trusted
+        if (row->IsFlagBit()) {
+            const quint64 raw = quint64(*value.toInteger()) & 0xFFFFFFFF;
+            values.append({row, Variant(quint8(row->Bit < 32 && (raw >> row->Bit) & 1))});
+        } else {
+            values.append({row, value});
+        }
+    }
+    return values;
+}
+
+void TSettingTable::RememberRead(quint8 number, const QByteArray &data)
+{
+    m_read.insert(number, data);
+}
+
+std::optional<QByteArray> TSettingTable::ComposeValue(int number, const TEditorLookup &editor) const
+{
+    quint16 kind = 0;
+    std::optional<TEditorState> last;
+    std::optional<Variant> plain;
+    quint64 flagMask = 0;
+    quint64 flagBits = 0;
+    for (const TSetting *row : RowsOf(number)) {
+        const std::optional<TEditorState> state = editor(*row);
+        if (!state)
+            continue;
+        kind = row->VarType;
+        last = state;
+        if (state->IsFlag && row->Bit >= 0) {
+            const quint64 bit = row->Bit < 64 ? quint64(1) << row->Bit : 0;
+            flagMask |= bit;
+            if (state->Value.toInteger().value_or(0) != 0)
+                flagBits |= bit;
+        } else {
+            plain = state->Value; // replaces whatever the rows before gave
+            flagMask = flagBits = 0;
+        }
+    }
+    if (!last || !last->IsSet || !isKnownKind(kind))
+        return std::nullopt;
+
+    Variant value;
+    if (flagMask != 0) {
+        // Bits without an editor keep what the device or the file last reported.
+        const quint64 base = plain ? quint64(plain->toInteger().value_or(0))
+                                   : unsignedBigEndian(m_read.value(quint8(number)));
+        value = Variant(qint64((base & ~flagMask) | flagBits));
+    } else if (plain) {
+        value = *plain;
+    }
+    if (value.isEmptyOrNull())
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = encodeValue(kind, value);
+    if (bytes && kind == KindText && number == PasswordNumber &&
+        (bytes->isEmpty() || bytes->size() > PasswordMaxLength))
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray TSettingTable::Compose(const TEditorLookup &editor) const
+{
+    QList<int> numbers = m_byNumber.keys();
+    std::sort(numbers.begin(), numbers.end());
+    QList<Record> records;
+    for (int number : std::as_const(numbers)) {
+        if (number < 1 || number > 255)
+            continue;
+        if (const std::optional<QByteArray> bytes = ComposeValue(number, editor))
+            records.append({quint8(number), *bytes});
+    }
+    return compose(records);
+}
