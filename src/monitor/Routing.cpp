@@ -14,19 +14,6 @@ QString colorText(QRgb color)
     return QStringLiteral("#%1").arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-bool isEditor(const TBaseClass *element)
-{
-    switch (element->Kind()) {
-    case TElementKind::String:
-    case TElementKind::Integer:
-    case TElementKind::Flag:
-    case TElementKind::List:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 TBaseClass *TMF::VisualFind(const QWidget *parent, const QString &name) const
@@ -42,10 +29,8 @@ TBaseClass *TMF::VisualFind(const QWidget *parent, qint32 number) const
     // Editors by setting number: rare enough for a walk, in the same search order.
     const QList<QWidget *> children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *child : children) {
-        TBaseClass *element = AsElement(child);
-        if (element && isEditor(element) &&
-            static_cast<TControlClass *>(element)->FSetting == number)
-            return element;
+        if (TControlClass *editor = AsSettingEditor(child); editor && editor->FSetting == number)
+            return editor;
     }
     for (QWidget *child : children) {
         if (TBaseClass *found = VisualFind(child, number))
@@ -78,7 +63,7 @@ bool TMF::VisualSetValue(const QString &name, const Variant &value, const QStrin
                 element->SetValue(value);
                 element->FValueAlter = Variant(alternate);
                 hit = true;
-            } else if (isEditor(element)) {
+            } else if (AsSettingEditor(element)) {
                 element->SetValue(value);
                 hit = true;
             }
@@ -160,7 +145,7 @@ void TMF::ClearControlsRecursive(QWidget *control)
     for (TBaseClass *element : control->findChildren<TBaseClass *>()) {
         if (element->Kind() == TElementKind::Item)
             element->SetValue(Variant());
-        else if (isEditor(element))
-            static_cast<TControlClass *>(element)->ClearValue();
+        else if (TControlClass *editor = AsSettingEditor(element))
+            editor->ClearValue();
     }
 }

@@ -27,6 +27,22 @@ TBaseClass *AsElement(QObject *object)
     return qobject_cast<TBaseClass *>(object);
 }
 
+TControlClass *AsSettingEditor(QObject *object)
+{
+    TBaseClass *element = AsElement(object);
+    if (!element)
+        return nullptr;
+    switch (element->Kind()) {
+    case TElementKind::String:
+    case TElementKind::Integer:
+    case TElementKind::Flag:
+    case TElementKind::List:
+        return static_cast<TControlClass *>(element);
+    default:
+        return nullptr;
+    }
+}
+
 namespace {
 
 // A plain panel inside an element that holds its children.
@@ -501,7 +517,8 @@ void TControlClass::Colorize()
 
 bool TControlClass::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FControl && !FIsSet) {
+    // A command button holds no setting: it is never "unreported".
+    if (watched == FControl && !FIsSet && Kind() != TElementKind::Button) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
             const auto *edit = qobject_cast<QLineEdit *>(FControl);
             if (!edit)

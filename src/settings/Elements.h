@@ -344,5 +344,7 @@ private:
 // A combo box that leaves the mouse wheel to the page, so scrolling never changes a value.
 class TMyComboBox;
 
-// Tells whether a widget is an element of one of the given kinds.
+// The element a widget is, or nullptr.
 TBaseClass *AsElement(QObject *object);
+// The setting editor (text, integer, flag or list; not a button) a widget is, or nullptr.
+TControlClass *AsSettingEditor(QObject *object);

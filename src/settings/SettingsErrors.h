@@ -17,6 +17,10 @@ public:
     // The number whose error is on screen, -1 for none.
     int Current() const { return m_current; }
     QString CurrentText() const { return m_current < 0 ? QString() : m_errors[m_current]; }
+    QString Text(int number) const
+    {
+        return number >= 0 && number < Size ? m_errors[number] : QString();
+    }
     bool Any() const { return m_current >= 0; }
     void Clear();
 

@@ -64,21 +64,6 @@ void destroyChildren(QWidget *panel)
         delete *it;
 }
 
-TControlClass *asEditor(TBaseClass *element)
-{
-    if (!element)
-        return nullptr;
-    switch (element->Kind()) {
-    case TElementKind::String:
-    case TElementKind::Integer:
-    case TElementKind::Flag:
-    case TElementKind::List:
-        return static_cast<TControlClass *>(element);
-    default:
-        return nullptr;
-    }
-}
-
 QString hubIdent(const char *prefix, int slot, int field)
 {
     return QString::fromLatin1(prefix) + QString::number(slot) + u'_' + QString::number(field);
@@ -232,7 +217,7 @@ bool TSettingsPage::eventFilter(QObject *watched, QEvent *event)
         // The page scrolls over the column on show, however tall it grows.
         auto *column = qobject_cast<TColumnClass *>(watched);
         if (column && column->isVisible() && m_columns.contains(column))
-            PanelT1->setMinimumHeight(column->height());
+            FitToColumn(column->height());
     }
     return QObject::eventFilter(watched, event);
 }
@@ -249,6 +234,15 @@ void TSettingsPage::LayOutColumns()
         if (column && column->width() != width)
             column->setGeometry(0, 0, width, column->FullHeight());
     }
+}
+
+void TSettingsPage::FitToColumn(int height)
+{
+    // As tall as the column on show, or as the view when the column is shorter: a shorter
+    // column must not leave the taller one's scroll range behind.
+    PanelT1->setMinimumHeight(height);
+    const int view = static_cast<QScrollArea *>(T1ScrollBox)->viewport()->height();
+    PanelT1->resize(PanelT1->width(), qMax(height, view));
 }
 
 void TSettingsPage::SlideToolsPanel(int height)
@@ -423,6 +417,7 @@ void TSettingsPage::FinishLoading()
     if (!SectionTabs.isEmpty())
         SectionTabs.first()->AssignChecked(true);
     FCanShowSettings = true;
+    Q_EMIT Loaded();
 }
 
 void TSettingsPage::Retranslate()
@@ -484,7 +479,7 @@ void TSettingsPage::ShowSettingsAccess(bool haveSettings)
 
 TBaseClass *TSettingsPage::Editor(const QString &alias) const
 {
-    return asEditor(m_host.VisualFind(m_host.Window(), alias));
+    return AsSettingEditor(m_host.VisualFind(m_host.Window(), alias));
 }
 
 TApplyResult TSettingsPage::Refuse(int kind, const QString &key)

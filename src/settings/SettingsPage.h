@@ -105,6 +105,8 @@ public:
     void NoteSettingsReported() { Q_EMIT SettingsReported(); }
 
 Q_SIGNALS:
+    // A description was built (the editors are new and empty).
+    void Loaded();
     void SettingsReported();
     void SettingsWritten(bool ok);
 
@@ -124,6 +126,7 @@ private:
     void FinishLoading();
     void ClearTabs();
     void LayOutColumns();
+    void FitToColumn(int height);
     void SlideToolsPanel(int height);
     // The setting editor named `alias`, as the routing finds it.
     TBaseClass *Editor(const QString &alias) const;

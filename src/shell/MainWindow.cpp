@@ -148,6 +148,7 @@ QString TMF::Tr(const QString &key) const
 
 void TMF::MainHintShow(int kind, const QString &text)
 {
+    m_lastHint = text;
     if (FInfoPanel) {
         if (FInfoPanel->text() == text)
             return;

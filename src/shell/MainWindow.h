@@ -139,6 +139,8 @@ public:
     // --- Status hint ---------------------------------------------------------------------
     void MainHintShow(int kind, const QString &text) override;
     void MainHintHide() override;
+    // The text of the hint asked for last, shown or not.
+    QString LastHint() const { return m_lastHint; }
     void ShowErrorPanel(const QString &text) override;
 
     // --- Pages ---------------------------------------------------------------------------
@@ -355,4 +357,5 @@ private:
     bool m_probed = false;
     int m_hopCounter = 0;
     bool m_painted = false;
+    QString m_lastHint;
 };

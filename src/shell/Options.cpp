@@ -37,7 +37,14 @@ TOptions TOptions::Parse(const QStringList &arguments)
         QStringLiteral("PATH[=HWID]"));
     const QCommandLineOption noScan(QStringLiteral("no-scan"),
                                     QStringLiteral("Do not look for USB devices."));
-    parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan});
+    const QCommandLineOption doAction(
+        QStringLiteral("do"),
+        QStringLiteral("Run ACTION once the window is up; repeatable, run in order, each "
+                       "reported in the trace: wait-settings, get, set:ALIAS=VALUE, "
+                       "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
+                       "lang:ru|en, page:welcome|monitor|settings|log, sleep:SECONDS, quit."),
+        QStringLiteral("ACTION"));
+    parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, doAction});
     parser.process(arguments);
 
     const auto fail = [](const QString &message) {
@@ -60,5 +67,12 @@ TOptions TOptions::Parse(const QStringList &arguments)
     }
     options.Ports = parser.values(port);
     options.NoScan = parser.isSet(noScan);
+    for (const QString &action : parser.values(doAction)) {
+        QString error;
+        const std::optional<TAutomationStep> step = TAutomationStep::Parse(action, &error);
+        if (!step)
+            fail(error);
+        options.Steps.append(*step);
+    }
     return options;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Automation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +11,10 @@ struct TOptions
     int Language = 0; // 0 Russian, 1 English
     QString DataDir;
     QString TracePath;
-    double QuitAfterSeconds = 0; // 0: run until closed
-    QStringList Ports;           // PATH[=HWID] given by hand
-    bool NoScan = false;         // no USB enumeration
+    double QuitAfterSeconds = 0;  // 0: run until closed
+    QStringList Ports;            // PATH[=HWID] given by hand
+    bool NoScan = false;          // no USB enumeration
+    QList<TAutomationStep> Steps; // --do, in order
 
     // Parses the arguments; prints help or version and exits the process when asked to, and
     // prints the error and exits with status 1 on a bad argument.

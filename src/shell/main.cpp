@@ -1,3 +1,4 @@
+#include "shell/Automation.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
 #include "shell/Process.h"
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
     if (const QScreen *screen = window.screen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
+    TAutomation automation(window, options.Steps);
+    automation.Start();
     if (options.QuitAfterSeconds > 0)
         QTimer::singleShot(int(options.QuitAfterSeconds * 1000), &window, &QWidget::close);
     return QApplication::exec();

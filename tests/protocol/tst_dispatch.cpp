@@ -4,6 +4,7 @@
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
+#include "shell/Theme.h"
 #include "support/FakePorts.h"
 
 #include <QTemporaryDir>
@@ -156,6 +157,9 @@ void TestDispatch::consoleAnswers()
     QCOMPARE(console->FReadLocked, 0);
     QCOMPARE(console->DevicePassword(), QStringLiteral("111222"));
     QCOMPARE(window->FInfoPanel->text(), QStringLiteral("Settings saved successfully"));
+    Feed("Settings write Error EXTFLASH\r\n"); // a failure, in red
+    QCOMPARE(window->FInfoPanel->text(), QStringLiteral("Save error"));
+    QCOMPARE(window->FInfoPanel->palette().color(QPalette::Window), QColor(ElementRed));
 }
 
 void TestDispatch::consoleAnswerFromAnotherTypeIsIgnored()

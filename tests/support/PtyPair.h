@@ -64,6 +64,18 @@ public:
         return got;
     }
 
+    // What the program wrote up to and including the first "\r\n", or all of it after
+    // `timeoutMs`.
+    QByteArray ReceiveLine(int timeoutMs = 2000)
+    {
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (!got.contains("\r\n") && clock.elapsed() < timeoutMs)
+            got += Receive(1, 50);
+        return got;
+    }
+
     // Everything the program wrote so far.
     QByteArray Drain() { return Receive(1 << 30, 100); }
 

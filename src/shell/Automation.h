@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class TMF;
+
+// One step of a --do script: a verb and what follows its colon ("set:1_2_1=8080").
+struct TAutomationStep
+{
+    QString Text; // as given, for the trace
+    QString Verb;
+    QString Argument;
+
+    // The step a --do value names; nullopt (with the reason) for an unknown verb or a verb
+    // without the argument it needs.
+    static std::optional<TAutomationStep> Parse(const QString &text, QString *error);
+};
+
+// Runs the --do steps in order once the window is up, as a user would: each step acts, waits
+// for its effect or a time-out, and reports {"t":"do","action":…,"ok":…,"detail":…} to the
+// trace. The window goes on after the last step unless a step quits it; the automation must
+// not outlive the window.
+class TAutomation : public QObject
+{
+    Q_OBJECT
+
+public:
+    TAutomation(TMF &window, QList<TAutomationStep> steps);
+
+    void Start();
+
+private:
+    // What a step came to: nullopt while it still waits.
+    using Outcome = std::optional<std::pair<bool, QString>>;
+    using Check = std::function<Outcome()>;
+
+    void Next();
+    void Run(const TAutomationStep &step);
+    void Report(bool ok, const QString &detail);
+    // Polls `check` until it gives an outcome, or reports failure with `late` after `timeoutMs`.
+    void Await(Check check, int timeoutMs, const QString &late);
+    void Poll();
+
+    void WaitSettings();
+    void Get();
+    void Set(const QString &assignment);
+    void Password(const QString &text);
+    void Apply();
+    void OpenConfig(const QString &path);
+    void SaveConfig(const QString &path);
+    void Command(const QString &ident);
+    void Language(const QString &code);
+    void Page(const QString &name);
+
+    TMF &m_window;
+    QList<TAutomationStep> m_steps;
+    qsizetype m_next = 0;
+    QString m_current;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    Check m_check;
+    int m_timeoutMs = 0;
+    QString m_late;
+    // Settings reports since the page was last built, and write answers since the last Apply.
+    int m_reports = 0;
+    int m_answers = 0;
+    int m_saved = 0;
+};

@@ -1,0 +1,102 @@
+#include "commands/CommandTable.h"
+#include "protocol/MyTypes.h"
+
+#include <QtTest>
+
+namespace {
+
+QList<int> rowsFor(const TCommandTable &table, const QString &deviceVer)
+{
+    QList<int> rows;
+    const int number = TCommandTable::DeviceNumber(deviceVer);
+    for (int i = 0; i < table.Rows().size(); ++i) {
+        if (table.Rows()[i].AppliesTo(number))
+            rows.append(i);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestCommandTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsPerDevice_data();
+    void rowsPerDevice();
+    void hubMenu();
+    void execFindsTheExactName_data();
+    void execFindsTheExactName();
+};
+
+void TestCommandTable::rowsPerDevice_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("13: no local update, no memory download")
+        << "13" << QList<int>{0, 2, 4, 10, 12, 13, 15, 22, 24, 26};
+    QTest::newRow("223") << "223" << QList<int>{0, 2, 4, 10, 12, 13, 15, 22, 24, 26};
+    QTest::newRow("227") << "227" << QList<int>{0, 2, 4, 10, 12, 13, 15, 22, 24, 26};
+    QTest::newRow("206") << "206" << QList<int>{0, 2, 4, 7, 10, 12, 13, 15, 17, 20, 22, 24, 26};
+    QTest::newRow("console") << "1" << QList<int>{0, 1, 4, 5, 9, 11, 13, 14, 22, 23, 25};
+    QTest::newRow("not a number: nothing, separators neither") << "x" << QList<int>{};
+}
+
+void TestCommandTable::rowsPerDevice()
+{
+    QFETCH(QString, type);
+    TCommandTable table;
+    QTEST(rowsFor(table, type), "rows");
+}
+
+void TestCommandTable::hubMenu()
+{
+    TCommandTable table;
+    QStringList shown;
+    for (int row : rowsFor(table, QStringLiteral("250"))) {
+        if (table.Rows()[row].Show)
+            shown.append(table.DisplayName(row, 1));
+        else
+            QCOMPARE(table.Rows()[row].Ident, QStringLiteral("SettingsGet"));
+    }
+    QCOMPARE(shown, (QStringList{"-", "Reboot device", "-", "-", "-", "Get info about master",
+                                 "Get sensor list", "Find additional sensors"}));
+    QCOMPARE(table.DisplayName(28, 0), QStringLiteral("Получить информацию о мастере"));
+    // MemoryReadAll finds its caption under MemoryreadAll.
+    QCOMPARE(table.DisplayName(17, 1), QStringLiteral("Download all memory"));
+}
+
+void TestCommandTable::execFindsTheExactName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("sent"); // empty: no row
+    QTest::newRow("console") << "SettingsGet"
+                             << "1" << QByteArray("settings get\r\n");
+    QTest::newRow("generation 1") << "SettingsGet"
+                                  << "7" << QByteArray(">D 15;0\r\n");
+    QTest::newRow("hub") << "SettingsGet"
+                         << "250" << AppendCrc8(QByteArray::fromHex("3110B1"));
+    QTest::newRow("no row for 251") << "SettingsGet"
+                                    << "251" << QByteArray();
+    QTest::newRow("letter case counts") << "settingsget"
+                                        << "7" << QByteArray();
+    QTest::newRow("hub reboot") << "act_Reboot"
+                                << "250" << AppendCrc8(QByteArray::fromHex("3110B70001"));
+}
+
+void TestCommandTable::execFindsTheExactName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QByteArray, sent);
+    TCommandTable table;
+    const int row = table.Find(name, TCommandTable::DeviceNumber(type));
+    QCOMPARE(row < 0, sent.isEmpty());
+    if (row >= 0)
+        QCOMPARE(table.Rows()[row].Send, sent);
+}
+
+QTEST_GUILESS_MAIN(TestCommandTable)
+#include "tst_commandtable.moc"

@@ -1,0 +1,124 @@
+#include "settings/SettingsDescription.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDate BuildDate(2023, 8, 9);
+
+// A usable description that says where it came from.
+QByteArray downloaded(const char *origin = "downloaded")
+{
+    return QByteArray(R"({"data":{"id":")") + origin +
+           R"(","sectionList":[],"settingViewList":[],"settingDictionaryList":[]}})";
+}
+
+} // namespace
+
+class TestSettingsDescription : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choice_data();
+    void choice();
+    void unusableDocuments_data();
+    void unusableDocuments();
+    void translationsAreRebuilt();
+};
+
+void TestSettingsDescription::choice_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::addColumn<QDate>("written");
+    QTest::addColumn<QString>("origin"); // "" for no description at all
+
+    QTest::newRow("embedded only") << "224" << QByteArray() << QDate() << "embedded";
+    QTest::newRow("download older than the program")
+        << "224" << downloaded() << QDate(2023, 8, 8) << "embedded";
+    QTest::newRow("download on the build date")
+        << "224" << downloaded() << QDate(2023, 8, 9) << "downloaded";
+    QTest::newRow("newer download") << "224" << downloaded() << QDate(2025, 1, 1) << "downloaded";
+    QTest::newRow("damaged download falls back")
+        << "224" << QByteArray("{\"data\":") << QDate(2025, 1, 1) << "embedded";
+    QTest::newRow("download without its lists falls back")
+        << "224" << QByteArray(R"({"data":{"sectionList":[]}})") << QDate(2025, 1, 1) << "embedded";
+    QTest::newRow("type not embedded: any download")
+        << "777" << downloaded() << QDate(2020, 1, 1) << "downloaded";
+    QTest::newRow("type not embedded, damaged")
+        << "777" << QByteArray("nonsense") << QDate(2025, 1, 1) << "";
+    QTest::newRow("nothing") << "778" << QByteArray() << QDate() << "";
+}
+
+void TestSettingsDescription::choice()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, file);
+    QFETCH(QDate, written);
+    QTemporaryDir folder;
+    if (!file.isEmpty()) {
+        QFile description(folder.filePath(type + ".json"));
+        QVERIFY(description.open(QIODevice::WriteOnly));
+        description.write(file);
+        description.flush(); // before the time is set, or the write would set it again
+        QVERIFY(description.setFileTime(QDateTime(written, QTime(12, 0)),
+                                        QFileDevice::FileModificationTime));
+    }
+    const std::optional<QJsonObject> data =
+        SettingsDescription::Choose(type, folder.path() + u'/', BuildDate);
+    QFETCH(QString, origin);
+    if (origin.isEmpty()) {
+        QVERIFY(!data);
+        return;
+    }
+    QVERIFY(data);
+    QCOMPARE(data->value(u"id").toString() == u"downloaded" ? QStringLiteral("downloaded")
+                                                            : QStringLiteral("embedded"),
+             origin);
+}
+
+void TestSettingsDescription::unusableDocuments_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("no JSON") << QByteArray("{");
+    QTest::newRow("no data") << QByteArray(R"({"sectionList":[]})");
+    QTest::newRow("data not an object") << QByteArray(R"({"data":[]})");
+    QTest::newRow("no setting views")
+        << QByteArray(R"({"data":{"sectionList":[],"settingDictionaryList":[]}})");
+    QTest::newRow("no dictionaries")
+        << QByteArray(R"({"data":{"sectionList":[],"settingViewList":[]}})");
+}
+
+void TestSettingsDescription::unusableDocuments()
+{
+    QFETCH(QByteArray, json);
+    QVERIFY(!SettingsDescription::Parse(json));
+    QVERIFY(SettingsDescription::Parse(downloaded()));
+}
+
+void TestSettingsDescription::translationsAreRebuilt()
+{
+    const std::optional<QJsonObject> data = SettingsDescription::Parse(R"({"data":{
+        "sectionList":[],"settingViewList":[],"settingDictionaryList":[],
+        "translations":[
+          {"key":"a","translationList":[{"lang":"RU","text":"А"},{"lang":"en","text":"A"}]},
+          {"translationList":[{"lang":"en","text":"no key"}]},
+          {"key":"b","translationList":[{"lang":"de","text":"B"},{"lang":"en","text":"B"}]}]}})");
+    QVERIFY(data);
+    const auto rows = SettingsDescription::Translations(*data);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 2);
+    QCOMPARE(rows->at(0).Ru, QStringLiteral("А"));
+    QCOMPARE(rows->at(1).Key, QStringLiteral("b"));
+    QCOMPARE(rows->at(1).Ru, QString()); // nothing carried over from another description
+    QCOMPARE(rows->at(1).En, QStringLiteral("B"));
+
+    // Without translations the texts loaded before stay.
+    QVERIFY(!SettingsDescription::Translations(*SettingsDescription::Parse(downloaded())));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsDescription)
+#include "tst_settingsdescription.moc"
