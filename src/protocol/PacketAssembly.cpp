@@ -2,11 +2,17 @@
 
 bool BeginChunk(TPacketArray &packets, const TPacket &chunk)
 {
-    if (!packets.isEmpty() && packets.constLast().State == TPacket::Open) {
-        packets.last().Size = chunk.Position + chunk.Size - packets.constLast().Position;
-        return true;
-    }
     const bool sent = chunk.State == TPacket::Sent;
+    if (!packets.isEmpty() && packets.constLast().State == TPacket::Open) {
+        if (!sent) {
+            packets.last().Size = chunk.Position + chunk.Size - packets.constLast().Position;
+            return true;
+        }
+        // A replayed string the program sent is never part of what the device said; the empty
+        // rest after a whole frame gives way to it.
+        if (packets.constLast().Size == 0)
+            packets.removeLast();
+    }
     packets.append({chunk.Time, chunk.Position, chunk.Size, sent ? TPacket::Sent : TPacket::Open});
     return !sent;
 }

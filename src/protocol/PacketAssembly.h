@@ -6,7 +6,8 @@
 // list and the raw chunk being taken in; only the last entry of a list can still grow.
 
 // Starts taking in `chunk`: the open last entry grows to the chunk's end, or a new entry covers
-// the chunk. A sent string becomes an entry of its own, and then false: there is nothing to read.
+// the chunk. A sent string (met when chunks are replayed) becomes an entry of its own, and then
+// false: there is nothing to read.
 bool BeginChunk(TPacketArray &packets, const TPacket &chunk);
 // Appends an open entry for the chunk's bytes from `position` to its end.
 void AppendChunkRest(TPacketArray &packets, const TPacket &chunk, qint64 position);

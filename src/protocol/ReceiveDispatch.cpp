@@ -148,13 +148,6 @@ void TMF::Detect(qint64 chunk)
                                                     : FReceive.Version3Packets;
     packets.clear();
     SetVersion(elected);
-    // The elected generation sees every chunk of this detection again, this time for real.
-    // The hub's page asks for its settings only afterwards, so that the request is logged once.
-    for (qint64 raw = qMax(0, FReceive.DetectionStart); raw < FReceive.RawChunks.size(); ++raw) {
-        Assemble(elected, raw);
-        if (elected == vtVersion3)
-            SetFollow(true);
-    }
     if (elected == vtVersion3) {
         if (TPortInfo *hub = Q()) {
             hub->SetDeviceVer(QStringLiteral("250"));
@@ -162,6 +155,16 @@ void TMF::Detect(qint64 chunk)
         }
         act_PageSettingsExecute();
     }
+    // The hub's page is up and has asked for its settings: the requests it wrote are logged
+    // already, and come again, in their place, with the chunks of this detection.
+    const qsizetype loggedMeanwhile = packets.size();
+    // The elected generation sees every chunk of this detection again, this time for real.
+    for (qint64 raw = qMax(0, FReceive.DetectionStart); raw < FReceive.RawChunks.size(); ++raw) {
+        Assemble(elected, raw);
+        if (elected == vtVersion3)
+            SetFollow(true);
+    }
+    packets.remove(0, loggedMeanwhile);
     SetFollow(true);
     MainHintShow(1, Tr(QStringLiteral("mes_devicestart")));
     act_PageInfoExecute();

@@ -98,7 +98,9 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
                                  });
     FPortIndex = -1;
 
-    SetLanguage(0);
+    // The language the command line asks for, Russian unless told otherwise, from the start:
+    // hints and the command menu of a device found at start speak it too.
+    SetLanguage(options.Language);
     FVersion = vtDetect;
     SetHEX(false);
 
@@ -119,9 +121,6 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
         btnSpeedMouseLeave(tool);
     UpdateImage->setPixmap(Icons::Pixmap(QStringLiteral("E_ATTENTION"), 32));
     StyleApply();
-
-    if (options.Language != 0)
-        SetLanguage(options.Language);
 }
 
 TMF::~TMF()

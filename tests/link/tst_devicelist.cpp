@@ -339,8 +339,8 @@ void TestDeviceList::consoleDeviceGetsFirmwareNotice()
     options.Language = 1;
     m_window = new TMF(options, std::move(fake));
     QVERIFY(m_window->FInfoPanel);
-    // Shown while the window is being built, still in Russian.
-    QCOMPARE(m_window->FInfoPanel->text(), Translate(0, QStringLiteral("mes_firmwareold")));
+    // Shown while the window is being built, already in the language asked for.
+    QCOMPARE(m_window->FInfoPanel->text(), Translate(1, QStringLiteral("mes_firmwareold")));
     QCOMPARE(m_window->Q()->DeviceVer(), QStringLiteral("1"));
 }
 

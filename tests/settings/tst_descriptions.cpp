@@ -246,7 +246,7 @@ void TestDescriptions::outline_data()
     const QString inputs = QStringLiteral("Digital and digital inputs");
     const QString discreteIo = QStringLiteral("Discrete inputs & outputs");
     const QString ble = QStringLiteral("BlueTooth (BLE) sensors");
-    const QString modbus = QStringLiteral("Modbus setiings");
+    const QString modbus = QStringLiteral("Modbus settings");
     const QString quality = QStringLiteral("Driving quality");
     const QString phones = QStringLiteral("Phones");
     const QString sim = QStringLiteral("SIM card");

@@ -1,0 +1,85 @@
+// The settings page of the largest description (type 224, 236 editors): building it, switching
+// its language and applying a settings block that reports every setting.
+#include "link/PortInfo.h"
+#include "settings/SettingsImage.h"
+#include "settings/SettingsPage.h"
+#include "shell/MainWindow.h"
+#include "shell/Process.h"
+#include "support/FakePorts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Median and range of `runs` timings of `work`, in milliseconds, each with the events it posts.
+void measure(const char *what, int runs, const std::function<void(int)> &work, double target)
+{
+    QList<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        work(run);
+        QCoreApplication::processEvents();
+        times.append(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s: median %.1f ms over %d runs (min %.1f, max %.1f; target %.0f ms)\n", what,
+                times[times.size() / 2], runs, times.front(), times.back(), target);
+}
+
+// A settings image that reports every setting of the page with a value of its kind.
+QByteArray everySetting(const TSettingTable &table)
+{
+    QMap<quint8, QByteArray> values;
+    for (const TSetting &row : table.Rows()) {
+        if (row.Number < 1 || row.Number > 255 || !SettingsImage::isKnownKind(row.VarType))
+            continue;
+        const Variant value = row.VarType == SettingsImage::KindText
+                                  ? Variant(QStringLiteral("470913"))
+                                  : Variant(qint64(1));
+        values.insert(quint8(row.Number), *SettingsImage::encodeValue(row.VarType, value));
+    }
+    QList<SettingsImage::Record> records;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        records.append({it.key(), it.value()});
+    return SettingsImage::compose(records);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir data;
+    Process::InitDataFolder(data.path());
+    PtyPair pty;
+    auto ports = std::make_unique<FakePorts>();
+    ports->Plug(pty);
+    TMF window(TOptions{}, std::move(ports));
+    window.resize(1200, 800);
+    window.show();
+    window.SetVersion(vtVersion1);
+    window.Q()->SetDeviceVer(QStringLiteral("224"));
+    window.act_PageSettingsExecute();
+    QCoreApplication::processEvents();
+    TSettingsPage *page = window.Settings();
+
+    measure(
+        "settings page of type 224, built", 11,
+        [page](int) { page->ControlsLoadSettings(QStringLiteral("224")); }, 100);
+    measure(
+        "language switch with it loaded", 11, [&window](int run) { window.SetLanguage(run % 2); },
+        50);
+    const QByteArray image = everySetting(page->SettingTable);
+    measure(
+        "a block of every setting applied", 11,
+        [page, &image](int) { page->ApplySettingsBlock(image); }, 20);
+    pty.Drain();
+    return 0;
+}
