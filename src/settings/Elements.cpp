@@ -454,11 +454,7 @@ TControlClass::TControlClass(QWidget *parent)
     FCLabel = new QLabel(this);
     FCLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FULabel = new QLabel(this);
-    for (QLabel *label : {FCLabel, FULabel}) {
-        QPalette green = label->palette();
-        green.setColor(QPalette::WindowText, QColor(ElementGreen));
-        label->setPalette(green);
-    }
+    ColorLabels(QColor(ElementGreen));
     resize(width(), 23);
 }
 
@@ -506,12 +502,18 @@ void TControlClass::SetSetting(qint32 number)
 
 void TControlClass::Colorize()
 {
-    if (FIsSet)
-        return;
+    if (!FIsSet)
+        ColorLabels(Qt::red);
+}
+
+void TControlClass::ColorLabels(const QColor &color)
+{
+    // A locked page shows its labels in the theme's disabled colour.
     for (QLabel *label : {FCLabel, FULabel}) {
-        QPalette red = label->palette();
-        red.setColor(QPalette::WindowText, Qt::red);
-        label->setPalette(red);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Active, QPalette::WindowText, color);
+        pal.setColor(QPalette::Inactive, QPalette::WindowText, color);
+        label->setPalette(pal);
     }
 }
 

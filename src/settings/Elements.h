@@ -211,6 +211,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void AttachEditor(QWidget *editor);
+    void ColorLabels(const QColor &color);
     virtual bool IsEditBox() const { return false; }
     virtual bool CaptionAlwaysShown() const { return true; }
 };

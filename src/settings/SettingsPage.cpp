@@ -141,12 +141,25 @@ void TSettingsPage::CreateForm(QWidget *window)
     PanelT0 = panel(QStringLiteral("PanelT0"), SettingsPanel);
     PanelT0->setFixedWidth(LeftColumnMinimum);
     auto *left = bare(new QVBoxLayout(PanelT0));
-    PanelT2 = panel(QStringLiteral("PanelT2"), PanelT0);
+    // Many tabs scroll rather than run under the password box on a small screen.
+    auto *tabs = new QScrollArea(PanelT0);
+    tabs->setObjectName(QStringLiteral("TabsScrollBox"));
+    tabs->setFrameShape(QFrame::NoFrame);
+    tabs->setWidgetResizable(true);
+    tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    auto *strip = new QWidget;
+    strip->setAutoFillBackground(false);
+    auto *stripLayout = bare(new QVBoxLayout(strip));
+    PanelT2 = panel(QStringLiteral("PanelT2"), strip);
     PanelT2->setAutoFillBackground(false);
     PanelT2->setFixedHeight(0);
     PanelT2->installEventFilter(this);
-    left->addWidget(PanelT2);
-    left->addStretch(1);
+    stripLayout->addWidget(PanelT2);
+    stripLayout->addStretch(1);
+    tabs->setWidget(strip);
+    tabs->viewport()->setAutoFillBackground(false);
+    left->addWidget(tabs, 1);
 
     SettingsPasswordPanel = panel(QStringLiteral("SettingsPasswordPanel"), PanelT0);
     SettingsPasswordPanel->setAutoFillBackground(false);

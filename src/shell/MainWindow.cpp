@@ -413,6 +413,13 @@ void TMF::StyleApply()
     pal.setColor(QPalette::Text, set.Text);
     pal.setColor(QPalette::Base, set.Panel);
     pal.setColor(QPalette::Button, set.Panel);
+    // Disabled controls (a locked settings page, an action not on offer) fade into the panel.
+    const QColor faded = QColor::fromRgbF((set.Text.redF() + set.Panel.redF()) / 2,
+                                          (set.Text.greenF() + set.Panel.greenF()) / 2,
+                                          (set.Text.blueF() + set.Panel.blueF()) / 2);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, faded);
     setPalette(pal);
 
     static const char *const panelNames[] = {
