@@ -117,9 +117,11 @@ bool TMF::ClearSensorResults()
     TBaseClass *section = VisualFind(this, QStringLiteral("SensorResult"));
     if (!section || section->Kind() != TElementKind::Caption)
         return false;
-    for (QObject *child : section->FBody->children()) {
-        TBaseClass *element = AsElement(child);
-        if (element && element->Kind() == TElementKind::String)
+    // A copy of the list: deleting a child takes it out of the body's own.
+    const QList<TBaseClass *> listed =
+        section->FBody->findChildren<TBaseClass *>(Qt::FindDirectChildrenOnly);
+    for (TBaseClass *element : listed) {
+        if (element->Kind() == TElementKind::String)
             delete element;
     }
     section->UpdateHeight();

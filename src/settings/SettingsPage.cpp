@@ -57,11 +57,18 @@ Variant textLimit(const QJsonValue &length)
     return Variant(ok ? number : qint64(255));
 }
 
-void destroyChildren(QWidget *panel)
+// A frameless area that scrolls `content` up and down, as wide as itself.
+QScrollArea *scrollBox(const QString &name, QWidget *parent, QWidget *content)
 {
-    const QList<QWidget *> children = panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (auto it = children.crbegin(); it != children.crend(); ++it)
-        delete *it;
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
 }
 
 QString hubIdent(const char *prefix, int slot, int field)
@@ -142,14 +149,7 @@ void TSettingsPage::CreateForm(QWidget *window)
     PanelT0->setFixedWidth(LeftColumnMinimum);
     auto *left = bare(new QVBoxLayout(PanelT0));
     // Many tabs scroll rather than run under the password box on a small screen.
-    auto *tabs = new QScrollArea(PanelT0);
-    tabs->setObjectName(QStringLiteral("TabsScrollBox"));
-    tabs->setFrameShape(QFrame::NoFrame);
-    tabs->setWidgetResizable(true);
-    tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *strip = new QWidget;
-    strip->setAutoFillBackground(false);
     auto *stripLayout = bare(new QVBoxLayout(strip));
     PanelT2 = panel(QStringLiteral("PanelT2"), strip);
     PanelT2->setAutoFillBackground(false);
@@ -157,8 +157,8 @@ void TSettingsPage::CreateForm(QWidget *window)
     PanelT2->installEventFilter(this);
     stripLayout->addWidget(PanelT2);
     stripLayout->addStretch(1);
-    tabs->setWidget(strip);
-    tabs->viewport()->setAutoFillBackground(false);
+    QScrollArea *tabs = scrollBox(QStringLiteral("TabsScrollBox"), PanelT0, strip);
+    tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     left->addWidget(tabs, 1);
 
     SettingsPasswordPanel = panel(QStringLiteral("SettingsPasswordPanel"), PanelT0);
@@ -187,16 +187,10 @@ void TSettingsPage::CreateForm(QWidget *window)
 
     auto *right = new QWidget(SettingsPanel);
     auto *rightLayout = bare(new QVBoxLayout(right));
-    auto *scroll = new QScrollArea(right);
-    scroll->setObjectName(QStringLiteral("T1ScrollBox"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PanelT1 = new QWidget;
     PanelT1->setObjectName(QStringLiteral("PanelT1"));
     PanelT1->installEventFilter(this);
-    scroll->setWidget(PanelT1);
-    T1ScrollBox = scroll;
+    T1ScrollBox = scrollBox(QStringLiteral("T1ScrollBox"), right, PanelT1);
     LockedPanel = panel(QStringLiteral("LockedPanel"), right);
     LockedPanel->setAutoFillBackground(false);
     auto *locked = bare(new QVBoxLayout(LockedPanel), 24);

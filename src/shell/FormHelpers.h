@@ -46,6 +46,14 @@ inline QToolButton *flatButton(const QString &name, QWidget *parent, QSize size 
     return button;
 }
 
+// Destroys every child widget of `panel`, the last first.
+inline void destroyChildren(QWidget *panel)
+{
+    const QList<QWidget *> children = panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        delete *it;
+}
+
 inline QBoxLayout *bare(QBoxLayout *layout, int margin = 0)
 {
     layout->setContentsMargins(margin, margin, margin, margin);

@@ -11,6 +11,7 @@
 #include "protocol/version3/Version3.h"
 #include "settings/Elements.h"
 #include "settings/SettingsPage.h"
+#include "shell/FormHelpers.h"
 #include "shell/HintPanel.h"
 #include "shell/Icons.h"
 #include "shell/Process.h"
@@ -279,9 +280,7 @@ bool TMF::SetValueOut(bool value)
 
 void TMF::ClearPanel(QWidget *panel)
 {
-    const QList<QWidget *> children = panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (auto it = children.crbegin(); it != children.crend(); ++it)
-        delete *it;
+    Form::destroyChildren(panel);
     panel->update();
 }
 

@@ -4,7 +4,7 @@
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
-#include "support/FakePorts.h"
+#include "support/DeviceWindow.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,12 +24,13 @@ private Q_SLOTS:
     void out0OnlyInServiceMode();
 
 private:
-    TMF *Start(const QString &type, const QString &id = FakePorts::TerminalId);
+    void Start(const QString &type);
     QStringList MenuTexts() const;
 
     QTemporaryDir m_dir;
-    PtyPair *m_pty = nullptr;
+    std::unique_ptr<DeviceWindow> m_device;
     TMF *m_window = nullptr;
+    PtyPair *m_pty = nullptr;
 };
 
 void TestCommands::initTestCase()
@@ -39,25 +40,18 @@ void TestCommands::initTestCase()
 
 void TestCommands::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_pty;
-    m_pty = nullptr;
+    m_device.reset();
 }
 
-TMF *TestCommands::Start(const QString &type, const QString &id)
+void TestCommands::Start(const QString &type)
 {
-    m_pty = new PtyPair;
-    TOptions options;
-    options.Language = 1;
-    auto ports = std::make_unique<FakePorts>();
-    ports->Plug(*m_pty, id);
-    m_window = new TMF(options, std::move(ports));
+    m_device = std::make_unique<DeviceWindow>();
+    m_window = m_device->get();
+    m_pty = &m_device->pty;
     m_window->SetVersion(vtVersion1);
     m_window->Q()->FDeviceVer = type;
     m_window->Commands_Update();
     m_pty->Drain();
-    return m_window;
 }
 
 QStringList TestCommands::MenuTexts() const

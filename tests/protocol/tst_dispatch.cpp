@@ -5,7 +5,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
 #include "shell/Theme.h"
-#include "support/FakePorts.h"
+#include "support/DeviceWindow.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,10 +39,9 @@ private Q_SLOTS:
 
 private:
     TMF *Start(const QString &id = FakePorts::TerminalId);
-    void Feed(const QByteArray &chunk);
+    void Feed(const QByteArray &chunk) { m_device->Feed(chunk); }
     QTemporaryDir m_dir;
-    PtyPair *m_pty = nullptr;
-    TMF *m_window = nullptr;
+    std::unique_ptr<DeviceWindow> m_device;
 };
 
 void TestDispatch::initTestCase()
@@ -52,26 +51,13 @@ void TestDispatch::initTestCase()
 
 void TestDispatch::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_pty;
-    m_pty = nullptr;
+    m_device.reset();
 }
 
 TMF *TestDispatch::Start(const QString &id)
 {
-    m_pty = new PtyPair;
-    TOptions options;
-    options.Language = 1;
-    auto ports = std::make_unique<FakePorts>();
-    ports->Plug(*m_pty, id);
-    m_window = new TMF(options, std::move(ports));
-    return m_window;
-}
-
-void TestDispatch::Feed(const QByteArray &chunk)
-{
-    m_window->QReceiveData(m_window->Q()->FCom, chunk.constData(), int(chunk.size()));
+    m_device = std::make_unique<DeviceWindow>(id);
+    return m_device->get();
 }
 
 void TestDispatch::election_data()

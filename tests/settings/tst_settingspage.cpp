@@ -9,7 +9,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
 #include "shell/Theme.h"
-#include "support/FakePorts.h"
+#include "support/DeviceWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -80,15 +80,16 @@ private Q_SLOTS:
     void languageSwitchRecaptions();
 
 private:
-    TMF *Start(const QString &type, const QString &id = FakePorts::TerminalId);
-    void Feed(const QByteArray &chunk);
+    void Start(const QString &type, const QString &id = FakePorts::TerminalId);
+    void Feed(const QByteArray &chunk) { m_device->Feed(chunk); }
     TBaseClass *Editor(const QString &alias) const;
     QLineEdit *Edit(const QString &alias) const;
     TSettingsPage *Page() const { return m_window->Settings(); }
 
     QTemporaryDir m_dir;
-    PtyPair *m_pty = nullptr;
+    std::unique_ptr<DeviceWindow> m_device;
     TMF *m_window = nullptr;
+    PtyPair *m_pty = nullptr;
 };
 
 void TestSettingsPage::initTestCase()
@@ -98,20 +99,14 @@ void TestSettingsPage::initTestCase()
 
 void TestSettingsPage::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_pty;
-    m_pty = nullptr;
+    m_device.reset();
 }
 
-TMF *TestSettingsPage::Start(const QString &type, const QString &id)
+void TestSettingsPage::Start(const QString &type, const QString &id)
 {
-    m_pty = new PtyPair;
-    TOptions options;
-    options.Language = 1;
-    auto ports = std::make_unique<FakePorts>();
-    ports->Plug(*m_pty, id);
-    m_window = new TMF(options, std::move(ports));
+    m_device = std::make_unique<DeviceWindow>(id);
+    m_window = m_device->get();
+    m_pty = &m_device->pty;
     m_window->resize(1024, 700);
     m_window->show();
     if (!QTest::qWaitForWindowActive(m_window))
@@ -124,12 +119,6 @@ TMF *TestSettingsPage::Start(const QString &type, const QString &id)
         m_window->act_PageSettingsExecute();
     }
     m_pty->Drain();
-    return m_window;
-}
-
-void TestSettingsPage::Feed(const QByteArray &chunk)
-{
-    m_window->QReceiveData(m_window->Q()->FCom, chunk.constData(), int(chunk.size()));
 }
 
 TBaseClass *TestSettingsPage::Editor(const QString &alias) const
@@ -332,6 +321,27 @@ void TestSettingsPage::hubPage()
     QCOMPARE(search->FIdent, QStringLiteral("FindSensors250"));
     QTest::mouseClick(static_cast<QToolButton *>(search->FControl), Qt::LeftButton);
     QVERIFY(hub->FLetters.contains(AppendCrc8(QByteArray::fromHex("3110B8"))));
+
+    // Each search result replaces the list before it.
+    const auto searchReply = [](const QByteArray &sensors) {
+        const QByteArray frame = QByteArray::fromHex("3E10B8") + char(sensors.size() / 8) + sensors;
+        return AppendCrc8(frame);
+    };
+    const QByteArray lls = QByteArray::fromHex("01A1A2A3A4A5A6BD");
+    const QByteArray thermo = QByteArray::fromHex("04010203040506B0");
+    const auto listed = [results] {
+        QStringList idents;
+        for (TStringClass *sensor : results->FBody->findChildren<TStringClass *>())
+            idents.append(sensor->FIdent + u' ' + sensor->FCaption + u' ' + sensor->Edit()->text());
+        return idents;
+    };
+    Feed(searchReply(lls + thermo + lls));
+    QCOMPARE(listed().size(), 3);
+    Feed(searchReply(thermo));
+    QCOMPARE(listed(), QStringList{"FindResultSensors0 Thermo / -80 dB 06 05 04 03 02 01"});
+    Feed(searchReply(QByteArray()));
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(m_window->FInfoPanel->text(), QStringLiteral("No sensors found"));
 }
 
 void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
