@@ -23,9 +23,11 @@ TCommandTable::TCommandTable()
     New(QStringLiteral("act_Reboot"), 250, 250, hubFrame("3110B70001"));
     New(Separator, 0, 255, {});
     New(QStringLiteral("act_UpdateSoftLocal"), 1, 1, "upgrade extflash\r\n");
-    New(QStringLiteral("act_UpdateSoftLocal"), 5, 12, ">D 3;0\r\n");
-    New(QStringLiteral("act_UpdateSoftLocal"), 17, 222, ">D 3;0\r\n");
-    New(QStringLiteral("act_UpdateSoftLocal"), 224, 226, ">D 3;0\r\n");
+    // The terminal asks for the firmware piece by piece after ">D 3;0": the upload serves it,
+    // and sends that string itself once a file is chosen.
+    New(QStringLiteral("act_UpdateSoftLocal"), 5, 12, ">D 3;0\r\n", 1);
+    New(QStringLiteral("act_UpdateSoftLocal"), 17, 222, ">D 3;0\r\n", 1);
+    New(QStringLiteral("act_UpdateSoftLocal"), 224, 226, ">D 3;0\r\n", 1);
     New(QStringLiteral("act_UpdateSoftWEB"), 1, 1, "webconf getfw\r\n");
     New(QStringLiteral("act_UpdateSoftWEB"), 5, 249, ">D 2;0\r\n");
     New(QStringLiteral("act_UpdateSettingsWEB"), 1, 1, "webconf getconf\r\n");

@@ -28,6 +28,10 @@ public:
     // Asks the update server about a device whose identity is complete.
     virtual void RequestDeviceInfo(const TPortInfo &device) = 0;
     virtual void SetLanguageIndicator(qint64 position, qint64 count) = 0;
+    // A long operation of the device: 1 firmware upload, 2 and 3 memory downloads.
+    virtual void StartOperation(TPortInfo &device, int operation) = 0;
+    // Whatever operation the device runs ends, writing nothing.
+    virtual void StopOperation(TPortInfo &device) = 0;
     // Queues the type-information request to the current device.
     virtual void UpdateTypeInfo() = 0;
     // Tile events, by the tile's index in the device list.

@@ -201,10 +201,13 @@ void TPortInfo::SetVisible(bool value)
 
 void TPortInfo::SetOperation(quint8 value)
 {
-    if (value == 0) {
-        m_host->SetLanguageIndicator(0, 0);
-        FOperation = 0;
+    if (value != 0) {
+        m_host->StartOperation(*this, value);
+        return;
     }
+    m_host->SetLanguageIndicator(0, 0);
+    FOperation = 0;
+    m_host->StopOperation(*this);
 }
 
 void TPortInfo::UpdateStyle()
@@ -224,17 +227,14 @@ void TPortInfo::InnerSend()
         return;
     TReceiveState &receive = m_host->Receive();
     // A hub answers every request before it takes the next one.
-    if (DeviceVer() == u"250" && !receive.ShownLog->isEmpty() &&
-        receive.ShownLog->constLast().State == TPacket::Sent)
+    if (DeviceVer() == u"250" &&
+        (receive.HoldsSent() ||
+         (!receive.ShownLog->isEmpty() && receive.ShownLog->constLast().State == TPacket::Sent)))
         return;
     const QByteArray bytes = FLetters.takeFirst();
     if (!FCom->SendString(bytes))
         return;
-    const TPacket record{DateTimeNow(), receive.Buffer.Size(), bytes.size(), TPacket::Sent};
-    receive.RawChunks.append(record);
-    receive.Buffer.Write(bytes);
-    if (receive.ShownLog != &receive.RawChunks)
-        receive.ShownLog->append(record);
+    receive.Sent(bytes);
     receive.BytesSent += bytes.size();
     Trace::write({{QStringLiteral("t"), QStringLiteral("sent")},
                   {QStringLiteral("port"), FPortName},

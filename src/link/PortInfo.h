@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QByteArrayList>
-#include <QTime>
 
 class QWidget;
 class TCommPortDriver;
@@ -46,11 +45,12 @@ public:
     qint32 FMemorySend2 = 0;
     qint32 FMemorySend3 = 0;
     qint32 FMemorySend4 = 0;
-    qint32 FMemoryIndex = 0;
     qint32 FMemoryCount = 0;
     qint32 FMemoryOffset = 0;
-    QTime FMemoryTime;
-    QString FMemoryFile;
+    // Written blocks and size of the block store alone (the file store's records also write
+    // FMemoryWrite and FMemoryCount): the geometry of a memory download.
+    qint32 FBlockWrite = 0;
+    qint32 FBlockCount = 0;
     QWidget *FPanelO = nullptr;
     TDrawPanel *FPanelI = nullptr;
     QByteArrayList FLetters;
@@ -91,6 +91,7 @@ public:
     void SetSelected(bool value);
     void SetStoped(bool value);
     void SetVisible(bool value);
+    // 1 to 3 starts that operation (the window may ask for a file first); 0 ends the one running.
     void SetOperation(quint8 value);
     void UpdateStyle();
     void Repaint();

@@ -3,6 +3,7 @@
 #include "link/PortInfo.h"
 #include "log/LogModel.h"
 #include "log/LogRows.h"
+#include "shell/FileDialogs.h"
 #include "shell/FormHelpers.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
@@ -10,7 +11,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -254,15 +254,11 @@ void TMF::act_SaveExecute()
 {
     if (!Q())
         return;
-    const QString path = QFileDialog::getSaveFileName(
-        this, QString(), QDir::current().filePath(ProposedLogName()),
-        QStringLiteral(
-            "Log files (*.log);;Memory dump files (*.dump);;Configuration files (*.cfg)"));
+    const QString path = FileDialogs::AskSave(this, FileDialogs::SaveKind::Log, ProposedLogName());
     if (path.isEmpty())
         return;
     QString error;
-    if (!SaveLogTo(path.endsWith(QStringLiteral(".log")) ? path : path + QStringLiteral(".log"),
-                   &error))
+    if (!SaveLogTo(path, &error))
         MainHintShow(0, error);
 }
 

@@ -5,6 +5,7 @@
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
 #include "log/LogModel.h"
+#include "protocol/operations/Operations.h"
 #include "protocol/version1/Version1.h"
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
@@ -103,14 +104,17 @@ void TMF::QReceiveData(TCommPortDriver *sender, const char *data, int size)
         if (device->Operation() == 1 && size == 5)
             QOperationData1(chunk);
         if (device->Operation() == 2 || device->Operation() == 3) {
-            for (qsizetype i = touched; i < FReceive.Version1Packets.size(); ++i)
-                QOperationData2(i);
+            for (qsizetype i = touched; i < FReceive.Version1Packets.size(); ++i) {
+                if (FReceive.Version1Packets[i].State != TPacket::Sent)
+                    QOperationData2(i);
+            }
         }
         if (device->DeviceVer() == u"1")
             ConsoleAnswers(QByteArray(data, size));
     }
 
     FReceive.BytesReceived += size;
+    FReceive.FlushSent(false); // what was written meanwhile, now that the packet is complete
     LogChange();
     if (entryVersion == vtDetect && FVersion != vtDetect) {
         CheckNameTimer->start();
@@ -259,5 +263,18 @@ void TMF::SetVersion(TVersionType version)
                   {QStringLiteral("version"), VersionName(version)}});
 }
 
-void TMF::QOperationData1(qint64) {}
-void TMF::QOperationData2(qint64) {}
+void TMF::QOperationData1(qint64 rawIndex)
+{
+    const TPacket &chunk = FReceive.RawChunks[rawIndex];
+    m_operations->FirmwareRequest(FReceive.Buffer.View(chunk.Position, chunk.Size));
+}
+
+void TMF::QOperationData2(qint64 packetIndex)
+{
+    TPacket &packet = FReceive.Version1Packets[packetIndex];
+    if (packet.State == TPacket::Open)
+        return;
+    // An accepted block shows as taken in the log.
+    if (m_operations->MemoryLine(FReceive.Buffer.View(packet.Position, packet.Size)))
+        packet.State = TPacket::Recognised;
+}

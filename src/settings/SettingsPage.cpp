@@ -7,6 +7,7 @@
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPageHost.h"
+#include "shell/FileDialogs.h"
 #include "shell/FormHelpers.h"
 #include "shell/Process.h"
 #include "shell/SpeedButton.h"
@@ -14,10 +15,8 @@
 #include "shell/Trace.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSaveFile>
@@ -684,29 +683,16 @@ void TSettingsPage::act_SaveCFGExecute()
     const TPortInfo *device = m_host.Q();
     const QString name = device && !device->DeviceName().isEmpty() ? device->DeviceName()
                                                                    : QStringLiteral("settings");
-    QFileDialog dialog(m_host.Window());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Log files (*.log)"),
-                           QStringLiteral("Memory dump files (*.dump)"),
-                           QStringLiteral("Configuration files (*.cfg)")});
-    dialog.selectNameFilter(QStringLiteral("Configuration files (*.cfg)"));
-    dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    dialog.setDirectory(QDir::current());
-    dialog.selectFile(name + QStringLiteral(".cfg"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        SaveConfigFile(dialog.selectedFiles().constFirst());
+    const QString path = FileDialogs::AskSave(m_host.Window(), FileDialogs::SaveKind::Configuration,
+                                              name + QStringLiteral(".cfg"));
+    if (!path.isEmpty())
+        SaveConfigFile(path);
 }
 
 void TSettingsPage::act_OpenCFGExecute()
 {
-    QFileDialog dialog(m_host.Window());
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Configuration files (*.cfg)"),
-                           QStringLiteral("Firmware files (*.fwr *.dfw)"),
-                           QStringLiteral("Other files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("cfg"));
-    dialog.setDirectory(QDir::current());
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        OpenConfigFile(dialog.selectedFiles().constFirst());
+    const QString path =
+        FileDialogs::AskOpen(m_host.Window(), FileDialogs::OpenKind::Configuration);
+    if (!path.isEmpty())
+        OpenConfigFile(path);
 }

@@ -1,6 +1,7 @@
 #include "shell/Automation.h"
 
 #include "link/PortInfo.h"
+#include "protocol/operations/Operations.h"
 #include "settings/Elements.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -18,11 +19,16 @@ constexpr int SettingsTimeoutMs = 30000;
 constexpr int AnswerTimeoutMs = 10000;
 
 const QStringList VerbsWithoutArgument = {QStringLiteral("wait-settings"), QStringLiteral("get"),
-                                          QStringLiteral("apply"), QStringLiteral("quit")};
-const QStringList VerbsWithArgument = {QStringLiteral("set"),      QStringLiteral("password"),
-                                       QStringLiteral("open-cfg"), QStringLiteral("save-cfg"),
-                                       QStringLiteral("command"),  QStringLiteral("lang"),
-                                       QStringLiteral("page"),     QStringLiteral("sleep")};
+                                          QStringLiteral("apply"), QStringLiteral("cancel"),
+                                          QStringLiteral("quit")};
+const QStringList VerbsWithArgument = {
+    QStringLiteral("set"),      QStringLiteral("password"), QStringLiteral("open-cfg"),
+    QStringLiteral("save-cfg"), QStringLiteral("command"),  QStringLiteral("lang"),
+    QStringLiteral("page"),     QStringLiteral("sleep"),    QStringLiteral("dump-all"),
+    QStringLiteral("dump"),     QStringLiteral("firmware")};
+// An operation ends on its own (a download gives up after 15 s without a block, an upload
+// after 30 s without a request); this only bounds a script that went wrong.
+constexpr int OperationTimeoutMs = 24 * 3600 * 1000;
 const QStringList PageNames = {QStringLiteral("welcome"), QStringLiteral("monitor"),
                                QStringLiteral("settings"), QStringLiteral("log")};
 
@@ -95,6 +101,11 @@ TAutomation::TAutomation(TMF &window, QList<TAutomationStep> steps)
         ++m_answers;
         m_saved += saved;
     });
+    connect(window.Operations(), &TOperations::Ended, this,
+            [this](int, const QString &state, const QString &detail) {
+                m_operationState = state;
+                m_operationDetail = detail;
+            });
 }
 
 void TAutomation::Start()
@@ -165,6 +176,14 @@ void TAutomation::Run(const TAutomationStep &step)
         Language(step.Argument);
     else if (verb == u"page")
         Page(step.Argument);
+    else if (verb == u"dump-all")
+        Operation(TOperations::WholeMemory, step.Argument);
+    else if (verb == u"dump")
+        Operation(TOperations::RecordedMemory, step.Argument);
+    else if (verb == u"firmware")
+        Operation(TOperations::FirmwareUpload, step.Argument);
+    else if (verb == u"cancel")
+        CancelOperation();
     else if (verb == u"sleep")
         QTimer::singleShot(int(step.Argument.toDouble() * 1000), this,
                            [this] { Report(true, QString()); });
@@ -334,6 +353,38 @@ void TAutomation::Language(const QString &code)
         m_window.ButtonENClick();
     else
         m_window.ButtonRUClick();
+    Report(true, QString());
+}
+
+void TAutomation::Operation(int operation, const QString &path)
+{
+    TPortInfo *device = m_window.Q();
+    if (!device) {
+        Report(false, QStringLiteral("no device"));
+        return;
+    }
+    m_operationState.clear();
+    if (!m_window.Operations()->Start(*device, operation, path)) {
+        Report(false, m_window.LastHint());
+        return;
+    }
+    Await(
+        [this]() -> Outcome {
+            if (m_operationState.isEmpty())
+                return std::nullopt;
+            return std::pair(m_operationState == u"end", m_operationDetail);
+        },
+        OperationTimeoutMs, QStringLiteral("the operation did not end"));
+}
+
+void TAutomation::CancelOperation()
+{
+    TOperations *operations = m_window.Operations();
+    if (!operations->Running()) {
+        Report(false, QStringLiteral("no operation runs"));
+        return;
+    }
+    operations->Cancel();
     Report(true, QString());
 }
 

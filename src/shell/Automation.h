@@ -57,6 +57,8 @@ private:
     void Command(const QString &ident);
     void Language(const QString &code);
     void Page(const QString &name);
+    void Operation(int operation, const QString &path);
+    void CancelOperation();
 
     TMF &m_window;
     QList<TAutomationStep> m_steps;
@@ -71,4 +73,7 @@ private:
     int m_reports = 0;
     int m_answers = 0;
     int m_saved = 0;
+    // How the last operation ended: "end", "failed" or "cancelled"; empty while one runs.
+    QString m_operationState;
+    QString m_operationDetail;
 };

@@ -6,11 +6,13 @@
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
 #include "monitor/ElementIndex.h"
+#include "protocol/operations/Operations.h"
 #include "protocol/version1/Version1.h"
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
 #include "settings/Elements.h"
 #include "settings/SettingsPage.h"
+#include "shell/FileDialogs.h"
 #include "shell/FormHelpers.h"
 #include "shell/HintPanel.h"
 #include "shell/Icons.h"
@@ -370,7 +372,7 @@ void TMF::SetLanguage(int language)
 void TMF::SetLanguageIndicator(qint64 position, qint64 count)
 {
     const bool progress = count >= 1;
-    if (ProgressPanel->isVisible() != progress) {
+    if (ProgressPanel->isHidden() == progress) {
         ProgressPanel->setVisible(progress);
         repaint();
     }
@@ -657,6 +659,10 @@ void TMF::PlaceDataLabel(int left, int height, QRgb color)
 
 void TMF::DataTimerTimer()
 {
+    // A packet that stays half received is not waited for: the strings written meanwhile go
+    // into the log.
+    if (FReceive.SentOverdue() && FReceive.FlushSent(true))
+        LogChange();
     const TPacketArray &shown = *FReceive.ShownLog;
     if (shown.isEmpty()) {
         DataLabel->setGeometry(-100, 0, 4, 0);
@@ -780,6 +786,31 @@ void TMF::Button7Click()
         return;
     SetVersion(vtVersion1);
     device->SendAnsiString(">I 7\r\n");
+}
+
+void TMF::StartOperation(TPortInfo &device, int operation)
+{
+    m_operations->Start(device, operation);
+}
+
+void TMF::StopOperation(TPortInfo &device)
+{
+    m_operations->DeviceLeft(device);
+}
+
+void TMF::ShowProgressText(const QString &text)
+{
+    ProgressLabel->setText(text);
+}
+
+QString TMF::ChooseDumpFile(const QString &proposedName)
+{
+    return FileDialogs::AskSave(this, FileDialogs::SaveKind::Dump, proposedName);
+}
+
+QString TMF::ChooseFirmwareFile()
+{
+    return FileDialogs::AskOpen(this, FileDialogs::OpenKind::Firmware);
 }
 
 void TMF::ControlsLoadSettings(const QString &type)

@@ -4,6 +4,7 @@
 #include "link/PortDiscovery.h"
 #include "protocol/DecoderHost.h"
 #include "protocol/MyTypes.h"
+#include "protocol/operations/OperationsHost.h"
 #include "protocol/ReceiveState.h"
 #include "protocol/VersionType.h"
 #include "settings/ElementHost.h"
@@ -36,6 +37,7 @@ class TVersion1;
 class TVersion2;
 class TVersion3;
 class TCommands;
+class TOperations;
 class TSettingsPage;
 
 // The drag in progress on the caption bar or a border.
@@ -54,7 +56,8 @@ class TMF : public QWidget,
             public TDeviceHost,
             public TDecoderHost,
             public TElementHost,
-            public TSettingsPageHost
+            public TSettingsPageHost,
+            public TOperationsHost
 {
     Q_OBJECT
 
@@ -195,6 +198,12 @@ public:
     // --- Subsystems ----------------------------------------------------------------------
     TSettingsPage *Settings() const { return m_settings; }
     TCommands *Commands() const { return m_commands; }
+    TOperations *Operations() const { return m_operations; }
+    void StartOperation(TPortInfo &device, int operation) override;
+    void StopOperation(TPortInfo &device) override;
+    void ShowProgressText(const QString &text) override;
+    QString ChooseDumpFile(const QString &proposedName) override;
+    QString ChooseFirmwareFile() override;
     void Commands_Update() override;
     void Commands_Exec(const QString &name) override;
     TCommandOutcome RunCommand(const QString &name) override;
@@ -266,6 +275,7 @@ public:
     QWidget *ProgressPanel = nullptr;
     QLabel *ProgressLabel = nullptr;
     QLabel *PercentLabel = nullptr;
+    QToolButton *btn_Cancel = nullptr;
     // Welcome page
     QLabel *WellcomeCaption = nullptr;
     QLabel *WellcomeText = nullptr;
@@ -343,6 +353,7 @@ private:
     std::unique_ptr<TPortEnumerator> m_enumerator;
     TCommands *m_commands = nullptr;
     TSettingsPage *m_settings = nullptr;
+    TOperations *m_operations = nullptr;
     void CreateProtocols();
     void Assemble(TVersionType version, qint64 rawIndex);
     void Detect(qint64 rawIndex);

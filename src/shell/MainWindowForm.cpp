@@ -1,5 +1,6 @@
 // The window's form: every panel, button and label the controller works with, laid out once.
 #include "commands/Commands.h"
+#include "protocol/operations/Operations.h"
 #include "settings/SettingsPage.h"
 #include "shell/FlatButtonStyle.h"
 #include "shell/FormHelpers.h"
@@ -34,6 +35,7 @@ void TMF::CreateForm()
 
     CreateActions();
     m_commands = new TCommands([this] { return Q(); }, this);
+    m_operations = new TOperations(*this, this);
 
     auto *root = bare(new QVBoxLayout(this));
     root->addWidget(CreateCaptionBar());
@@ -66,8 +68,12 @@ void TMF::CreateForm()
     auto *progress = bare(new QHBoxLayout(ProgressPanel), 4);
     ProgressLabel = label(QStringLiteral("ProgressLabel"), ProgressPanel);
     PercentLabel = label(QStringLiteral("PercentLabel"), ProgressPanel);
+    btn_Cancel = flatButton(QStringLiteral("btn_Cancel"), ProgressPanel);
+    connect(btn_Cancel, &QToolButton::clicked, m_operations, &TOperations::Cancel);
     progress->addWidget(ProgressLabel, 1);
     progress->addWidget(PercentLabel);
+    progress->addSpacing(12);
+    progress->addWidget(btn_Cancel);
     ProgressPanel->hide();
     pageColumn->addWidget(ProgressPanel);
     middle->addLayout(pageColumn, 1);

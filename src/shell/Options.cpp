@@ -42,7 +42,8 @@ TOptions TOptions::Parse(const QStringList &arguments)
         QStringLiteral("Run ACTION once the window is up; repeatable, run in order, each "
                        "reported in the trace: wait-settings, get, set:ALIAS=VALUE, "
                        "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
-                       "lang:ru|en, page:welcome|monitor|settings|log, sleep:SECONDS, quit."),
+                       "lang:ru|en, page:welcome|monitor|settings|log, dump-all:PATH, "
+                       "dump:PATH, firmware:PATH, cancel, sleep:SECONDS, quit."),
         QStringLiteral("ACTION"));
     parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, doAction});
     parser.process(arguments);

@@ -63,6 +63,9 @@ void TestCommandTable::hubMenu()
     QCOMPARE(shown, (QStringList{"-", "Reboot device", "-", "-", "-", "Get info about master",
                                  "Get sensor list", "Find additional sensors"}));
     QCOMPARE(table.DisplayName(28, 0), QStringLiteral("Получить информацию о мастере"));
+    // A local firmware update is the upload, which serves the pieces the terminal asks for.
+    QCOMPARE(table.Rows()[7].Operation, 1);
+    QCOMPARE(table.Rows()[5].Operation, 0); // the console updates from its own storage
     // MemoryReadAll finds its caption under MemoryreadAll.
     QCOMPARE(table.DisplayName(17, 1), QStringLiteral("Download all memory"));
 }

@@ -2,78 +2,21 @@
 // it reads a terminal's settings, changes one, writes them, reads them back and saves them, and
 // what it saved must be what the terminal stored (--settings-out), byte for byte.
 #include "settings/SettingsImage.h"
+#include "support/LiveRun.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 const QString ConsoleId = QStringLiteral("USB\\VID_0483&PID_5742&REV_0200");
 
-// A configurator run against one simulated terminal, with --do steps; its trace is collected.
-class Run
+// The terminal checks every write it is given and says what it stored.
+QStringList strict(const QStringList &terminal, const LiveRun &run)
 {
-public:
-    ~Run()
-    {
-        for (QProcess *process : {&configurator, &simulator}) {
-            process->terminate();
-            if (!process->waitForFinished(3000))
-                process->kill();
-            process->waitForFinished(1000);
-        }
-    }
-
-    QString Path(const QString &name) const { return m_dir.filePath(name); }
-
-    bool Start(const QStringList &terminal, const QString &hardwareId, const QStringList &steps)
-    {
-        simulator.start(QStringLiteral(DEVSIM_PATH),
-                        terminal + QStringList{"--strict", "--seed", "3", "--settings-out",
-                                               Path("stored.cfg")});
-        if (!simulator.waitForReadyRead(5000))
-            return false;
-        const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
-        QStringList arguments{"--port",     hardwareId.isEmpty() ? port : port + u'=' + hardwareId,
-                              "--no-scan",  "--trace",
-                              "-",          "--lang",
-                              "en",         "--data-dir",
-                              Path("data"), "--quit-after",
-                              "60"};
-        for (const QString &step : steps)
-            arguments << "--do" << step;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        configurator.setProcessEnvironment(environment);
-        configurator.setWorkingDirectory(m_dir.path());
-        configurator.start(QStringLiteral(QUORVEL_PATH), arguments);
-        return configurator.waitForStarted(5000);
-    }
-
-    // The outcome of every --do step, in order, once the program has quit.
-    QList<QJsonObject> Steps(int timeoutMs = 45000)
-    {
-        configurator.waitForFinished(timeoutMs);
-        QList<QJsonObject> steps;
-        for (const QByteArray &line : configurator.readAllStandardOutput().split('\n')) {
-            const QJsonObject event = QJsonDocument::fromJson(line).object();
-            if (event.value("t").toString() == u"do")
-                steps.append(event);
-        }
-        return steps;
-    }
-
-    QProcess simulator;
-    QProcess configurator;
-
-private:
-    QTemporaryDir m_dir;
-};
+    return terminal +
+           QStringList{"--strict", "--seed", "3", "--settings-out", run.Path("stored.cfg")};
+}
 
 // The records of a .cfg file by setting number.
 QMap<int, QByteArray> records(const QString &path)
@@ -86,14 +29,6 @@ QMap<int, QByteArray> records(const QString &path)
     for (const SettingsImage::Record &record : SettingsImage::parse(image))
         result.insert(record.number, record.data);
     return result;
-}
-
-QString describe(const QList<QJsonObject> &steps)
-{
-    QStringList lines;
-    for (const QJsonObject &step : steps)
-        lines.append(QString::fromUtf8(QJsonDocument(step).toJson(QJsonDocument::Compact)));
-    return lines.join(u'\n');
 }
 
 } // namespace
@@ -132,16 +67,16 @@ void TestSettingsLive::roundTrip()
     QFETCH(QStringList, terminal);
     QFETCH(QString, hardwareId);
     QFETCH(QString, alias);
-    Run run;
-    QVERIFY(run.Start(terminal, hardwareId,
+    LiveRun run;
+    QVERIFY(run.Start(strict(terminal, run), hardwareId,
                       {"wait-settings", "set:" + alias + "=45", "apply", "get",
                        "save-cfg:" + run.Path("saved.cfg"), "set:" + alias + "=99",
                        "open-cfg:" + run.Path("saved.cfg"), "save-cfg:" + run.Path("again.cfg"),
                        "quit"}));
     const QList<QJsonObject> steps = run.Steps();
-    QVERIFY2(steps.size() == 9, qPrintable(describe(steps)));
+    QVERIFY2(steps.size() == 9, qPrintable(LiveRun::Describe(steps)));
     for (const QJsonObject &step : steps)
-        QVERIFY2(step.value("ok").toBool(), qPrintable(describe(steps)));
+        QVERIFY2(step.value("ok").toBool(), qPrintable(LiveRun::Describe(steps)));
 
     // What the program read back and saved is what the terminal stored, byte for byte.
     const QMap<int, QByteArray> stored = records(run.Path("stored.cfg"));
@@ -187,18 +122,18 @@ void TestSettingsLive::wrongPasswordAndItsUnlock()
     QFETCH(QString, hardwareId);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, outcomes);
-    Run run;
-    QVERIFY(run.Start(terminal, hardwareId, steps));
+    LiveRun run;
+    QVERIFY(run.Start(strict(terminal, run), hardwareId, steps));
     const QList<QJsonObject> done = run.Steps();
-    QVERIFY2(done.size() == outcomes.size(), qPrintable(describe(done)));
+    QVERIFY2(done.size() == outcomes.size(), qPrintable(LiveRun::Describe(done)));
     for (qsizetype i = 0; i < done.size(); ++i) {
         const QString detail = done[i].value("detail").toString();
         const bool ok = done[i].value("ok").toBool();
         // "ok" stands for success whatever the detail; any other text is the detail expected.
         if (outcomes[i] == u"ok")
-            QVERIFY2(ok, qPrintable(describe(done)));
+            QVERIFY2(ok, qPrintable(LiveRun::Describe(done)));
         else
-            QVERIFY2(detail == outcomes[i], qPrintable(describe(done)));
+            QVERIFY2(detail == outcomes[i], qPrintable(LiveRun::Describe(done)));
     }
     QCOMPARE(records(run.Path("stored.cfg")).value(13), QByteArray::fromHex("002D"));
 }

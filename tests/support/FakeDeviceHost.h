@@ -24,6 +24,8 @@ public:
     void ShowSettingsAccess(bool) override {}
     void RequestDeviceInfo(const TPortInfo &) override {}
     void SetLanguageIndicator(qint64, qint64) override {}
+    void StartOperation(TPortInfo &, int) override {}
+    void StopOperation(TPortInfo &) override {}
     void UpdateTypeInfo() override {}
     void PanelMouseDown(int) override {}
     void PanelMouseEnter(int) override {}

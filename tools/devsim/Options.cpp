@@ -74,6 +74,9 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
         {QStringLiteral("firmware-out"),
          QStringLiteral("Write a firmware image uploaded to a generation-1 terminal to FILE."),
          QStringLiteral("FILE")},
+        {QStringLiteral("memory-blocks"),
+         QStringLiteral("Blocks of 256 bytes in a generation-1 terminal's memory (default 4096)."),
+         QStringLiteral("N"), QStringLiteral("4096")},
         {QStringLiteral("split"),
          QStringLiteral("Cut output into random chunks of 1 to N bytes written apart (default 0: "
                         "no cuts). Firmware requests always go out whole."),
@@ -151,6 +154,11 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
     options.sensors = *sensors;
 
     bool isNumber = false;
+    options.memoryBlocks = parser.value(QStringLiteral("memory-blocks")).toInt(&isNumber);
+    if (!isNumber || options.memoryBlocks < 1) {
+        *error = QStringLiteral("--memory-blocks takes a number of blocks, 1 or more");
+        return std::nullopt;
+    }
     options.split = parser.value(QStringLiteral("split")).toInt(&isNumber);
     if (!isNumber || options.split < 0) {
         *error = QStringLiteral("--split takes a chunk size of 1 or more (0: no split)");

@@ -31,6 +31,7 @@ struct SimulatorOptions
     bool passwordGiven = false;
     QList<FoundSensor> sensors;
     QString firmwareOut;
+    int memoryBlocks = 4096;
     int split = 0;
     double noise = 0;
     double corrupt = 0;

@@ -66,7 +66,7 @@ bool DecodeRW(const TVersion1Record &r)
     r.Send(QStringLiteral("_StrorageSendServer1"),
            slash < 0 ? QString() : sent.left(slash).toString());
     r.Send(QStringLiteral("_StrorageSendServer2"), sent.mid(slash + 1).toString());
-    device->FMemoryWrite = r.Integer(1);
+    device->FMemoryWrite = device->FBlockWrite = r.Integer(1);
     return true;
 }
 
@@ -79,6 +79,8 @@ bool DecodeRWn(const TVersion1Record &r)
     const int server = r.Key().back().digitValue();
     const TPointers p = StorePointers(r, *device, server);
     device->FMemoryOffset = r.Integer(3);
+    device->FBlockWrite = qint32(p.Write);
+    device->FBlockCount = qint32(p.Count);
     if (!ServerInUse(r, server))
         return true;
     QString taken = Full;

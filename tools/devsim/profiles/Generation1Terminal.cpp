@@ -22,12 +22,14 @@ const QList<QByteArray> ModemLog{
 } // namespace
 
 Generation1Terminal::Generation1Terminal(Generation1Identity identity, SettingsStore &settings,
-                                         Faults &faults, quint64 seed, QObject *parent)
+                                         Faults &faults, quint64 seed, int memoryBlocks,
+                                         QObject *parent)
     : Terminal(parent)
     , m_records(std::move(identity))
     , m_settings(settings)
     , m_faults(faults)
     , m_vehicle(seed)
+    , m_storage(memoryBlocks)
 {
 }
 

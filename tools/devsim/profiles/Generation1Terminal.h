@@ -19,7 +19,7 @@ class Generation1Terminal : public Terminal
 
 public:
     Generation1Terminal(Generation1Identity identity, SettingsStore &settings, Faults &faults,
-                        quint64 seed, QObject *parent = nullptr);
+                        quint64 seed, int memoryBlocks = 4096, QObject *parent = nullptr);
 
     void receive(const QByteArray &bytes) override;
     void tick() override;

@@ -2,8 +2,9 @@
 
 #include <QtEndian>
 
-StorageModel::StorageModel()
-    : m_written(40)
+StorageModel::StorageModel(int blockCount)
+    : m_blockCount(blockCount)
+    , m_written(qMin(40, blockCount - 1))
     , m_sent{38, 35, 0, 0}
     , m_filesWritten(12)
     , m_filesSent{11, 9, 0, 0}
@@ -14,7 +15,7 @@ void StorageModel::advance()
 {
     ++m_seconds;
     if (m_seconds % 4 == 0)
-        m_written = (m_written + 1) % BlockCount;
+        m_written = (m_written + 1) % m_blockCount;
     if (m_seconds % 30 == 0)
         m_filesWritten = (m_filesWritten + 1) % FileCount;
     // Servers 1 and 2 are configured; 1 keeps up within a block, 2 trails a few behind.
@@ -36,7 +37,7 @@ void StorageModel::clear()
 
 bool StorageModel::holdsBlock(int number) const
 {
-    return number >= FirstBlock && number < FirstBlock + BlockCount;
+    return number >= FirstBlock && number < FirstBlock + m_blockCount;
 }
 
 QByteArray StorageModel::block(int number) const

@@ -11,7 +11,7 @@ public:
     static constexpr int Servers = 4;
     static constexpr int BlockSize = 256;
 
-    StorageModel();
+    explicit StorageModel(int blockCount = 4096);
 
     // One second: a record stored now and then, the configured servers catch up.
     void advance();
@@ -20,7 +20,7 @@ public:
 
     int written() const { return m_written; }
     int sent(int server) const { return m_sent[server]; }
-    int blockCount() const { return BlockCount; }
+    int blockCount() const { return m_blockCount; }
     // Number of the first block, as memory reads address it.
     int firstBlock() const { return FirstBlock; }
 
@@ -33,10 +33,10 @@ public:
     QByteArray block(int number) const;
 
 private:
-    static constexpr int BlockCount = 4096;
     static constexpr int FirstBlock = 16;
     static constexpr int FileCount = 512;
 
+    int m_blockCount;
     int m_seconds = 0;
     int m_written = 0;
     int m_sent[Servers] = {};

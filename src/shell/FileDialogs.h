@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The window's two file dialogs. Each offers the program's kinds of file and starts on the one
+// asked for; a name typed without an extension gets that kind's.
+namespace FileDialogs {
+
+enum class SaveKind
+{
+    Log,
+    Dump,
+    Configuration
+};
+enum class OpenKind
+{
+    Configuration,
+    Firmware,
+    Other
+};
+
+// The path to save to, starting in the current folder with `proposedName`; empty on cancel.
+QString AskSave(QWidget *parent, SaveKind kind, const QString &proposedName);
+// The file to open, from the current folder; empty on cancel.
+QString AskOpen(QWidget *parent, OpenKind kind);
+
+} // namespace FileDialogs

@@ -1,0 +1,218 @@
+#include "protocol/MyTypes.h"
+#include "protocol/operations/FirmwareUpload.h"
+#include "protocol/operations/MemoryDownload.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray blockData(qint64 block)
+{
+    QByteArray data(TMemoryDownload::BlockSize, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(block * 7 + i);
+    return data;
+}
+
+// A block's data followed by their check, high byte first.
+QByteArray checkedBlock(qint64 block)
+{
+    QByteArray checked = blockData(block);
+    const quint16 check = Crc16(checked.constData(), checked.size());
+    return checked + char(check >> 8) + char(check & 0xFF);
+}
+
+// The terminal's reply for `block`, carrying `checked` in Base64.
+QByteArray reply(qint64 block, const QByteArray &checked)
+{
+    return ">FD=" + QByteArray::number(block) + ",256,\"" + checked.toBase64() + "\"\r\n";
+}
+
+QByteArray reply(qint64 block)
+{
+    return reply(block, checkedBlock(block));
+}
+
+QByteArray request(qint64 block)
+{
+    return TMemoryDownload::Request(block);
+}
+
+} // namespace
+
+class TestOperations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void downloadAsksForEachBlockOnce();
+    void badReplies_data();
+    void badReplies();
+    void lostRequestIsAskedAgainAtOnce();
+    void lateDuplicateAsksNothing();
+    void silenceRepeatsThenGivesUp();
+    void firmwarePieces_data();
+    void firmwarePieces();
+    void firmwareWaitsThirtySecondsForTheNextRequest();
+};
+
+void TestOperations::downloadAsksForEachBlockOnce()
+{
+    TMemoryDownload download(100, 3, 0);
+    QCOMPARE(download.Start(), (QList<QByteArray>{request(100), request(101)}));
+    QList<QByteArray> sent;
+    QCOMPARE(download.Take(reply(100), 10, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(download.Take(reply(101), 20, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(download.Take(reply(102), 30, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(sent, QList<QByteArray>{request(102)}); // three requests in all
+    QVERIFY(download.Complete());
+    const QByteArray data = download.Data();
+    QCOMPARE(data.size(), 768);
+    QCOMPARE(data, blockData(100) + blockData(101) + blockData(102));
+}
+
+void TestOperations::badReplies_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("askedAgain");
+
+    QByteArray swapped = checkedBlock(100);
+    std::swap(swapped[256], swapped[257]);
+    QByteArray corrupted = checkedBlock(100);
+    corrupted[17] = char(corrupted[17] ^ 0x40);
+
+    QTest::newRow("a block never asked for") << reply(300) << request(100);
+    QTest::newRow("no block number") << QByteArray(">FD=x,256,\"AAAA\"\r\n") << request(100);
+    QTest::newRow("no comma") << QByteArray(">FD=100\r\n") << request(100);
+    QTest::newRow("257 bytes") << reply(100, checkedBlock(100).left(257)) << request(100);
+    QTest::newRow("check bytes swapped") << reply(100, swapped) << request(100);
+    QTest::newRow("data changed") << reply(100, corrupted) << request(100);
+    QTest::newRow("no Base64") << QByteArray(">FD=100,256,\"A*A=\"\r\n") << request(100);
+    QTest::newRow("one quote") << QByteArray(">FD=100,256,\"AAAA\r\n") << request(100);
+    // The second block in flight is asked for again itself, not the first.
+    QTest::newRow("second block damaged") << reply(101, swapped) << request(101);
+}
+
+void TestOperations::badReplies()
+{
+    QFETCH(QByteArray, line);
+    TMemoryDownload download(100, 3, 0);
+    download.Start();
+    QList<QByteArray> sent;
+    QCOMPARE(download.Take(line, 10, &sent), TMemoryDownload::Reply::Rejected);
+    QFETCH(QByteArray, askedAgain);
+    QCOMPARE(sent, QList<QByteArray>{askedAgain});
+    QCOMPARE(download.Accepted(), 0);
+}
+
+void TestOperations::lostRequestIsAskedAgainAtOnce()
+{
+    TMemoryDownload download(10, 5, 0);
+    download.Start(); // 10 and 11
+    QList<QByteArray> sent;
+    download.Take(reply(10), 10, &sent); // asks for 12
+    sent.clear();
+    // 11's request went missing: 12 comes first, and 11 is asked for again with 13.
+    QCOMPARE(download.Take(reply(12), 20, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(sent, (QList<QByteArray>{request(11), request(13)}));
+    sent.clear();
+    QCOMPARE(download.Take(reply(11), 30, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(download.Take(reply(13), 40, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(sent, (QList<QByteArray>{request(14)})); // nothing lost, nothing asked twice
+    download.Take(reply(14), 50, &sent);
+    QVERIFY(download.Complete());
+    QCOMPARE(download.Data().mid(256, 256), blockData(11));
+}
+
+void TestOperations::lateDuplicateAsksNothing()
+{
+    TMemoryDownload download(100, 4, 0);
+    download.Start();
+    QList<QByteArray> sent;
+    download.Take(reply(100), 10, &sent);
+    sent.clear();
+    QCOMPARE(download.Take(reply(100), 20, &sent), TMemoryDownload::Reply::Duplicate);
+    QVERIFY(sent.isEmpty());
+    QCOMPARE(download.Accepted(), 1);
+}
+
+void TestOperations::silenceRepeatsThenGivesUp()
+{
+    TMemoryDownload download(16, 2, 0);
+    download.Start();
+    QList<QByteArray> sent;
+    QCOMPARE(download.Check(3000, &sent), TMemoryDownload::Watch::Waiting);
+    QCOMPARE(download.Check(3001, &sent), TMemoryDownload::Watch::Repeated);
+    QCOMPARE(sent, QList<QByteArray>{request(16)});
+    // The requests made again do not keep it going without a block coming back.
+    for (qint64 now : {6002, 9003, 12004})
+        QCOMPARE(download.Check(now, &sent), TMemoryDownload::Watch::Repeated);
+    QCOMPARE(download.Check(15001, &sent), TMemoryDownload::Watch::Expired);
+
+    // A block taken starts the fifteen seconds again.
+    TMemoryDownload alive(16, 3, 0);
+    alive.Start();
+    alive.Take(reply(16), 14000, &sent);
+    QCOMPARE(alive.Check(20000, &sent), TMemoryDownload::Watch::Repeated);
+    QCOMPARE(alive.Check(29001, &sent), TMemoryDownload::Watch::Expired);
+}
+
+void TestOperations::firmwarePieces_data()
+{
+    QTest::addColumn<quint32>("offset");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("first piece") << 0u << QByteArray::fromHex("00040000") << 1030 << false;
+    QTest::newRow("last piece") << 2048u << QByteArray::fromHex("C4010000") << 458 << false;
+    QTest::newRow("the end") << 2500u << QByteArray::fromHex("00000000C084") << 6 << true;
+    QTest::newRow("past the end") << 2501u << QByteArray::fromHex("00000000C084") << 6 << true;
+    QTest::newRow("far past, no overflow")
+        << 0xFFFFFFFFu << QByteArray::fromHex("00000000C084") << 6 << true;
+}
+
+void TestOperations::firmwarePieces()
+{
+    QFETCH(quint32, offset);
+    QByteArray image(2500, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 13);
+    TFirmwareUpload upload(image, 0);
+    QByteArray request(5, '\x7F');
+    qToLittleEndian(offset, request.data());
+    const QByteArray answer = upload.Answer(request, 100);
+    QTEST(answer.left(answer.size() == 6 ? 6 : 4), "head");
+    QTEST(int(answer.size()), "size");
+    QVERIFY(!upload.Finished(100));
+    QTEST(upload.Finished(2101), "finished");
+    if (answer.size() > 6) {
+        QCOMPARE(answer.mid(4, answer.size() - 6), image.mid(offset, answer.size() - 6));
+        const quint16 check = Crc16(answer.constData(), answer.size() - 2);
+        QCOMPARE(quint8(answer[answer.size() - 2]), quint8(check & 0xFF));
+        QCOMPARE(quint8(answer[answer.size() - 1]), quint8(check >> 8));
+    }
+}
+
+void TestOperations::firmwareWaitsThirtySecondsForTheNextRequest()
+{
+    TFirmwareUpload upload(QByteArray(2048, 'x'), 0);
+    QVERIFY(!upload.Silent(30000));
+    QVERIFY(upload.Silent(30001));
+    upload.Answer(QByteArray(5, '\0'), 30000);
+    QVERIFY(!upload.Silent(60000));
+    QVERIFY(upload.Silent(60001));
+
+    // The end frame is asked for again when it arrived damaged: the upload goes on until the
+    // terminal is content.
+    QByteArray end(5, '\0');
+    qToLittleEndian(quint32(2048), end.data());
+    upload.Answer(end, 70000);
+    QVERIFY(!upload.Finished(71000));
+    upload.Answer(end, 71000);
+    QVERIFY(!upload.Finished(73000));
+    QVERIFY(upload.Finished(73001));
+    QVERIFY(!upload.Silent(200000)); // once the end went out, silence is success
+}
+
+QTEST_GUILESS_MAIN(TestOperations)
+#include "tst_operations.moc"

@@ -1,0 +1,90 @@
+// The long operations against the terminal simulator, over a line with faults: what arrives is
+// exactly what the other side holds, and a terminal that goes away leaves the old file whole.
+#include "profiles/StorageModel.h"
+#include "support/LiveRun.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+constexpr int MemoryBlocks = 300;
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestOperationsLive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void wholeMemoryOverAFaultyLine();
+    void firmwareWithDamagedPieces();
+    void terminalGoneMidDownload();
+};
+
+void TestOperationsLive::wholeMemoryOverAFaultyLine()
+{
+    LiveRun run;
+    QVERIFY(run.Start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks), "--corrupt",
+                       "0.05", "--drop-reply", "0.05", "--seed", "11"},
+                      QString(),
+                      {"wait-settings", "sleep:1", "dump-all:" + run.Path("memory.dump"), "quit"}));
+    const QList<QJsonObject> steps = run.Steps(120000);
+    QVERIFY2(steps.size() == 4 && steps[2].value("ok").toBool(),
+             qPrintable(LiveRun::Describe(steps)));
+
+    const StorageModel store(MemoryBlocks);
+    QByteArray expected;
+    for (int block = store.firstBlock(); block < store.firstBlock() + MemoryBlocks; ++block)
+        expected += store.block(block);
+    QCOMPARE(fileContent(run.Path("memory.dump")), expected);
+}
+
+void TestOperationsLive::firmwareWithDamagedPieces()
+{
+    QByteArray image(20000, '\0');
+    QRandomGenerator random(5);
+    for (char &byte : image)
+        byte = char(random.bounded(256));
+    LiveRun run;
+    QFile file(run.Path("image.fwr"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    QVERIFY(run.Start({"--gen", "1", "--corrupt", "0.2", "--seed", "4", "--firmware-out",
+                       run.Path("received.fwr")},
+                      QString(), {"wait-settings", "firmware:" + run.Path("image.fwr"), "quit"}));
+    const QList<QJsonObject> steps = run.Steps(120000);
+    QVERIFY2(steps.size() == 3 && steps[1].value("ok").toBool(),
+             qPrintable(LiveRun::Describe(steps)));
+    QTRY_COMPARE(fileContent(run.Path("received.fwr")), image);
+}
+
+void TestOperationsLive::terminalGoneMidDownload()
+{
+    LiveRun run;
+    QFile old(run.Path("memory.dump"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("last week's memory");
+    old.close();
+    QVERIFY(run.Start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks)}, QString(),
+                      {"wait-settings", "sleep:1", "dump-all:" + run.Path("memory.dump"), "quit"}));
+    // The terminal goes away once the download is under way.
+    QVERIFY(run.WaitFor("\"state\":\"start\"", 20000));
+    QTest::qWait(2000);
+    LiveRun::Stop(run.simulator);
+    const QList<QJsonObject> steps = run.Steps();
+    QVERIFY2(steps.size() == 4 && !steps[2].value("ok").toBool(),
+             qPrintable(LiveRun::Describe(steps)));
+    QCOMPARE(fileContent(run.Path("memory.dump")), QByteArray("last week's memory"));
+}
+
+QTEST_GUILESS_MAIN(TestOperationsLive)
+#include "tst_operationslive.moc"

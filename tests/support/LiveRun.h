@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// The configurator, headless, against the terminal simulator on a pseudo-terminal, driven by
+// --do steps; the test reads the outcome of each step from the trace once the program quits.
+// Both programs and the files they write live in a folder of the run's own.
+class LiveRun
+{
+public:
+    ~LiveRun()
+    {
+        for (QProcess *process : {&configurator, &simulator})
+            Stop(*process);
+    }
+
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+
+    bool Start(const QStringList &terminal, const QString &hardwareId, const QStringList &steps)
+    {
+        simulator.start(QStringLiteral(DEVSIM_PATH), terminal);
+        if (!simulator.waitForReadyRead(5000))
+            return false;
+        const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+        QStringList arguments{"--port",    hardwareId.isEmpty() ? port : port + u'=' + hardwareId,
+                              "--no-scan", "--trace",
+                              "-",         "--lang",
+                              "en",        "--data-dir",
+                              Path("data")};
+        for (const QString &step : steps)
+            arguments << "--do" << step;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        configurator.setProcessEnvironment(environment);
+        configurator.setWorkingDirectory(m_dir.path());
+        configurator.start(QStringLiteral(QUORVEL_PATH), arguments);
+        return configurator.waitForStarted(5000);
+    }
+
+    // Waits until the trace holds `text`; false after `timeoutMs`.
+    bool WaitFor(const QByteArray &text, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_output.contains(text) && clock.elapsed() < timeoutMs) {
+            configurator.waitForReadyRead(100);
+            m_output += configurator.readAllStandardOutput();
+        }
+        return m_output.contains(text);
+    }
+
+    // The events of the trace once the program has quit (or `timeoutMs` passed).
+    QList<QJsonObject> Events(int timeoutMs = 60000)
+    {
+        if (m_events.isEmpty()) {
+            configurator.waitForFinished(timeoutMs);
+            m_output += configurator.readAllStandardOutput();
+            for (const QByteArray &line : m_output.split('\n'))
+                m_events.append(QJsonDocument::fromJson(line).object());
+        }
+        return m_events;
+    }
+
+    // The outcome of every --do step, in order.
+    QList<QJsonObject> Steps(int timeoutMs = 60000)
+    {
+        QList<QJsonObject> steps;
+        for (const QJsonObject &event : Events(timeoutMs)) {
+            if (event.value("t").toString() == u"do")
+                steps.append(event);
+        }
+        return steps;
+    }
+
+    static QString Describe(const QList<QJsonObject> &events)
+    {
+        QStringList lines;
+        for (const QJsonObject &event : events)
+            lines.append(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+        return lines.join(u'\n');
+    }
+
+    static void Stop(QProcess &process)
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(1000);
+    }
+
+    QProcess simulator;
+    QProcess configurator;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_output;
+    QList<QJsonObject> m_events;
+};
