@@ -27,7 +27,7 @@ inline constexpr int OperatorTableSize = 47;
 extern const TTranslation TranslationTable[TranslationTableSize];
 // The program's own messages, for situations the fixed dictionary has no text for. Looked up
 // like it, after it.
-inline constexpr int ProgramTextsSize = 15;
+inline constexpr int ProgramTextsSize = 21;
 extern const TTranslation ProgramTexts[ProgramTextsSize];
 extern const TCodeName CountryTable[CountryTableSize];
 extern const TCodeName OperatorTable[OperatorTableSize];

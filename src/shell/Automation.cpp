@@ -18,9 +18,11 @@ constexpr int PollMs = 20;
 constexpr int SettingsTimeoutMs = 30000;
 constexpr int AnswerTimeoutMs = 10000;
 
-const QStringList VerbsWithoutArgument = {QStringLiteral("wait-settings"), QStringLiteral("get"),
-                                          QStringLiteral("apply"), QStringLiteral("cancel"),
-                                          QStringLiteral("quit")};
+const QStringList VerbsWithoutArgument = {
+    QStringLiteral("wait-settings"),  QStringLiteral("get"),
+    QStringLiteral("apply"),          QStringLiteral("cancel"),
+    QStringLiteral("check-update"),   QStringLiteral("update-modules"),
+    QStringLiteral("update-program"), QStringLiteral("quit")};
 const QStringList VerbsWithArgument = {
     QStringLiteral("set"),      QStringLiteral("password"), QStringLiteral("open-cfg"),
     QStringLiteral("save-cfg"), QStringLiteral("command"),  QStringLiteral("lang"),
@@ -29,6 +31,8 @@ const QStringList VerbsWithArgument = {
 // An operation ends on its own (a download gives up after 15 s without a block, an upload
 // after 30 s without a request); this only bounds a script that went wrong.
 constexpr int OperationTimeoutMs = 24 * 3600 * 1000;
+// Every transfer gives up after a silence of its own; a program may take long to arrive.
+constexpr int UpdateTimeoutMs = 3600 * 1000;
 const QStringList PageNames = {QStringLiteral("welcome"), QStringLiteral("monitor"),
                                QStringLiteral("settings"), QStringLiteral("log")};
 
@@ -101,6 +105,14 @@ TAutomation::TAutomation(TMF &window, QList<TAutomationStep> steps)
         ++m_answers;
         m_saved += saved;
     });
+    connect(
+        window.Updates(), &TUpdateService::ModulesUpdated, this, [this](int stored, int listed) {
+            m_updateOutcome =
+                std::pair(stored == listed,
+                          QStringLiteral("%1 of %2 descriptions stored").arg(stored).arg(listed));
+        });
+    connect(window.Updates(), &TUpdateService::ProgramUpdated, this,
+            [this](bool ok, const QString &detail) { m_updateOutcome = std::pair(ok, detail); });
     connect(window.Operations(), &TOperations::Ended, this,
             [this](int, const QString &state, const QString &detail) {
                 m_operationState = state;
@@ -184,6 +196,12 @@ void TAutomation::Run(const TAutomationStep &step)
         Operation(TOperations::FirmwareUpload, step.Argument);
     else if (verb == u"cancel")
         CancelOperation();
+    else if (verb == u"check-update")
+        CheckUpdate();
+    else if (verb == u"update-modules")
+        UpdateModules();
+    else if (verb == u"update-program")
+        UpdateProgram();
     else if (verb == u"sleep")
         QTimer::singleShot(int(step.Argument.toDouble() * 1000), this,
                            [this] { Report(true, QString()); });
@@ -386,6 +404,45 @@ void TAutomation::CancelOperation()
     }
     operations->Cancel();
     Report(true, QString());
+}
+
+void TAutomation::CheckUpdate()
+{
+    m_window.act_checkUpdate->trigger();
+    const UpdateInfo::TWelcomeState &state = m_window.WelcomeState();
+    Report(true, state.Label1 + QStringLiteral(" | ") + state.Label2);
+}
+
+void TAutomation::AwaitUpdate()
+{
+    Await([this]() -> Outcome { return m_updateOutcome; }, UpdateTimeoutMs,
+          QStringLiteral("the download did not end"));
+}
+
+void TAutomation::UpdateModules()
+{
+    if (m_window.Updates()->Busy()) {
+        Report(false, QStringLiteral("a download is running"));
+        return;
+    }
+    m_updateOutcome.reset();
+    m_window.act_UpdateModule->trigger();
+    AwaitUpdate();
+}
+
+void TAutomation::UpdateProgram()
+{
+    if (m_window.WelcomeState().Button != UpdateInfo::TWelcomeState::ProgramOffer) {
+        Report(false, QStringLiteral("no newer program is offered"));
+        return;
+    }
+    if (m_window.Updates()->Busy()) {
+        Report(false, QStringLiteral("a download is running"));
+        return;
+    }
+    m_updateOutcome.reset();
+    m_window.act_UpdatePro->trigger();
+    AwaitUpdate();
 }
 
 void TAutomation::Page(const QString &name)

@@ -59,6 +59,10 @@ private:
     void Page(const QString &name);
     void Operation(int operation, const QString &path);
     void CancelOperation();
+    void CheckUpdate();
+    void UpdateModules();
+    void UpdateProgram();
+    void AwaitUpdate();
 
     TMF &m_window;
     QList<TAutomationStep> m_steps;
@@ -76,4 +80,6 @@ private:
     // How the last operation ended: "end", "failed" or "cancelled"; empty while one runs.
     QString m_operationState;
     QString m_operationDetail;
+    // How the last download of descriptions or of the program ended; empty while one runs.
+    Outcome m_updateOutcome;
 };

@@ -20,6 +20,7 @@
 #include "shell/SpeedButton.h"
 #include "shell/Theme.h"
 #include "shell/Trace.h"
+#include "update/WelcomePage.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -69,6 +70,7 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     , m_routeCache(std::make_unique<TRouteCache>())
 {
     TBaseClass::Host = this;
+    m_update = new TUpdateService(*this, options.UpdateUrl, options.ConfigUrl, this);
     CreateForm();
     CreateProtocols();
     if (!options.NoScan && !enumerator) {
@@ -78,11 +80,8 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
 
     // The shown log starts on the raw chunk log; following is on.
     FFollow = true;
-    FUpdateProURL.clear();
     PathLabel->setText(Process::DataFolder());
     act_PageFuel->setVisible(false);
-    FUpdateVersion = 0;
-    FUpdateModule.clear();
 
     DataTimer = windowTimer(this, 25, true);
     Timer1 = windowTimer(this, 30, true);
@@ -122,8 +121,8 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     btnPlay->setIcon(Icons::Icon(QStringLiteral("I_PLAY"), 16, Theme::Current().Text));
     for (TSpeedButton *tool : m_settings->ToolButtons())
         btnSpeedMouseLeave(tool);
-    UpdateImage->setPixmap(Icons::Pixmap(QStringLiteral("E_ATTENTION"), 32));
     StyleApply();
+    m_update->FetchStartTexts();
 }
 
 TMF::~TMF()
@@ -201,7 +200,6 @@ void TMF::ShowPage(QWidget *page, TSpeedButton *button)
 void TMF::act_PageWellcomeExecute()
 {
     ShowPage(WellcomePanel, btnWellcome);
-    UpdateBrowser();
 }
 
 void TMF::act_PageInfoExecute()
@@ -423,10 +421,10 @@ void TMF::StyleApply()
         pal.setColor(QPalette::Disabled, role, faded);
     setPalette(pal);
 
-    static const char *const panelNames[] = {
-        "PanelS1",   "PanelS2", "PanelS3",  "PanelS4",      "Panel9",     "Panel4",
-        "SendPanel", "PanelT0", "PanelT11", "PanelT2",      "PanelFF",    "PanelF1",
-        "PanelF2",   "PanelWC", "PanelWB",  "CaptionPanel", "UpdatePanel"};
+    static const char *const panelNames[] = {"PanelS1",  "PanelS2", "PanelS3",   "PanelS4",
+                                             "Panel9",   "Panel4",  "SendPanel", "PanelT0",
+                                             "PanelT11", "PanelT2", "PanelFF",   "PanelF1",
+                                             "PanelF2",  "PanelWC", "PanelWB",   "CaptionPanel"};
     for (const char *name : panelNames) {
         if (auto *widget = findChild<QWidget *>(QString::fromLatin1(name)))
             paintPanel(widget, set.Panel);
@@ -443,6 +441,7 @@ void TMF::StyleApply()
     UpdateFolders();
     for (int i = 0; i < PortList->Count(); ++i)
         PortList->Get(i)->UpdateStyle();
+    UpdateWellcome(); // the update strip takes the theme's colours
 }
 
 void TMF::ButtonFonClick()
@@ -848,18 +847,38 @@ void TMF::ShowSettingsAccess(bool haveSettings)
     m_settings->ShowSettingsAccess(haveSettings);
 }
 
-// --- Hooks of the pages still to come: the update check fills these in; until then they leave
-// everything as it is. ---------------------------------------------------------------------
+// --- Update check and welcome page -----------------------------------------------------------
 
-void TMF::UpdateBrowser() {}
-
-void TMF::RequestDeviceInfo(const TPortInfo &) {}
+void TMF::RequestDeviceInfo(const TPortInfo &device)
+{
+    if (!device.DeviceName().isEmpty() && !device.FDeviceVer.isEmpty() &&
+        !device.DeviceIMEI().isEmpty() && !device.DeviceSOFT().isEmpty())
+        m_update->RequestDeviceInfo(device.DeviceName(), device.FDeviceVer, device.DeviceIMEI(),
+                                    device.DeviceSOFT());
+}
 
 void TMF::UpdateWellcome()
 {
-    WellcomeCaption->setText(Tr(QStringLiteral("_WellcomeCaption")));
-    WellcomeText->setText(Tr(QStringLiteral("_WellcomeText")));
-    UpdateProLabel1->setText(Tr(QStringLiteral("mes_versionempty")));
-    UpdateProLabel2->setText(Tr(QStringLiteral("_SoftVersion")) + QStringLiteral(": ") +
-                             Process::BuildDate().toString(QStringLiteral("dd.MM.yyyy")));
+    m_welcomeState =
+        UpdateInfo::Evaluate(FWellcomeFile, FAdditionFile, FDeviceFile, FLanguage,
+                             Process::BuildDate(), Process::DataFolder(), m_welcomeState);
+    if (m_welcomeState.Malformed)
+        MainHintShow(2, Tr(QStringLiteral("mes_updatestructure")));
+    m_welcome->Show(m_welcomeState, m_update->DownloadedProgram(), FLanguage);
+}
+
+void TMF::act_checkUpdateExecute()
+{
+    UpdateWellcome();
+}
+
+void TMF::act_UpdateProExecute()
+{
+    if (m_welcomeState.Button == UpdateInfo::TWelcomeState::ProgramOffer)
+        m_update->UpdateProgram(m_welcomeState.ProgramUrl, m_welcomeState.ProgramSha256);
+}
+
+void TMF::act_UpdateModuleExecute()
+{
+    m_update->UpdateModules(FAdditionFile);
 }

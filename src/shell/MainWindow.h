@@ -10,6 +10,7 @@
 #include "settings/ElementHost.h"
 #include "settings/SettingsPageHost.h"
 #include "shell/Options.h"
+#include "update/UpdateService.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +40,7 @@ class TVersion3;
 class TCommands;
 class TOperations;
 class TSettingsPage;
+class TWelcomePage;
 
 // The drag in progress on the caption bar or a border.
 enum TMoveStyle
@@ -57,7 +59,8 @@ class TMF : public QWidget,
             public TDecoderHost,
             public TElementHost,
             public TSettingsPageHost,
-            public TOperationsHost
+            public TOperationsHost,
+            public TUpdateHost
 {
     Q_OBJECT
 
@@ -78,12 +81,7 @@ public:
     TMoveStyle FIsMove = moveNone;
     QPoint FPos;
     QPoint FMove;
-    TDateTime FUpdateVersion = 0;
-    QString FUpdateModule;
-    QString FUpdateProURL;
-    QString FUpdateSettingsURL;
-    QString FBrowserURL;
-    bool FBrowsed = false;
+    // The update server's and configuration service's answers, empty until one arrived.
     QString FWellcomeFile;
     QString FAdditionFile;
     QString FDeviceFile;
@@ -217,8 +215,13 @@ public:
     void ControlsLoadMonitor();
     void ControlsLoadSettings(const QString &type) override;
     void SetHEX(bool value);
-    void UpdateBrowser();
-    void UpdateWellcome();
+    // Re-evaluates the three answers and redraws the welcome page.
+    void UpdateWellcome() override;
+    void act_checkUpdateExecute();
+    void act_UpdateProExecute();
+    void act_UpdateModuleExecute();
+    TUpdateService *Updates() const { return m_update; }
+    const UpdateInfo::TWelcomeState &WelcomeState() const { return m_welcomeState; }
     void UpdateFolders();
     void LogChange() override;
     void PasswordEditChange() override;
@@ -230,7 +233,7 @@ public:
 
 public Q_SLOTS:
     // Texts delivered by the background fetches (200..202) or a hint of another kind.
-    void InfoExternal(int kind, const QString &text);
+    void InfoExternal(int kind, const QString &text) override;
     // The platform reports a change of device nodes; only 7 (nodes changed) rescans.
     void DeviceChange(int what) override;
     void DataTimerTimer();
@@ -277,12 +280,6 @@ public:
     QLabel *PercentLabel = nullptr;
     QToolButton *btn_Cancel = nullptr;
     // Welcome page
-    QLabel *WellcomeCaption = nullptr;
-    QLabel *WellcomeText = nullptr;
-    QWidget *UpdatePanel = nullptr;
-    QLabel *UpdateImage = nullptr;
-    QLabel *UpdateProLabel1 = nullptr;
-    QLabel *UpdateProLabel2 = nullptr;
     QLabel *PathLabel = nullptr;
     QToolButton *ButtonFon = nullptr;
     // Monitoring page
@@ -316,6 +313,9 @@ public:
     QAction *act_PageLog = nullptr;
     QAction *act_PageFuel = nullptr;
     QAction *act_debug = nullptr;
+    QAction *act_checkUpdate = nullptr;
+    QAction *act_UpdatePro = nullptr;
+    QAction *act_UpdateModule = nullptr;
     // Timers
     QTimer *DataTimer = nullptr;
     QTimer *Timer1 = nullptr;
@@ -354,6 +354,9 @@ private:
     TCommands *m_commands = nullptr;
     TSettingsPage *m_settings = nullptr;
     TOperations *m_operations = nullptr;
+    TUpdateService *m_update = nullptr;
+    TWelcomePage *m_welcome = nullptr;
+    UpdateInfo::TWelcomeState m_welcomeState;
     void CreateProtocols();
     void Assemble(TVersionType version, qint64 rawIndex);
     void Detect(qint64 rawIndex);

@@ -9,6 +9,7 @@
 #include "shell/Process.h"
 #include "shell/SpeedButton.h"
 #include "shell/Theme.h"
+#include "update/WelcomePage.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -126,6 +127,9 @@ void TMF::CreateActions()
     act_PageSettings = action("act_PageSettings", -1, &TMF::act_PageSettingsExecute);
     act_PageLog = action("act_PageLog", -1, &TMF::act_PageLogExecute);
     act_PageFuel = action("act_PageFuel", 0, &TMF::act_PageFuelExecute);
+    act_checkUpdate = action("act_checkUpdate", 0, &TMF::act_checkUpdateExecute);
+    act_UpdatePro = action("act_UpdatePro", 0, &TMF::act_UpdateProExecute);
+    act_UpdateModule = action("act_UpdateModule", 0, &TMF::act_UpdateModuleExecute);
 
     // No caption of its own: the shortcut is all there is to it.
     act_debug = new QAction(this);
@@ -230,60 +234,12 @@ QWidget *TMF::CreateNavigationBar()
 
 void TMF::CreateWelcomePage()
 {
-    WellcomePanel = panel(QStringLiteral("WellcomePanel"), this);
-    auto *layout = bare(new QVBoxLayout(WellcomePanel), 0);
-
-    auto *textPanel = panel(QStringLiteral("PanelWC"), WellcomePanel);
-    auto *textLayout = bare(new QVBoxLayout(textPanel), 24);
-    textLayout->setSpacing(12);
-    WellcomeCaption = label(QStringLiteral("WellcomeCaption"), textPanel);
-    QFont big = WellcomeCaption->font();
-    big.setPixelSize(26);
-    big.setBold(true);
-    WellcomeCaption->setFont(big);
-    WellcomeText = label(QStringLiteral("WellcomeText"), textPanel);
-    WellcomeText->setWordWrap(true);
-    QFont body = WellcomeText->font();
-    body.setPixelSize(14);
-    WellcomeText->setFont(body);
-    textLayout->addWidget(WellcomeCaption);
-    textLayout->addWidget(WellcomeText);
-    textLayout->addStretch(1);
-
-    UpdatePanel = fixedHeight(panel(QStringLiteral("UpdatePanel"), textPanel), 64);
-    auto *update = bare(new QHBoxLayout(UpdatePanel), 12);
-    update->setSpacing(12);
-    UpdateImage = label(QStringLiteral("UpdateImage"), UpdatePanel);
-    UpdateImage->setFixedSize(32, 32);
-    auto *updateTexts = bare(new QVBoxLayout);
-    UpdateProLabel1 = label(QStringLiteral("UpdateProLabel1"), UpdatePanel);
-    UpdateProLabel2 = label(QStringLiteral("UpdateProLabel2"), UpdatePanel);
-    QFont strong = UpdateProLabel1->font();
-    strong.setPixelSize(13);
-    strong.setBold(true);
-    UpdateProLabel1->setFont(strong);
-    updateTexts->addWidget(UpdateProLabel1);
-    updateTexts->addWidget(UpdateProLabel2);
-    update->addWidget(UpdateImage);
-    update->addLayout(updateTexts, 1);
-    textLayout->addWidget(UpdatePanel);
-    layout->addWidget(textPanel, 1);
-
-    // The browser strip: 5 pixels until a device page is opened in it.
-    auto *browserPanel = fixedHeight(panel(QStringLiteral("PanelWB"), WellcomePanel), 5);
-    layout->addWidget(browserPanel);
-
-    auto *bottom = bare(new QHBoxLayout, 0);
-    bottom->setContentsMargins(8, 4, 0, 4);
-    PathLabel = label(QStringLiteral("PathLabel"), WellcomePanel, Process::DataFolder());
-    PathLabel->setCursor(Qt::PointingHandCursor);
+    m_welcome = new TWelcomePage(this, act_UpdatePro, act_UpdateModule, act_checkUpdate);
+    WellcomePanel = m_welcome->WellcomePanel;
+    PathLabel = m_welcome->PathLabel;
     PathLabel->installEventFilter(this);
-    ButtonFon = flatButton(QStringLiteral("ButtonFon"), WellcomePanel, QSize(96, 28));
-    ButtonFon->setText(QStringLiteral("LIGTH"));
+    ButtonFon = m_welcome->ButtonFon;
     connect(ButtonFon, &QToolButton::clicked, this, &TMF::ButtonFonClick);
-    bottom->addWidget(PathLabel, 1);
-    bottom->addWidget(ButtonFon);
-    layout->addLayout(bottom);
 }
 
 void TMF::CreateMonitoringPage()

@@ -1,5 +1,7 @@
 #include "shell/Options.h"
 
+#include "update/UpdateInfo.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -43,9 +45,23 @@ TOptions TOptions::Parse(const QStringList &arguments)
                        "reported in the trace: wait-settings, get, set:ALIAS=VALUE, "
                        "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
                        "lang:ru|en, page:welcome|monitor|settings|log, dump-all:PATH, "
-                       "dump:PATH, firmware:PATH, cancel, sleep:SECONDS, quit."),
+                       "dump:PATH, firmware:PATH, cancel, check-update, update-modules, "
+                       "update-program, sleep:SECONDS, quit."),
         QStringLiteral("ACTION"));
-    parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, doAction});
+    const QCommandLineOption updateUrl(
+        QStringLiteral("update-url"),
+        QStringLiteral("The update server, asked for the newest program and the device's news "
+                       "(default: \"%1\"; empty: not asked).")
+            .arg(QStringLiteral(QUORVEL_UPDATE_URL)),
+        QStringLiteral("URL"));
+    const QCommandLineOption configUrl(
+        QStringLiteral("config-url"),
+        QStringLiteral("The configuration service, asked for newer device descriptions, on port "
+                       "8089 unless the URL names another (default: \"%1\"; empty: not asked).")
+            .arg(QStringLiteral(QUORVEL_CONFIG_URL)),
+        QStringLiteral("URL"));
+    parser.addOptions(
+        {lang, dataDir, trace, quitAfter, port, noScan, doAction, updateUrl, configUrl});
     parser.process(arguments);
 
     const auto fail = [](const QString &message) {
@@ -68,6 +84,15 @@ TOptions TOptions::Parse(const QStringList &arguments)
     }
     options.Ports = parser.values(port);
     options.NoScan = parser.isSet(noScan);
+    for (const auto &[option, url] :
+         {std::pair(&updateUrl, &options.UpdateUrl), std::pair(&configUrl, &options.ConfigUrl)}) {
+        if (!parser.isSet(*option))
+            continue;
+        *url = QUrl(parser.value(*option));
+        if (!url->isEmpty() && !UpdateInfo::IsWebAddress(*url))
+            fail(
+                QStringLiteral("--%1 takes an http or https address").arg(option->names().first()));
+    }
     for (const QString &action : parser.values(doAction)) {
         QString error;
         const std::optional<TAutomationStep> step = TAutomationStep::Parse(action, &error);

@@ -1,3 +1,4 @@
+#include "i18n/Dictionary.h"
 #include "settings/SettingsPage.h"
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
@@ -308,9 +309,10 @@ void TestMainWindow::infoExternal()
 {
     m_window->InfoExternal(200, "<info/>");
     QCOMPARE(m_window->FWellcomeFile, QStringLiteral("<info/>"));
-    m_window->InfoExternal(202, "device");
-    QCOMPARE(m_window->FDeviceFile, QStringLiteral("device"));
     QVERIFY(!m_window->FInfoPanel);
+    m_window->InfoExternal(202, "device"); // an answer that is no <info> document
+    QCOMPARE(m_window->FDeviceFile, QStringLiteral("device"));
+    QCOMPARE(m_window->FInfoPanel->text(), Translate(m_window->FLanguage, "mes_updatestructure"));
     m_window->InfoExternal(2, "Не удалось получить обновления и новости");
     QCOMPARE(m_window->FInfoPanel->text(),
              QStringLiteral("Не удалось получить обновления и новости"));

@@ -1,0 +1,174 @@
+#include "i18n/Dictionary.h"
+#include "update/UpdateInfo.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace UpdateInfo;
+
+namespace {
+
+const QDate BuildDate(2023, 8, 9);
+
+QString program(const QString &date)
+{
+    return QStringLiteral(
+               "<info><version url=\"http://updates.example/q.exe\" date=\"%1\"/></info>")
+        .arg(date);
+}
+
+} // namespace
+
+class TestUpdateInfo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dates_data();
+    void dates();
+    void programStrip_data();
+    void programStrip();
+    void deviceInformation();
+    void modulesAgainstFileTimes();
+    void addresses();
+};
+
+void TestUpdateInfo::dates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("date");
+    QTest::newRow("yymmdd") << "230915" << QDateTime(QDate(2023, 9, 15), QTime(0, 0));
+    QTest::newRow("yymmdd hh:mm") << "230915 10:20" << QDateTime(QDate(2023, 9, 15), QTime(10, 20));
+    QTest::newRow("yyyy-MM-dd") << "2024-02-29" << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+    QTest::newRow("yyyy-MM-dd hh:mm:ss")
+        << "2024-02-29 23:59:58" << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58));
+    QTest::newRow("impossible day") << "2023-02-29" << QDateTime();
+    QTest::newRow("impossible month") << "231315" << QDateTime();
+    QTest::newRow("impossible hour") << "2023-02-01 25:00" << QDateTime();
+    QTest::newRow("other separators") << "2023/02/01" << QDateTime();
+    QTest::newRow("trailing text") << "230915x" << QDateTime();
+}
+
+void TestUpdateInfo::dates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, date);
+    const std::optional<QDateTime> parsed = ParseDate(text);
+    QCOMPARE(parsed.value_or(QDateTime()), date);
+}
+
+void TestUpdateInfo::programStrip_data()
+{
+    QTest::addColumn<QString>("programInfo");
+    QTest::addColumn<QString>("label1");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("malformed");
+
+    QTest::newRow("nothing fetched") << QString() << "Software update information not available."
+                                     << int(TWelcomeState::NoOffer) << false;
+    QTest::newRow("the build date is the latest")
+        << program("2023-08-09") << "You are using the latest software. No update required."
+        << int(TWelcomeState::NoOffer) << false;
+    QTest::newRow("newer, short form, after leading text")
+        << "garbage <?x?>" + program("230915")
+        << "A new software version is available: " +
+               QLocale(QLocale::English).toString(QDate(2023, 9, 15), QLocale::ShortFormat)
+        << int(TWelcomeState::ProgramOffer) << false;
+    QTest::newRow("a date that cannot be read")
+        << program("2023-13-01") << "Software update information not available."
+        << int(TWelcomeState::NoOffer) << true;
+    QTest::newRow("not XML") << "<info><version"
+                             << "Software update information not available."
+                             << int(TWelcomeState::NoOffer) << true;
+    QTest::newRow("an entity declared")
+        << "<info><!DOCTYPE info [<!ENTITY x \"y\">]><version date=\"230915\"/></info>"
+        << "Software update information not available." << int(TWelcomeState::NoOffer) << true;
+}
+
+void TestUpdateInfo::programStrip()
+{
+    QFETCH(QString, programInfo);
+    const TWelcomeState state =
+        Evaluate(programInfo, QString(), QString(), 1, BuildDate, QString(), TWelcomeState());
+    QTEST(state.Label1, "label1");
+    QTEST(int(state.Button), "button");
+    QTEST(state.Malformed, "malformed");
+    if (state.Button == TWelcomeState::ProgramOffer)
+        QCOMPARE(state.ProgramUrl, QUrl("http://updates.example/q.exe"));
+}
+
+void TestUpdateInfo::deviceInformation()
+{
+    const QString both = QStringLiteral(
+        "<info><ru name=\"Трекер\" URL=\"https://news.example/ru\">Текст &lt;b&gt;</ru>"
+        "<en name=\"Tracker\">Text</en></info>");
+    TWelcomeState state = Evaluate(QString(), QString(), both, 0, BuildDate, QString(), {});
+    QCOMPARE(state.Caption, QStringLiteral("Трекер"));
+    QCOMPARE(state.Text, QStringLiteral("Текст <b>")); // a text, not markup
+    QCOMPARE(state.Page, QUrl("https://news.example/ru"));
+
+    // No element for English: the page keeps what it showed, and opens no page.
+    const QString russianOnly = QStringLiteral("<info><ru name=\"Трекер\">Текст</ru></info>");
+    state = Evaluate(QString(), QString(), russianOnly, 1, BuildDate, QString(), state);
+    QCOMPARE(state.Caption, QStringLiteral("Трекер"));
+    QVERIFY(state.Page.isEmpty());
+    QVERIFY(!state.Malformed);
+
+    state = Evaluate(QString(), QString(), QStringLiteral("no info"), 1, BuildDate, QString(), {});
+    QCOMPARE(state.Caption, Translate(1, QStringLiteral("_WellcomeCaption")));
+    QVERIFY(state.Malformed);
+}
+
+void TestUpdateInfo::modulesAgainstFileTimes()
+{
+    QTemporaryDir folder;
+    const QString data = folder.path() + u'/';
+    const QString list =
+        QStringLiteral(R"({"data":[{"deviceTypeId":"205","createdAt":"2024-03-01 10:00"},)"
+                       R"({"deviceTypeId":213,"createdAt":"2023-08-01 10:00"},)"
+                       R"({"deviceTypeId":"224","createdAt":"2024-03-02 11:30:00"},)"
+                       R"({"deviceTypeId":"226","createdAt":"01.03.2024"},)"
+                       R"({"deviceTypeId":"227","createdAt":"2024-03-03 10:00"}]})");
+    // 213 is older than the program; the list ends at the date it cannot read (226).
+    QCOMPARE(NewerModules(ParseModuleList(list), data, QDateTime(BuildDate, QTime(0, 0))),
+             QStringLiteral("v205; v224"));
+
+    // Once a file of that time is there, the type is no longer newer.
+    QFile stored(data + "205.json");
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    QVERIFY(stored.setFileTime(QDateTime(QDate(2024, 3, 1), QTime(10, 0)),
+                               QFileDevice::FileModificationTime));
+    stored.close();
+    const TWelcomeState state = Evaluate(QString(), list, QString(), 1, BuildDate, data, {});
+    QCOMPARE(state.Modules, QStringLiteral("v224"));
+    QCOMPARE(state.Label1, QStringLiteral("Available update modules for devices."));
+    QCOMPARE(state.Label2, QStringLiteral("v224"));
+    QCOMPARE(state.Button, TWelcomeState::ModulesOffer);
+    QVERIFY(ParseModuleList(QStringLiteral("{")).isEmpty());
+}
+
+void TestUpdateInfo::addresses()
+{
+    const QUrl update("https://updates.example/api");
+    QCOMPARE(ProgramInfoUrl(update, BuildDate).toString(),
+             QStringLiteral("https://updates.example/api/info_application.php?soft=20230809"));
+    // Firmware versions hold "|", names may hold "&", "#", "+" and spaces.
+    QCOMPARE(DeviceInfoUrl(update, "A&B #1", "206", "861536030196437", "206:14|2.05+x")
+                 .toString(QUrl::FullyEncoded),
+             QStringLiteral("https://updates.example/api/info_device.php?idsn=A%26B%20%231&type=206"
+                            "&imei=861536030196437&soft=206%3A14%7C2.05%2Bx"));
+    QCOMPARE(ModuleListUrl(QUrl("http://config.example")).toString(),
+             QStringLiteral(
+                 "http://config.example:8089/public-api/v1/device-types/configurations/current"));
+    QCOMPARE(ModuleUrl(QUrl("http://config.example:9000/"), 224).toString(),
+             QStringLiteral("http://config.example:9000/public-api/v1/device-types/224/"
+                            "configuration/with-translations"));
+    QVERIFY(IsWebAddress(QUrl("https://a.example/x")));
+    QVERIFY(!IsWebAddress(QUrl("file:///etc/passwd")));
+    QVERIFY(!IsWebAddress(QUrl("ftp://a.example/x")));
+    QVERIFY(!IsWebAddress(QUrl("http:///nohost")));
+}
+
+QTEST_GUILESS_MAIN(TestUpdateInfo)
+#include "tst_updateinfo.moc"

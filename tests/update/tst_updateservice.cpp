@@ -1,0 +1,254 @@
+// The update service against a web server on the loopback that answers well, badly or not at
+// all: only whole, successful answers count, and nothing fetched is trusted before it is checked.
+#include "link/PortInfo.h"
+#include "protocol/ReceiveState.h"
+#include "shell/Process.h"
+#include "support/FakeDeviceHost.h"
+#include "support/TestHttpServer.h"
+#include "update/UpdateService.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString ProgramPath = QStringLiteral("/info_application.php");
+const QString ListPath = QStringLiteral("/public-api/v1/device-types/configurations/current");
+const QString DevicePath = QStringLiteral("/info_device.php");
+
+QString modulePath(int type)
+{
+    return QStringLiteral("/public-api/v1/device-types/%1/configuration/with-translations")
+        .arg(type);
+}
+
+// The window, as the service sees it: it writes down what it is told.
+class RecordingUpdateHost : public TUpdateHost
+{
+public:
+    int Language() const override { return 1; }
+    void MainHintShow(int kind, const QString &text) override { hints.append({kind, text}); }
+    void InfoExternal(int ident, const QString &text) override { texts.append({ident, text}); }
+    TPortInfo *Q() const override { return device; }
+    void ControlsLoadSettings(const QString &type) override { reloaded.append(type); }
+    void UpdateWellcome() override { ++welcomes; }
+    void SetLanguageIndicator(qint64, qint64) override {}
+    void ShowProgressText(const QString &) override {}
+
+    QList<QPair<int, QString>> texts;
+    QList<QPair<int, QString>> hints;
+    QStringList reloaded;
+    int welcomes = 0;
+    TPortInfo *device = nullptr;
+};
+
+const QByteArray Description =
+    R"({"data":{"sectionList":[{"name":"s","subSectionList":[]}],"settingViewList":[],)"
+    R"("settingDictionaryList":[]}})";
+
+} // namespace
+
+class TestUpdateService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void startTexts();
+    void failedFetches_data();
+    void failedFetches();
+    void newerDeviceRequestSupersedes();
+    void modulesAreCheckedAndSwappedIn();
+    void programIsKeptNotRun_data();
+    void programIsKeptNotRun();
+
+private:
+    std::unique_ptr<TUpdateService> Service(TUpdateLimits limits = TUpdateLimits());
+
+    QTemporaryDir m_data;
+    TestHttpServer *m_server = nullptr;
+    RecordingUpdateHost m_host;
+};
+
+void TestUpdateService::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Process::InitDataFolder(m_data.path());
+}
+
+void TestUpdateService::init()
+{
+    delete m_server;
+    m_server = new TestHttpServer;
+    m_host = RecordingUpdateHost();
+}
+
+std::unique_ptr<TUpdateService> TestUpdateService::Service(TUpdateLimits limits)
+{
+    return std::make_unique<TUpdateService>(m_host, m_server->Base(), m_server->Base(), nullptr,
+                                            limits);
+}
+
+void TestUpdateService::startTexts()
+{
+    m_server->Set(ProgramPath, {200, "<info><version date=\"230915\" url=\"http://x/q\"/></info>"});
+    m_server->Set(ListPath, {200, R"({"data":[]})"});
+    auto service = Service();
+    service->FetchStartTexts();
+    QTRY_COMPARE(m_host.texts.size(), 2);
+    QVERIFY(
+        m_host.texts.contains({200, "<info><version date=\"230915\" url=\"http://x/q\"/></info>"}));
+    QVERIFY(m_host.texts.contains({201, R"({"data":[]})"}));
+    QVERIFY(m_server->requests.contains(ProgramPath + "?soft=20230809"));
+
+    // No server named: nothing is asked.
+    TUpdateService quiet(m_host, QUrl(), QUrl(), nullptr);
+    quiet.FetchStartTexts();
+    QTest::qWait(100);
+    QCOMPARE(m_host.texts.size(), 2);
+}
+
+void TestUpdateService::failedFetches_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("manner");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("refused");
+    const QByteArray info = "<info><version date=\"230915\" url=\"http://x/q\"/></info>";
+    QTest::newRow("not found") << 404 << int(TestHttpServer::Manner::Whole) << info << false;
+    QTest::newRow("server error") << 500 << int(TestHttpServer::Manner::Whole) << info << false;
+    QTest::newRow("truncated") << 200 << int(TestHttpServer::Manner::Truncated) << info << false;
+    QTest::newRow("larger than allowed")
+        << 200 << int(TestHttpServer::Manner::Whole) << QByteArray(300, 'x') << false;
+    QTest::newRow("never answers") << 200 << int(TestHttpServer::Manner::Silent) << info << false;
+    QTest::newRow("connection refused")
+        << 200 << int(TestHttpServer::Manner::Whole) << info << true;
+}
+
+void TestUpdateService::failedFetches()
+{
+    QFETCH(int, status);
+    QFETCH(int, manner);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, refused);
+    m_server->Set(ProgramPath, {status, body, TestHttpServer::Manner(manner)});
+    QUrl base = m_server->Base();
+    if (refused) {
+        delete m_server; // nobody listens on that port any more
+        m_server = nullptr;
+    }
+    TUpdateLimits limits;
+    limits.TimeoutMs = 300;
+    limits.TextBytes = 200;
+    TUpdateService service(m_host, base, QUrl(), nullptr, limits);
+    service.FetchStartTexts();
+    QTRY_COMPARE(m_host.texts.size(), 1);
+    QCOMPARE(m_host.texts.first(), (QPair<int, QString>{200, QString()}));
+    QVERIFY(m_host.hints.isEmpty());
+}
+
+void TestUpdateService::newerDeviceRequestSupersedes()
+{
+    m_server->Set(DevicePath,
+                  {200, "<info><en name=\"T\">t</en></info>", TestHttpServer::Manner::Whole, 300});
+    auto service = Service();
+    service->RequestDeviceInfo("1", "206", "861536030196437", "206:14|2.05");
+    QTRY_COMPARE(m_server->requests.size(), 1);
+    service->RequestDeviceInfo("2", "206", "861536030196437", "206:14|2.05");
+    QTRY_COMPARE(m_host.texts.size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(m_host.texts.size(), 1); // the first answer never reaches the page
+    QCOMPARE(m_server->requests.constLast(),
+             DevicePath + "?idsn=2&type=206&imei=861536030196437&soft=206%3A14%7C2.05");
+}
+
+void TestUpdateService::modulesAreCheckedAndSwappedIn()
+{
+    QFile old(m_data.filePath("205.json"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the description of before");
+    old.close();
+    m_server->Set(modulePath(224), {200, Description});
+    m_server->Set(modulePath(205), {200, "{ not json"});
+    m_server->Set(modulePath(213), {200, R"({"data":{"sectionList":[],"settingViewList":[],)"
+                                         R"("settingDictionaryList":[]}})"});
+    TReceiveState receive;
+    FakeDeviceHost deviceHost(receive);
+    TPortInfo device(&deviceHost, nullptr);
+    device.FDeviceVer = QStringLiteral("224");
+    m_host.device = &device;
+
+    auto service = Service();
+    QSignalSpy done(service.get(), &TUpdateService::ModulesUpdated);
+    service->UpdateModules(R"({"data":[{"deviceTypeId":"205","createdAt":"2024-03-01 10:00"},)"
+                           R"({"deviceTypeId":"224","createdAt":"2024-03-02 11:30:00"},)"
+                           R"({"deviceTypeId":"213","createdAt":"2024-03-03 09:00"}]})");
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first().at(0).toInt(), 1);
+    QCOMPARE(done.first().at(1).toInt(), 3);
+
+    QFile stored(m_data.filePath("224.json"));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), Description);
+    QCOMPARE(stored.fileTime(QFileDevice::FileModificationTime),
+             QDateTime(QDate(2024, 3, 2), QTime(11, 30)));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the description of before"));
+    QVERIFY(!QFile::exists(m_data.filePath("213.json")));
+    QCOMPARE(m_host.reloaded, QStringList{"224"});
+    QCOMPARE(m_host.welcomes, 1);
+    m_host.device = nullptr;
+}
+
+void TestUpdateService::programIsKeptNotRun_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("kept") << "/q.run" << qint64(1 << 20) << true;
+    QTest::newRow("larger than allowed") << "/q.run" << qint64(10) << false;
+    QTest::newRow("not found") << "/missing" << qint64(1 << 20) << false;
+    QTest::newRow("a file address") << "file:///bin/true" << qint64(1 << 20) << false;
+}
+
+void TestUpdateService::programIsKeptNotRun()
+{
+    QFETCH(QString, address);
+    QFETCH(qint64, cap);
+    QFETCH(bool, ok);
+    QTemporaryDir scratch;
+    const QString marker = scratch.filePath("ran");
+    const QByteArray script = "#!/bin/sh\ntouch " + marker.toLocal8Bit() + "\n";
+    m_server->Set("/q.run", {200, script});
+    TUpdateLimits limits;
+    limits.ProgramBytes = cap;
+    auto service = Service(limits);
+    const QUrl url =
+        address.startsWith(u'/') ? m_server->Base().resolved(QUrl(address)) : QUrl(address);
+    QSignalSpy done(service.get(), &TUpdateService::ProgramUpdated);
+    service->UpdateProgram(url, QByteArray());
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), ok);
+    const QString kept = service->DownloadedProgram();
+    QCOMPARE(!kept.isEmpty(), ok);
+    if (ok) {
+        QVERIFY(kept.startsWith(TUpdateService::UpdateFolder()));
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), script);
+        QVERIFY(!(file.permissions() & QFileDevice::ExeUser));
+    } else {
+        QVERIFY(m_host.hints.constLast().first == 0);
+    }
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(marker)); // nothing downloaded ever runs here
+    if (address.startsWith(u"file"))
+        QVERIFY(m_server->requests.isEmpty());
+}
+
+QTEST_MAIN(TestUpdateService)
+#include "tst_updateservice.moc"
