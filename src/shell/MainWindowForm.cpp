@@ -70,7 +70,11 @@ void TMF::CreateForm()
     ProgressLabel = label(QStringLiteral("ProgressLabel"), ProgressPanel);
     PercentLabel = label(QStringLiteral("PercentLabel"), ProgressPanel);
     btn_Cancel = flatButton(QStringLiteral("btn_Cancel"), ProgressPanel);
-    connect(btn_Cancel, &QToolButton::clicked, m_operations, &TOperations::Cancel);
+    // The strip shows one long task at a time: an operation of the device, or a download.
+    connect(btn_Cancel, &QToolButton::clicked, this, [this] {
+        m_operations->Cancel();
+        m_update->CancelProgram();
+    });
     progress->addWidget(ProgressLabel, 1);
     progress->addWidget(PercentLabel);
     progress->addSpacing(12);

@@ -292,6 +292,12 @@ void TUpdateService::UpdateProgram(const QUrl &url, const QByteArray &sha256)
     }
 }
 
+void TUpdateService::CancelProgram()
+{
+    if (m_program)
+        m_program->abort(); // ends as a failed download: the partial file goes
+}
+
 void TUpdateService::FinishProgram(bool ok, const QString &detail)
 {
     m_program = nullptr;

@@ -63,6 +63,8 @@ public:
     void UpdateModules(const QString &moduleList);
     // Downloads the newest program into the update folder.
     void UpdateProgram(const QUrl &url, const QByteArray &sha256);
+    // Stops the program's download; nothing is kept.
+    void CancelProgram();
     bool Busy() const;
 
     // Where a downloaded program is kept; created when a download starts.

@@ -8,6 +8,7 @@
 #include "update/UpdateService.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void modulesAreCheckedAndSwappedIn();
     void programIsKeptNotRun_data();
     void programIsKeptNotRun();
+    void cancelledProgramLeavesNothing();
 
 private:
     std::unique_ptr<TUpdateService> Service(TUpdateLimits limits = TUpdateLimits());
@@ -248,6 +250,23 @@ void TestUpdateService::programIsKeptNotRun()
     QVERIFY(!QFile::exists(marker)); // nothing downloaded ever runs here
     if (address.startsWith(u"file"))
         QVERIFY(m_server->requests.isEmpty());
+}
+
+void TestUpdateService::cancelledProgramLeavesNothing()
+{
+    m_server->Set("/slow.run", {200, "late", TestHttpServer::Manner::Whole, 2000});
+    const QString kept = TUpdateService::UpdateFolder() + "update_" +
+                         QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QFile::remove(kept);
+    auto service = Service();
+    QSignalSpy done(service.get(), &TUpdateService::ProgramUpdated);
+    service->UpdateProgram(m_server->Base().resolved(QUrl("/slow.run")), QByteArray());
+    QTRY_COMPARE(m_server->requests.size(), 1);
+    service->CancelProgram();
+    QTRY_COMPARE(done.size(), 1);
+    QVERIFY(!done.first().at(0).toBool());
+    QVERIFY(service->DownloadedProgram().isEmpty());
+    QVERIFY(!QFile::exists(kept));
 }
 
 QTEST_MAIN(TestUpdateService)
