@@ -1,6 +1,7 @@
 // The data log with two million records: open it, scroll to the end and repaint.
-#include "log/LogModel.h"
 #include "BenchWindow.h"
+#include "log/LogModel.h"
+#include "protocol/ReceivePipeline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ int main(int argc, char *argv[])
 
     const int records = 2000000;
     const QByteArray line = ">GS=9;0;153;11;274\r\n";
-    TReceiveState &state = window->FReceive;
+    TReceiveState &state = window->Receive();
     state.RawChunks.reserve(records);
     for (int i = 0; i < records; ++i) {
         state.RawChunks.append({DateTimeNow(), state.Buffer.Size(), line.size(),

@@ -23,7 +23,7 @@ constexpr int MemoryBlocks = 4096;
 void firmwarePieces(const QString &folder)
 {
     DeviceWindow device;
-    device->SetVersion(vtVersion1);
+    device->Pipeline()->setVersion(vtVersion1);
     const QString path = folder + QStringLiteral("/image.fwr");
     QFile image(path);
     image.open(QIODevice::WriteOnly);

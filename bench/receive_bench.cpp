@@ -2,6 +2,7 @@
 // fed in 64-byte chunks through the dispatch, the assembler, the decoder and the routing.
 #include "BenchWindow.h"
 #include "protocol/MyTypes.h"
+#include "protocol/ReceivePipeline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,10 +59,10 @@ double throughput(const QByteArray &stream, TVersionType *elected)
     QElapsedTimer clock;
     clock.start();
     for (qsizetype at = 0; at < stream.size(); at += Chunk)
-        window->QReceiveData(nullptr, stream.constData() + at,
-                             int(qMin<qsizetype>(Chunk, stream.size() - at)));
+        window->Pipeline()->receive(
+            nullptr, QByteArrayView(stream).sliced(at, qMin<qsizetype>(Chunk, stream.size() - at)));
     QCoreApplication::processEvents(); // the log and the page catch up once
-    *elected = window->FVersion;
+    *elected = window->Pipeline()->version();
     return stream.size() / (clock.nsecsElapsed() / 1e9);
 }
 

@@ -1,6 +1,7 @@
 // Values routed per second into the full monitoring page, as the decoders route them.
-#include "settings/Elements.h"
 #include "BenchWindow.h"
+#include "protocol/ReceivePipeline.h"
+#include "settings/Elements.h"
 #include "shell/Theme.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     BenchWindow window;
     window->act_PageLogExecute();
-    window->FVersion = vtVersion1;
+    window->Pipeline()->setVersion(vtVersion1);
     Process::DeviceSeen = true;
     window->act_PageInfoExecute();
     QCoreApplication::processEvents();
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
         clock.start();
         for (int i = 0; i < count; ++i)
             window->VisualSetValue(idents[i % idents.size()], values[(i / 7) % values.size()],
-                                  QString(), ElementGreen);
+                                   QString(), ElementGreen);
         QCoreApplication::processEvents(); // the page catches up and repaints
         rates.append(count / (clock.nsecsElapsed() / 1e9));
     }

@@ -1,6 +1,7 @@
 // The settings page of the largest description (type 224, 236 editors): building it, switching
 // its language and applying a settings block that reports every setting.
 #include "link/PortInfo.h"
+#include "protocol/ReceivePipeline.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
     TMF window(TOptions{}, std::move(ports));
     window.resize(1200, 800);
     window.show();
-    window.SetVersion(vtVersion1);
+    window.Pipeline()->setVersion(vtVersion1);
     window.Q()->SetDeviceVer(QStringLiteral("224"));
     window.act_PageSettingsExecute();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "link/PortInfo.h"
 #include "log/LogModel.h"
 #include "log/LogRows.h"
+#include "protocol/ReceivePipeline.h"
 #include "shell/FileDialogs.h"
 #include "shell/FormHelpers.h"
 #include "shell/MainWindow.h"
@@ -102,7 +103,7 @@ void TMF::CreateLogPage()
     InListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     InListView->setFrameShape(QFrame::NoFrame);
     InListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    LogModel = new TLogModel(FReceive, this);
+    LogModel = new TLogModel(Receive(), this);
     InListView->setModel(LogModel);
     InListView->setItemDelegate(new TLogDelegate(InListView));
     connect(InListView, &QTableView::clicked, this, [this] { SetFollow(false); });
@@ -145,7 +146,7 @@ void TMF::LogChange()
 void TMF::RefreshLog()
 {
     if (FFollow) {
-        LogModel->SetRowCount(int(FReceive.ShownLog->size()));
+        LogModel->SetRowCount(int(Receive().ShownLog->size()));
         const int last = LogModel->rowCount() - 1;
         if (last >= 0) {
             InListView->setCurrentIndex(LogModel->index(last));
@@ -154,15 +155,15 @@ void TMF::RefreshLog()
     }
     const QLocale locale;
     InByteCountLabel->setText(Tr(QStringLiteral("InByteCount")) + QStringLiteral(": ") +
-                              locale.toString(FReceive.BytesReceived));
+                              locale.toString(Receive().BytesReceived));
     OutByteCountLabel->setText(Tr(QStringLiteral("OutByteCount")) + QStringLiteral(": ") +
-                               locale.toString(FReceive.BytesSent));
+                               locale.toString(Receive().BytesSent));
 }
 
 void TMF::SetFollow(bool follow)
 {
     if (follow) {
-        LogModel->SetRowCount(int(FReceive.ShownLog->size()));
+        LogModel->SetRowCount(int(Receive().ShownLog->size()));
         const int last = LogModel->rowCount() - 1;
         if (last >= 0) {
             InListView->setCurrentIndex(LogModel->index(last));
@@ -207,13 +208,7 @@ void TMF::SetShowEnter(bool showEnter)
 
 void TMF::act_ClearExecute()
 {
-    FReceive.RawChunks.clear();
-    FReceive.Version1Packets.clear();
-    FReceive.Version2Packets.clear();
-    FReceive.Version3Packets.clear();
-    FReceive.BytesReceived = 0;
-    FReceive.BytesSent = 0;
-    FReceive.DetectionStart = 0;
+    m_pipeline->clear();
     SetFollow(true);
 }
 
@@ -237,10 +232,11 @@ bool TMF::SaveLogTo(const QString &path, QString *error) const
         return false;
     }
     // Each row as the list shows it; the data keeps the device's own bytes.
-    for (const TPacket &packet : std::as_const(*FReceive.ShownLog)) {
-        const QString line = LogRows::TimeText(packet) + u'\t' +
-                             LogRows::DataText(FReceive.Buffer, packet, FHEX, LogRows::Use::File) +
-                             QStringLiteral("\r\n");
+    for (const TPacket &packet : std::as_const(*m_pipeline->state().ShownLog)) {
+        const QString line =
+            LogRows::TimeText(packet) + u'\t' +
+            LogRows::DataText(m_pipeline->state().Buffer, packet, FHEX, LogRows::Use::File) +
+            QStringLiteral("\r\n");
         file.write(line.toLatin1());
     }
     if (!file.commit()) {
@@ -290,12 +286,12 @@ void TMF::btnShowEnterClick()
 void TMF::InListViewDblClick()
 {
     const QModelIndex current = InListView->currentIndex();
-    if (!current.isValid() || current.row() >= FReceive.ShownLog->size()) {
+    if (!current.isValid() || current.row() >= Receive().ShownLog->size()) {
         SendMemo->clear();
         return;
     }
-    SendMemo->setPlainText(LogRows::DataText(FReceive.Buffer, FReceive.ShownLog->at(current.row()),
-                                             FHEX, LogRows::Use::Terminal));
+    SendMemo->setPlainText(LogRows::DataText(
+        Receive().Buffer, Receive().ShownLog->at(current.row()), FHEX, LogRows::Use::Terminal));
 }
 
 void TMF::LogPanelResize()

@@ -3,6 +3,7 @@
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "monitor/ElementIndex.h"
+#include "protocol/ReceivePipeline.h"
 #include "settings/Elements.h"
 #include "shell/MainWindow.h"
 #include "shell/Trace.h"
@@ -43,7 +44,7 @@ bool TMF::VisualSetValue(const QString &name, const Variant &value, const QStrin
                          QRgb color)
 {
     bool hit = false;
-    if (FVersion != vtDetect) {
+    if (m_pipeline->version() != vtDetect) {
         if (TPortInfo *device = Q()) {
             const QString folded = foldAsciiCase(name);
             if (folded == u"_deviceid")

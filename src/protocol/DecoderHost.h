@@ -49,4 +49,6 @@ public:
     virtual void SettingsReported() = 0;
     // The device answered a settings write: saved, or not.
     virtual void SettingsWriteResult(bool saved) = 0;
+    // The device refused the password it was given.
+    virtual void LocksChanged() = 0;
 };

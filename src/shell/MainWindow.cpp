@@ -5,8 +5,10 @@
 #include "link/PortDiscovery.h"
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
+#include "log/LogModel.h"
 #include "monitor/ElementIndex.h"
 #include "protocol/operations/Operations.h"
+#include "protocol/ReceivePipeline.h"
 #include "protocol/version1/Version1.h"
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -71,8 +74,10 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
 {
     TBaseClass::Host = this;
     m_update = new TUpdateService(*this, options.UpdateUrl, options.ConfigUrl, this);
+    m_operations = new TOperations(*this, this);
+    m_pipeline = new ReceivePipeline(*this, *m_operations, this);
     CreateForm();
-    CreateProtocols();
+    ConnectPipeline();
     if (!options.NoScan && !enumerator) {
         auto *monitor = new TUdevMonitor(this);
         connect(monitor, &TUdevMonitor::DevicesChanged, this, [this] { DeviceChange(7); });
@@ -92,8 +97,6 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     connect(CheckNameTimer, &QTimer::timeout, this, &TMF::CheckNameTimerTimer);
     connect(HideHint, &QTimer::timeout, this, &TMF::MainHintHide);
 
-    FReceive.BytesReceived = 0;
-    FReceive.BytesSent = 0;
     PortList = new TPortInfoList(this, TilesPanel,
                                  [this](TCommPortDriver *sender, const char *data, int size) {
                                      QWaitData(sender, data, size);
@@ -103,15 +106,10 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     // The language the command line asks for, Russian unless told otherwise, from the start:
     // hints and the command menu of a device found at start speak it too.
     SetLanguage(options.Language);
-    FVersion = vtDetect;
     SetHEX(false);
 
     SetShowEnter(false);
     SetFollow(true);
-    FReceive.DetectionStart = 0;
-    FReceive.RawChunks.clear();
-    FReceive.Version1Packets.clear();
-    FReceive.Version2Packets.clear();
 
     act_PageWellcomeExecute();
     ControlsLoadMonitor();
@@ -129,9 +127,6 @@ TMF::~TMF()
 {
     // Elements go with the window's children; they must not report back meanwhile.
     TBaseClass::Host = nullptr;
-    FReceive.RawChunks.clear();
-    FReceive.Version1Packets.clear();
-    FReceive.Version2Packets.clear();
     delete PortList;
 }
 
@@ -660,9 +655,10 @@ void TMF::DataTimerTimer()
 {
     // A packet that stays half received is not waited for: the strings written meanwhile go
     // into the log.
-    if (FReceive.SentOverdue() && FReceive.FlushSent(true))
+    TReceiveState &receive = Receive();
+    if (receive.SentOverdue() && receive.FlushSent(true))
         LogChange();
-    const TPacketArray &shown = *FReceive.ShownLog;
+    const TPacketArray &shown = *receive.ShownLog;
     if (shown.isEmpty()) {
         DataLabel->setGeometry(-100, 0, 4, 0);
     } else {
@@ -671,7 +667,7 @@ void TMF::DataTimerTimer()
         PlaceDataLabel(92 + int(RoundHalfEven(quietMs / 2)), int(qMin<qint64>(2 * last.Size, 1000)),
                        last.Color());
     }
-    Generation3Probe();
+    m_pipeline->probe();
 }
 
 void TMF::Timer1Timer()
@@ -699,7 +695,7 @@ void TMF::CheckNameTimerTimer()
         CheckNameTimer->stop();
         return;
     }
-    if (device->ReadLocked() || FVersion != vtVersion1 || device->FDeviceVer == u"1")
+    if (device->ReadLocked() || m_pipeline->version() != vtVersion1 || device->FDeviceVer == u"1")
         return;
     device->SendAnsiString(">I 0\r\n");
     if (device->FDeviceVer == u"90") {
@@ -783,7 +779,7 @@ void TMF::Button7Click()
     TPortInfo *device = Q();
     if (!device)
         return;
-    SetVersion(vtVersion1);
+    m_pipeline->setVersion(vtVersion1);
     device->SendAnsiString(">I 7\r\n");
 }
 
@@ -810,6 +806,57 @@ QString TMF::ChooseDumpFile(const QString &proposedName)
 QString TMF::ChooseFirmwareFile()
 {
     return FileDialogs::AskOpen(this, FileDialogs::OpenKind::Firmware);
+}
+
+// --- Receive pipeline ---------------------------------------------------------------------------
+
+TReceiveState &TMF::Receive()
+{
+    return m_pipeline->state();
+}
+
+void TMF::ConnectPipeline()
+{
+    connect(m_pipeline, &ReceivePipeline::versionChanged, this, &TMF::VersionChanged);
+    connect(m_pipeline, &ReceivePipeline::hubElected, this, &TMF::act_PageSettingsExecute);
+    connect(m_pipeline, &ReceivePipeline::elected, this, [this] {
+        SetFollow(true);
+        MainHintShow(1, Tr(QStringLiteral("mes_devicestart")));
+        act_PageInfoExecute();
+    });
+    connect(m_pipeline, &ReceivePipeline::detectionEnded, this, [this] {
+        CheckNameTimer->start();
+        CheckNameTimerTimer();
+    });
+    connect(m_pipeline, &ReceivePipeline::chunkTaken, this, &TMF::LogChange);
+}
+
+void TMF::VersionChanged(TVersionType version, bool differs)
+{
+    ClearControlsRecursive(this);
+    if (version == vtVersion1)
+        SetHEX(false);
+    else if (version == vtVersion2 || version == vtVersion3)
+        SetHEX(true);
+    LogModel->SetRowCount(0);
+    LogModel->SetRowCount(int(Receive().ShownLog->size()));
+    InListView->viewport()->update();
+    if (differs)
+        m_settings->FSettingsReady = false;
+}
+
+void TMF::QWaitData(TCommPortDriver *sender, const char *data, int size)
+{
+    const int index = PortList->IndexOfDriver(sender);
+    if (index < 0)
+        return;
+    SetPortIndex(index);
+    m_pipeline->receive(PortList->Get(index), QByteArrayView(data, size));
+}
+
+void TMF::LocksChanged()
+{
+    m_settings->PasswordChanged();
 }
 
 void TMF::ControlsLoadSettings(const QString &type)

@@ -34,9 +34,7 @@ class TPortInfoList;
 class TSpeedButton;
 class TBaseClass;
 class TRouteCache;
-class TVersion1;
-class TVersion2;
-class TVersion3;
+class ReceivePipeline;
 class TCommands;
 class TOperations;
 class TSettingsPage;
@@ -72,7 +70,6 @@ public:
 
     // --- Process-wide state --------------------------------------------------------------
     int FPortIndex = -1;
-    TVersionType FVersion = vtDetect;
     bool FHEX = false;
     bool FShowEnter = false;
     bool FFollow = true;
@@ -85,7 +82,6 @@ public:
     QString FWellcomeFile;
     QString FAdditionFile;
     QString FDeviceFile;
-    TReceiveState FReceive;
     TPortInfoList *PortList = nullptr;
 
     // The current device, or nullptr.
@@ -102,19 +98,10 @@ public:
     void PanelMouseEnter(int index) override;
     void PanelMouseLeave(int index) override;
 
-    // --- Receive dispatch ----------------------------------------------------------------
+    // --- Receive pipeline ----------------------------------------------------------------
+    ReceivePipeline *Pipeline() const { return m_pipeline; }
     // Handler of a port that only listens: its first chunk makes it the current device.
     void QWaitData(TCommPortDriver *sender, const char *data, int size);
-    // Handler of the current device's port.
-    void QReceiveData(TCommPortDriver *sender, const char *data, int size);
-    void SetVersion(TVersionType version);
-    // The generation whose recognised packets outnumber the other two together, if any.
-    static TVersionType Elect(int c1, int c2, int c3);
-    // Sends the hub's information request to a current device that stays silent in detection.
-    void Generation3Probe();
-    // The memory download and firmware upload take their replies from here.
-    void QOperationData1(qint64 rawIndex);
-    void QOperationData2(qint64 packetIndex);
 
     // --- Named value routing ------------------------------------------------------------
     // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
@@ -229,7 +216,8 @@ public:
     void RequestDeviceInfo(const TPortInfo &device) override;
     void ClearModemOutputFlag() override;
     int Language() const override { return FLanguage; }
-    TReceiveState &Receive() override { return FReceive; }
+    TReceiveState &Receive() override;
+    void LocksChanged() override;
 
 public Q_SLOTS:
     // Texts delivered by the background fetches (200..202) or a hint of another kind.
@@ -351,24 +339,19 @@ private:
     };
     QList<PageEntry> m_pages;
     std::unique_ptr<TPortEnumerator> m_enumerator;
+    ReceivePipeline *m_pipeline = nullptr;
     TCommands *m_commands = nullptr;
     TSettingsPage *m_settings = nullptr;
     TOperations *m_operations = nullptr;
     TUpdateService *m_update = nullptr;
     TWelcomePage *m_welcome = nullptr;
     UpdateInfo::TWelcomeState m_welcomeState;
-    void CreateProtocols();
-    void Assemble(TVersionType version, qint64 rawIndex);
-    void Detect(qint64 rawIndex);
-    void ConsoleAnswers(const QByteArray &chunk);
+    void ConnectPipeline();
+    // A new generation: the values shown before go, and the log shows that generation's packets.
+    void VersionChanged(TVersionType version, bool differs);
 
     QTimer *m_logRefresh = nullptr;
-    std::unique_ptr<TVersion1> m_version1;
-    std::unique_ptr<TVersion2> m_version2;
-    std::unique_ptr<TVersion3> m_version3;
-    QByteArray m_consoleTail;
     std::unique_ptr<TRouteCache> m_routeCache;
-    bool m_probed = false;
     int m_hopCounter = 0;
     bool m_painted = false;
     QString m_lastHint;

@@ -3,6 +3,7 @@
 #include "link/PortDiscovery.h"
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
+#include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
@@ -93,13 +94,15 @@ void TMF::SetPortIndex(int index)
         if (TPortInfo *previous = Q())
             previous->FCom->Disconnect();
         if (index >= 0)
-            SetVersion(vtDetect);
+            m_pipeline->setVersion(vtDetect);
     }
     for (int i = 0; i < PortList->Count(); ++i) {
         TPortInfo *entry = PortList->Get(i);
         if (i == index) {
-            entry->FCom->SetOnReceiveData([this](TCommPortDriver *sender, const char *data,
-                                                 int size) { QReceiveData(sender, data, size); });
+            entry->FCom->SetOnReceiveData(
+                [this, entry](TCommPortDriver *, const char *data, int size) {
+                    m_pipeline->receive(entry, QByteArrayView(data, size));
+                });
             entry->FCom->Connect();
         } else {
             entry->FCom->Disconnect();

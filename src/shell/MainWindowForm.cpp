@@ -36,7 +36,6 @@ void TMF::CreateForm()
 
     CreateActions();
     m_commands = new TCommands([this] { return Q(); }, this);
-    m_operations = new TOperations(*this, this);
 
     auto *root = bare(new QVBoxLayout(this));
     root->addWidget(CreateCaptionBar());

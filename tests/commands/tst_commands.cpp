@@ -1,6 +1,7 @@
 // The command menu and the hidden service controls in the running window, on a pseudo-terminal.
 #include "commands/Commands.h"
 #include "link/PortInfo.h"
+#include "protocol/ReceivePipeline.h"
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
@@ -48,7 +49,7 @@ void TestCommands::Start(const QString &type)
     m_device = std::make_unique<DeviceWindow>();
     m_window = m_device->get();
     m_pty = &m_device->pty;
-    m_window->SetVersion(vtVersion1);
+    m_window->Pipeline()->setVersion(vtVersion1);
     m_window->Q()->FDeviceVer = type;
     m_window->Commands_Update();
     m_pty->Drain();

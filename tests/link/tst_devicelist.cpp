@@ -3,6 +3,7 @@
 #include "link/DrawPanel.h"
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
+#include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
@@ -87,8 +88,8 @@ void TestDeviceList::firstToSpeakBecomesCurrent()
     QVERIFY(!window->PortList->Get(0)->FCom->Connected());
     QVERIFY(window->PortList->Get(1)->FCom->Connected());
     QVERIFY(Process::DeviceSeen);
-    QTRY_COMPARE(window->FReceive.BytesReceived, qint64(11));
-    QVERIFY(std::any_of(window->FReceive.RawChunks.cbegin(), window->FReceive.RawChunks.cend(),
+    QTRY_COMPARE(window->Receive().BytesReceived, qint64(11));
+    QVERIFY(std::any_of(window->Receive().RawChunks.cbegin(), window->Receive().RawChunks.cend(),
                         [](const TPacket &packet) {
                             return packet.State == TPacket::Received && packet.Size == 11;
                         }));
@@ -170,14 +171,14 @@ void TestDeviceList::writesToClosedPortAreDropped()
     TMF *window = Start(ports, {&pty});
     TPortInfo *device = window->Q();
     device->SetStoped(true);
-    const qsizetype records = window->FReceive.RawChunks.size();
-    const qint64 sent = window->FReceive.BytesSent;
-    const qint64 size = window->FReceive.Buffer.Size();
+    const qsizetype records = window->Receive().RawChunks.size();
+    const qint64 sent = window->Receive().BytesSent;
+    const qint64 size = window->Receive().Buffer.Size();
     device->SendAnsiString(">I 0\r\n");
     QVERIFY(device->FLetters.isEmpty());
-    QCOMPARE(window->FReceive.RawChunks.size(), records);
-    QCOMPARE(window->FReceive.BytesSent, sent);
-    QCOMPARE(window->FReceive.Buffer.Size(), size);
+    QCOMPARE(window->Receive().RawChunks.size(), records);
+    QCOMPARE(window->Receive().BytesSent, sent);
+    QCOMPARE(window->Receive().Buffer.Size(), size);
 }
 
 void TestDeviceList::hubWaitsForTheReply()
@@ -190,7 +191,7 @@ void TestDeviceList::hubWaitsForTheReply()
     // The hub's settings page asked for its settings; this test sends its own requests.
     hub->FLetters.clear();
     pty.Drain();
-    window->FReceive.RawChunks.clear(); // a fresh log, as after Clear
+    window->Receive().RawChunks.clear(); // a fresh log, as after Clear
 
     const QByteArray probe = QByteArray::fromHex("3110B0AB");
     const QByteArray settings = QByteArray::fromHex("3110B1");
@@ -201,7 +202,7 @@ void TestDeviceList::hubWaitsForTheReply()
     QCOMPARE(pty.Drain(), QByteArray());
 
     QVERIFY(pty.Send(QByteArray::fromHex("3E10B0")));
-    QTRY_COMPARE(window->FReceive.ShownLog->constLast().State, quint8(TPacket::Received));
+    QTRY_COMPARE(window->Receive().ShownLog->constLast().State, quint8(TPacket::Received));
     hub->InnerSend(); // the reply has been taken in
     QCOMPARE(pty.Receive(3), settings);
     QVERIFY(hub->FLetters.isEmpty());
@@ -212,15 +213,15 @@ void TestDeviceList::sentStringIsLogged()
     PtyPair pty;
     FakePorts *ports = nullptr;
     TMF *window = Start(ports, {&pty});
-    const qint64 sentBefore = window->FReceive.BytesSent;
-    const qint64 sizeBefore = window->FReceive.Buffer.Size();
+    const qint64 sentBefore = window->Receive().BytesSent;
+    const qint64 sizeBefore = window->Receive().Buffer.Size();
     window->Q()->SendAnsiString(">I 0\r\n");
-    QCOMPARE(window->FReceive.BytesSent, sentBefore + 6);
-    const TPacket last = window->FReceive.RawChunks.constLast();
+    QCOMPARE(window->Receive().BytesSent, sentBefore + 6);
+    const TPacket last = window->Receive().RawChunks.constLast();
     QCOMPARE(last.Size, qint64(6));
     QCOMPARE(last.State, quint8(TPacket::Sent));
     QCOMPARE(last.Position, sizeBefore);
-    QCOMPARE(window->FReceive.Buffer.AsText(sizeBefore, 6), QByteArray(">I 0\r\n"));
+    QCOMPARE(window->Receive().Buffer.AsText(sizeBefore, 6), QByteArray(">I 0\r\n"));
     QCOMPARE(pty.Receive(6), QByteArray(">I 0\r\n"));
 }
 
@@ -266,7 +267,7 @@ void TestDeviceList::traceShapes()
     FakePorts *ports = nullptr;
     TMF *window = Start(ports, {&pty});
     QVERIFY(pty.Send(">DN=1"));
-    QTRY_COMPARE(window->FReceive.BytesReceived, qint64(5));
+    QTRY_COMPARE(window->Receive().BytesReceived, qint64(5));
     window->Q()->SendAnsiString(">I 0\r\n");
     window->SetPortIndex(-1);
     Trace::close();

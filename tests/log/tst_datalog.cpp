@@ -1,5 +1,6 @@
 #include "log/LogModel.h"
 #include "log/LogRows.h"
+#include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
 
@@ -58,7 +59,7 @@ void TestDataLog::cleanup()
 
 void TestDataLog::Receive(const QByteArray &chunk)
 {
-    m_window->QReceiveData(nullptr, chunk.constData(), int(chunk.size()));
+    m_window->Pipeline()->receive(nullptr, chunk);
 }
 
 void TestDataLog::rowTexts_data()
@@ -105,7 +106,7 @@ void TestDataLog::sentRows()
     QCOMPARE(LogRows::TimeText(received), QStringLiteral("14:05:33.120"));
 
     Receive("abc");
-    m_window->FReceive.RawChunks.append({DateTimeNow(), 3, 0, TPacket::Sent});
+    m_window->Receive().RawChunks.append({DateTimeNow(), 3, 0, TPacket::Sent});
     m_window->LogChange();
     QTRY_COMPARE(m_window->LogModel->rowCount(), 2);
     QCOMPARE(m_window->LogModel->index(1).data(TLogModel::ColorRole).value<QColor>(),
@@ -147,7 +148,7 @@ void TestDataLog::clickPausesAndDoubleClickCopies()
 
 void TestDataLog::counterGrouping()
 {
-    m_window->FReceive.BytesReceived = 2500000;
+    m_window->Receive().BytesReceived = 2500000;
     m_window->LogChange();
     QTRY_COMPARE(m_window->InByteCountLabel->text(), QStringLiteral("Received: 2,500,000"));
     QCOMPARE(m_window->OutByteCountLabel->text(), QStringLiteral("Sended: 0"));
@@ -179,7 +180,7 @@ void TestDataLog::saveToUnwritablePath()
     QVERIFY(!m_window->SaveLogTo(path, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(m_window->FReceive.RawChunks.size(), 1);
+    QCOMPARE(m_window->Receive().RawChunks.size(), 1);
 }
 
 void TestDataLog::sendAndModemNeedADevice()
@@ -188,7 +189,7 @@ void TestDataLog::sendAndModemNeedADevice()
     m_window->SendMemo->setPlainText(">I 0");
     m_window->btn_SendClick();
     m_window->btnShowEnterClick();
-    QCOMPARE(m_window->FReceive.BytesSent, qint64(0));
+    QCOMPARE(m_window->Receive().BytesSent, qint64(0));
     QVERIFY(!m_window->FShowEnter);
     QVERIFY(!m_window->btnShowEnter->isChecked());
 }
@@ -200,9 +201,9 @@ void TestDataLog::clearEmptiesTheLog()
     m_window->act_ClearExecute();
     QVERIFY(m_window->FFollow);
     QCOMPARE(m_window->LogModel->rowCount(), 0);
-    QCOMPARE(m_window->FReceive.BytesReceived, qint64(0));
-    QCOMPARE(m_window->FReceive.DetectionStart, 0);
-    QCOMPARE(m_window->FReceive.Buffer.Size(), qint64(3)); // the bytes stay
+    QCOMPARE(m_window->Receive().BytesReceived, qint64(0));
+    QCOMPARE(m_window->Receive().DetectionStart, 0);
+    QCOMPARE(m_window->Receive().Buffer.Size(), qint64(3)); // the bytes stay
 }
 
 QTEST_MAIN(TestDataLog)

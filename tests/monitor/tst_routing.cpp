@@ -1,5 +1,6 @@
 #include "link/PortInfo.h"
 #include "link/PortInfoList.h"
+#include "protocol/ReceivePipeline.h"
 #include "settings/Elements.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
@@ -13,7 +14,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 class TestRouting : public QObject
 {
@@ -75,7 +75,7 @@ TItemClass *TestRouting::Item(const QString &ident)
 
 void TestRouting::nothingWhileDetecting()
 {
-    QCOMPARE(m_window->FVersion, vtDetect);
+    QCOMPARE(m_window->Pipeline()->version(), vtDetect);
     QVERIFY(
         !m_window->VisualSetValue("_DeviceID", Variant(QStringLiteral("12345")), {}, ElementGreen));
     QVERIFY(m_window->Q()->DeviceName().isEmpty());
@@ -84,7 +84,7 @@ void TestRouting::nothingWhileDetecting()
 
 void TestRouting::identityReachesTheDevice()
 {
-    m_window->FVersion = vtVersion1;
+    m_window->Pipeline()->setVersion(vtVersion1);
     QVERIFY(!m_window->VisualSetValue("_devicetype", Variant(QStringLiteral("206")), {},
                                       ElementGreen)); // no element of that name
     QCOMPARE(m_window->Q()->FDeviceVer, QStringLiteral("206"));
@@ -100,7 +100,7 @@ void TestRouting::identityReachesTheDevice()
 
 void TestRouting::sectionsAndButtonsAreNeverHit()
 {
-    m_window->FVersion = vtVersion1;
+    m_window->Pipeline()->setVersion(vtVersion1);
     QVERIFY(!m_window->VisualSetValue("_GSMModem", Variant(1), {}, ElementGreen));
     auto *section = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_GSMModem"));
     QVERIFY(section->FValue.isEmpty());
@@ -112,7 +112,7 @@ void TestRouting::sectionsAndButtonsAreNeverHit()
 
 void TestRouting::shallowerAndEarlierWin()
 {
-    m_window->FVersion = vtVersion1;
+    m_window->Pipeline()->setVersion(vtVersion1);
     auto *section = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_GSMModem"));
     // A deeper item of the same name, created before a shallower one.
     auto *inner = new TCaptionClass(section->FBody);
@@ -137,7 +137,7 @@ void TestRouting::indexFollowsRenameAndDestruction()
     // The same name objects, routed again and again as the decoders do.
     const QString speed = QStringLiteral("_Speed");
     const QString renamed = QStringLiteral("_speedrenamed");
-    m_window->FVersion = vtVersion1;
+    m_window->Pipeline()->setVersion(vtVersion1);
     QVERIFY(m_window->VisualSetValue(speed, Variant(1), {}, ElementGreen));
     TItemClass *item = Item(speed);
     item->AssignIdent("_SpeedRenamed");
@@ -155,7 +155,7 @@ void TestRouting::indexFollowsRenameAndDestruction()
 
 void TestRouting::emptyValueHidesTheItem()
 {
-    m_window->FVersion = vtVersion1;
+    m_window->Pipeline()->setVersion(vtVersion1);
     TItemClass *speed = Item("_Speed");
     QCOMPARE(speed->height(), 0);
     QVERIFY(m_window->VisualSetValue("_Speed", Variant(12.5), "fast", ElementRed));
@@ -175,9 +175,9 @@ void TestRouting::emptyValueHidesTheItem()
 
 void TestRouting::valuesGoToTheTrace()
 {
+    m_window->Pipeline()->setVersion(vtVersion1);
     const QString path = m_dir.filePath("values.jsonl");
     QVERIFY(Trace::open(path));
-    m_window->FVersion = vtVersion1;
     m_window->VisualSetValue("_Speed", Variant(12.5), {}, ElementGreen);
     m_window->VisualSetValue("_Nothing", Variant(QStringLiteral("x")), "alt", ElementGrey);
     Trace::close();
@@ -201,7 +201,7 @@ void TestRouting::fourthColumnAppearsWithContent()
     QVERIFY(!m_window->PanelS4->isVisibleTo(m_window->InfoPanel));
     const int third = m_window->PanelS3->width();
     QVERIFY(third >= (m_window->MainPanel->width() - 10) / 3);
-    m_window->FVersion = vtVersion1;
+    m_window->Pipeline()->setVersion(vtVersion1);
     m_window->VisualSetValue("_CanSpeed", Variant(80), {}, ElementGreen);
     QTRY_VERIFY(m_window->PanelS4->isVisibleTo(m_window->InfoPanel));
     QCOMPARE(m_window->PanelS1->width(), (m_window->MainPanel->width() - 15) / 4);

@@ -1,6 +1,7 @@
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "protocol/MyTypes.h"
+#include "protocol/ReceivePipeline.h"
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
 #include "shell/Process.h"
@@ -80,18 +81,18 @@ void TestDispatch::election()
     QFETCH(int, c2);
     QFETCH(int, c3);
     QFETCH(int, elected);
-    QCOMPARE(int(TMF::Elect(c1, c2, c3)), elected);
+    QCOMPARE(int(ReceivePipeline::elect(c1, c2, c3)), elected);
 }
 
 void TestDispatch::generation1IsElectedAndReplayedOnce()
 {
     TMF *window = Start();
     Feed("xyz>DN=12345\r\n>GS=9;0;153;11;274\r\n");
-    QCOMPARE(window->FVersion, vtVersion1);
-    QCOMPARE(window->FReceive.ShownLog, &window->FReceive.Version1Packets);
+    QCOMPARE(window->Pipeline()->version(), vtVersion1);
+    QCOMPARE(window->Receive().ShownLog, &window->Receive().Version1Packets);
     QVERIFY(!window->FHEX);
     int recognised = 0;
-    for (const TPacket &packet : window->FReceive.Version1Packets)
+    for (const TPacket &packet : window->Receive().Version1Packets)
         recognised += packet.State == TPacket::Recognised;
     QCOMPARE(recognised, 2);
     QCOMPARE(window->FInfoPanel->text(), QStringLiteral("Connection to device established"));
@@ -105,17 +106,17 @@ void TestDispatch::generation3Election()
 {
     TMF *window = Start();
     Feed(hubMasterReply());
-    QCOMPARE(window->FVersion, vtVersion3);
+    QCOMPARE(window->Pipeline()->version(), vtVersion3);
     QCOMPARE(window->Q()->DeviceVer(), QStringLiteral("250"));
     QCOMPARE(window->Q()->DevicePassword(), QStringLiteral("470913"));
     QCOMPARE(window->Q()->DeviceName(), QStringLiteral("010203040506"));
     QVERIFY(window->FHEX);
     // The master's reply, then the settings request of the hub's page, each once.
-    const TPacketArray &packets = window->FReceive.Version3Packets;
+    const TPacketArray &packets = window->Receive().Version3Packets;
     QCOMPARE(packets.size(), 2);
     QCOMPARE(packets[0].State, quint8(TPacket::Recognised));
     QCOMPARE(packets[1].State, quint8(TPacket::Sent));
-    QCOMPARE(window->FReceive.Buffer.View(packets[1].Position, packets[1].Size).toByteArray(),
+    QCOMPARE(window->Receive().Buffer.View(packets[1].Position, packets[1].Size).toByteArray(),
              AppendCrc8(QByteArray::fromHex("3110B1")));
     // The hub's settings page opens; the monitoring page is not for hubs.
     QCOMPARE(window->PageOnShow(), window->SettingsPanel);
@@ -160,13 +161,13 @@ void TestDispatch::consoleAnswerFromAnotherTypeIsIgnored()
 void TestDispatch::rawTrafficIsNeverParsed()
 {
     TMF *window = Start();
-    window->SetVersion(vtVersion0);
-    const qsizetype before = window->FReceive.Version1Packets.size();
+    window->Pipeline()->setVersion(vtVersion0);
+    const qsizetype before = window->Receive().Version1Packets.size();
     Feed(">DN=12345\r\n");
-    QCOMPARE(window->FReceive.Version1Packets.size(), before);
-    QCOMPARE(window->FReceive.BytesReceived, qint64(11));
-    QCOMPARE(window->FReceive.RawChunks.constLast().Size, qint64(11));
-    QCOMPARE(window->FVersion, vtVersion0);
+    QCOMPARE(window->Receive().Version1Packets.size(), before);
+    QCOMPARE(window->Receive().BytesReceived, qint64(11));
+    QCOMPARE(window->Receive().RawChunks.constLast().Size, qint64(11));
+    QCOMPARE(window->Pipeline()->version(), vtVersion0);
 }
 
 QTEST_MAIN(TestDispatch)

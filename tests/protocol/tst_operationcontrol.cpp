@@ -60,7 +60,7 @@ void TestOperationControl::initTestCase()
 void TestOperationControl::init()
 {
     m_device = std::make_unique<DeviceWindow>();
-    (*m_device)->SetVersion(vtVersion1);
+    (*m_device)->Pipeline()->setVersion(vtVersion1);
     m_operations = (*m_device)->Operations();
     m_dump = m_dir.filePath("memory.dump");
     QFile::remove(m_dump);
@@ -124,7 +124,7 @@ void TestOperationControl::downloadWritesTheBlocksInOrder()
     QCOMPARE((*m_device)->Q()->Operation(), quint8(0));
     QVERIFY(!(*m_device)->ProgressPanel->isVisibleTo(m_device->get()));
     // The accepted blocks show as taken in the log.
-    const TPacketArray &lines = (*m_device)->FReceive.Version1Packets;
+    const TPacketArray &lines = (*m_device)->Receive().Version1Packets;
     QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
                            [](const TPacket &p) { return p.State == TPacket::Recognised; }),
              5); // RW1, FS1 and three blocks

@@ -2,6 +2,7 @@
 // filled by the device's reports, written back in each device family's form, saved and opened.
 #include "link/PortInfo.h"
 #include "protocol/MyTypes.h"
+#include "protocol/ReceivePipeline.h"
 #include "settings/Elements.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
@@ -111,7 +112,7 @@ void TestSettingsPage::Start(const QString &type, const QString &id)
     m_window->show();
     if (!QTest::qWaitForWindowActive(m_window))
         qWarning("the window did not become active");
-    m_window->SetVersion(type == u"250" ? vtVersion3 : vtVersion1);
+    m_window->Pipeline()->setVersion(type == u"250" ? vtVersion3 : vtVersion1);
     if (!type.isEmpty()) {
         m_window->Q()->SetDeviceVer(type);
         if (type == u"250") // as its election assumes
@@ -231,7 +232,7 @@ void TestSettingsPage::generationChangeLeavesEditorsUnset()
 {
     Start(QStringLiteral("206"));
     Feed(settingsLine(Reported));
-    m_window->SetVersion(vtVersion1); // clears every value on the window
+    m_window->Pipeline()->setVersion(vtVersion1); // clears every value on the window
     QCOMPARE(Edit("206_13_1")->text(), QString());
     QVERIFY(!static_cast<TControlClass *>(Editor("206_13_1"))->FIsSet);
     // Nothing is left to write: no zeros go out for the cleared editors.

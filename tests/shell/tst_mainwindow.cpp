@@ -1,4 +1,5 @@
 #include "i18n/Dictionary.h"
+#include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
@@ -77,7 +78,7 @@ void TestMainWindow::startsOnTheWelcomePage()
 {
     QCOMPARE(m_window->PageOnShow(), m_window->WellcomePanel);
     QCOMPARE(m_window->FLanguage, 0);
-    QCOMPARE(m_window->FVersion, vtDetect);
+    QCOMPARE(m_window->Pipeline()->version(), vtDetect);
     QCOMPARE(m_window->FPortIndex, -1);
     QVERIFY(m_window->DataTimer->isActive());
     QVERIFY(m_window->Timer1->isActive());
@@ -322,8 +323,8 @@ void TestMainWindow::activityBar()
 {
     m_window->DataTimerTimer();
     QVERIFY(m_window->DataLabel->x() < 0);
-    m_window->FReceive.Buffer.Write("abc", 3);
-    m_window->FReceive.RawChunks.append({DateTimeNow(), 0, 3, 1});
+    m_window->Receive().Buffer.Write("abc", 3);
+    m_window->Receive().RawChunks.append({DateTimeNow(), 0, 3, 1});
     m_window->DataTimerTimer();
     QCOMPARE(m_window->DataLabel->height(), 6);
     QVERIFY(m_window->DataLabel->x() >= 92 && m_window->DataLabel->x() < 100);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/PortInfo.h"
+#include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
 #include "support/FakePorts.h"
 
@@ -24,10 +25,7 @@ public:
     TMF *operator->() const { return window.get(); }
     TMF *get() const { return window.get(); }
 
-    void Feed(const QByteArray &chunk)
-    {
-        window->QReceiveData(window->Q()->FCom, chunk.constData(), int(chunk.size()));
-    }
+    void Feed(const QByteArray &chunk) { window->Pipeline()->receive(window->Q(), chunk); }
 
     PtyPair pty;
     std::unique_ptr<TMF> window;

@@ -102,6 +102,7 @@ public:
         Events.append(QStringLiteral("settings ") + QString::fromLatin1(image.toHex(' ')));
     }
     void SettingsReported() override { Events.append(QStringLiteral("settings reported")); }
+    void LocksChanged() override { Events.append(QStringLiteral("locks changed")); }
     void SettingsWriteResult(bool saved) override
     {
         Events.append(saved ? QStringLiteral("saved") : QStringLiteral("not saved"));

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "protocol/ReceiveState.h"
+#include "protocol/VersionType.h"
+
+#include <QObject>
+
+#include <memory>
+
+class TDecoderHost;
+class TOperations;
+class TPortInfo;
+class TVersion1;
+class TVersion2;
+class TVersion3;
+
+// Where every chunk a device's port delivers goes: it is stored and logged, handed to the
+// assembler of the device's protocol generation or, while that is unknown, to all three until
+// one of them clearly recognises more than the other two together. The console's answers and
+// the replies of a running operation are picked out on the way. Decoded values leave through the
+// decoder output; the rest of the program follows by the signals. No widget in sight.
+class ReceivePipeline : public QObject
+{
+    Q_OBJECT
+
+public:
+    ReceivePipeline(TDecoderHost &output, TOperations &operations, QObject *parent = nullptr);
+    ~ReceivePipeline() override;
+
+    TReceiveState &state() { return m_state; }
+    const TReceiveState &state() const { return m_state; }
+    TVersionType version() const { return m_version; }
+
+    // A chunk of the current device (none: recorded traffic, played back).
+    void receive(TPortInfo *device, QByteArrayView chunk);
+    void setVersion(TVersionType version);
+    // The generation whose recognised packets outnumber the other two together, if any.
+    static TVersionType elect(int c1, int c2, int c3);
+    // A hub stays silent until asked: a current device that has said nothing two seconds into
+    // its detection is asked once for its master information.
+    void probe();
+    // Forgets everything logged (the data log's Clear).
+    void clear();
+
+Q_SIGNALS:
+    // The generation was set; `differs` when it is another than before.
+    void versionChanged(TVersionType version, bool differs);
+    // A hub was elected: its page comes up before the detection's chunks are taken again.
+    void hubElected();
+    // A generation was elected and the chunks of the detection have been taken again.
+    void elected(TVersionType version);
+    // The chunk that elected a generation is fully handled.
+    void detectionEnded();
+    void chunkTaken();
+
+private:
+    void assemble(TVersionType version, qint64 rawIndex);
+    void detect(qint64 rawIndex);
+    void consoleAnswers(TPortInfo &device, QByteArrayView chunk);
+
+    TDecoderHost &m_output;
+    TOperations &m_operations;
+    TReceiveState m_state;
+    TVersionType m_version = vtDetect;
+    std::unique_ptr<TVersion1> m_version1;
+    std::unique_ptr<TVersion2> m_version2;
+    std::unique_ptr<TVersion3> m_version3;
+    QByteArray m_consoleTail;
+    bool m_probed = false;
+};
