@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Process.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The long operations: the program's time per firmware piece it serves, and a whole-memory
 // download of 4096 blocks from the terminal simulator at the line's pace (the share of the
 // line it keeps busy and the program's processor time per block).
+#include "core/Process.h"
 #include "protocol/operations/Operations.h"
-#include "shell/Process.h"
 #include "support/DeviceWindow.h"
 
 #include <QApplication>

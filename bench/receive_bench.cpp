@@ -1,7 +1,7 @@
 // The whole receive path with the full monitoring page: recorded traffic of each generation,
 // fed in 64-byte chunks through the dispatch, the assembler, the decoder and the routing.
 #include "BenchWindow.h"
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 #include "protocol/ReceivePipeline.h"
 
 #include <QApplication>

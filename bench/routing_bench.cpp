@@ -1,11 +1,12 @@
 // Values routed per second into the full monitoring page, as the decoders route them.
 #include "BenchWindow.h"
 #include "protocol/ReceivePipeline.h"
-#include "settings/Elements.h"
-#include "shell/Theme.h"
+#include "ui/Elements.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStackedWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +17,7 @@ int main(int argc, char *argv[])
     BenchWindow window;
     window->act_PageLogExecute();
     window->Pipeline()->setVersion(vtVersion1);
-    Process::DeviceSeen = true;
-    window->act_PageInfoExecute();
+    window->MainPanel->setCurrentWidget(window->InfoPanel);
     QCoreApplication::processEvents();
 
     QStringList idents;

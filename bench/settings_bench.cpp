@@ -1,11 +1,11 @@
 // The settings page of the largest description (type 224, 236 editors): building it, switching
 // its language and applying a settings block that reports every setting.
+#include "core/Process.h"
 #include "link/PortInfo.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
 #include "support/FakePorts.h"
 
 #include <QApplication>

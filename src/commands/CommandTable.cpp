@@ -1,7 +1,7 @@
 #include "commands/CommandTable.h"
 
+#include "core/MyTypes.h"
 #include "i18n/Dictionary.h"
-#include "protocol/MyTypes.h"
 
 namespace {
 

@@ -45,6 +45,8 @@ public:
     // hint that says which; an empty key when nothing was sent (no device, or not in service
     // mode, in which case `refusal` gets the key that says why).
     QString Out0Toggle(QString *refusal);
+    // The state of the output the terminal reported: the switch turns it the other way.
+    void SetOut0(bool on) { m_out0 = on; }
 
 private:
     TCommandTable m_table;

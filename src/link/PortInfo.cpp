@@ -1,20 +1,18 @@
 #include "link/PortInfo.h"
 
-#include "i18n/Dictionary.h"
+#include "core/Trace.h"
 #include "link/CommPortDriver.h"
-#include "link/DeviceHost.h"
-#include "link/DrawPanel.h"
-#include "protocol/ReceiveState.h"
-#include "shell/Trace.h"
 
 namespace {
 const QString ConsoleUsbId = QStringLiteral("VID_0483&PID_5742");
 }
 
-TPortInfo::TPortInfo(TDeviceHost *host, QObject *parent)
-    : QAction(parent)
-    , m_host(host)
+TPortInfo::TPortInfo(const QString &portName, QObject *parent)
+    : QObject(parent)
+    , FPortName(portName)
+    , FCom(new TCommPortDriver(this))
 {
+    FCom->SetPort(portName);
 }
 
 TPortInfo::~TPortInfo() = default;
@@ -44,18 +42,10 @@ bool TPortInfo::WaitInfo() const
     return FDeviceName.isEmpty() || FDeviceVer.isEmpty() || FDeviceSOFT.isEmpty() || FWaitInfo;
 }
 
-void TPortInfo::Repaint()
-{
-    if (FPanelI)
-        FPanelI->update();
-    if (FPanelO)
-        FPanelO->update();
-}
-
 void TPortInfo::NoticeTypeChange(const QString &before)
 {
     if (before != u"1" && DeviceVer() == u"1")
-        m_host->MainHintShow(0, Translate(m_host->Language(), QStringLiteral("mes_firmwareold")));
+        Q_EMIT notice(0, QStringLiteral("mes_firmwareold"));
 }
 
 void TPortInfo::TraceIdentity() const
@@ -78,16 +68,16 @@ void TPortInfo::SetDeviceName(const QString &value)
         } else {
             FDeviceVer = QStringLiteral("1");
             FReadLocked = -1;
-            m_host->ControlsLoadSettings(QStringLiteral("1"));
+            Q_EMIT settingsTypeChanged(QStringLiteral("1"));
         }
     }
     FDeviceName = value;
-    Repaint();
+    Q_EMIT changed();
     NoticeTypeChange(before);
     if (differs) {
         TraceIdentity();
-        m_host->RequestDeviceInfo(*this);
-        m_host->UpdateCaption();
+        Q_EMIT identityChanged();
+        Q_EMIT nameChanged();
     }
 }
 
@@ -95,16 +85,16 @@ void TPortInfo::SetDeviceVer(const QString &value)
 {
     const QString before = DeviceVer();
     if (value.isEmpty())
-        m_host->ControlsLoadSettings(QString());
+        Q_EMIT settingsTypeChanged(QString());
     const bool differs = value != FDeviceVer;
     FDeviceVer = value;
-    Repaint();
+    Q_EMIT changed();
     NoticeTypeChange(before);
     if (differs) {
         TraceIdentity();
-        m_host->ControlsLoadSettings(value);
-        m_host->Commands_Update();
-        m_host->RequestDeviceInfo(*this);
+        Q_EMIT settingsTypeChanged(value);
+        Q_EMIT commandsChanged();
+        Q_EMIT identityChanged();
     }
 }
 
@@ -115,7 +105,7 @@ void TPortInfo::SetDeviceIMEI(const QString &value)
     FDeviceIMEI = value;
     if (differs) {
         TraceIdentity();
-        m_host->RequestDeviceInfo(*this);
+        Q_EMIT identityChanged();
     }
 }
 
@@ -125,7 +115,7 @@ void TPortInfo::SetDeviceSOFT(const QString &value)
     FDeviceSOFT = value;
     if (differs) {
         TraceIdentity();
-        m_host->RequestDeviceInfo(*this);
+        Q_EMIT identityChanged();
     }
 }
 
@@ -133,7 +123,7 @@ void TPortInfo::SetDevicePID_VID(const QString &value)
 {
     const QString before = DeviceVer();
     FDevicePID_VID = value;
-    Repaint();
+    Q_EMIT changed();
     NoticeTypeChange(before);
 }
 
@@ -141,7 +131,7 @@ void TPortInfo::SetHaveSettings(bool value)
 {
     FHaveSettings = value;
     SetReadLocked(false);
-    m_host->ShowSettingsAccess(value);
+    Q_EMIT haveSettingsChanged(value);
 }
 
 void TPortInfo::SetReadLocked(bool value)
@@ -153,14 +143,14 @@ void TPortInfo::SetReadLocked(bool value)
     const int before = FReadLocked;
     FReadLocked = 0;
     if (before != 0 && !FHaveSettings)
-        m_host->Commands_Exec(QStringLiteral("SettingsGet"));
+        Q_EMIT settingsWanted();
 }
 
 void TPortInfo::SetDevicePassword(const QString &value)
 {
     FDevicePassword = value;
     SetReadLocked(false);
-    m_host->PasswordEditChange();
+    Q_EMIT devicePasswordChanged();
 }
 
 void TPortInfo::SetActive(bool value)
@@ -172,14 +162,14 @@ void TPortInfo::SetActive(bool value)
         FActiveTime = DateTimeNow();
     }
     FActive = value;
-    m_host->Commands_Update();
-    Repaint();
+    Q_EMIT commandsChanged();
+    Q_EMIT changed();
 }
 
 void TPortInfo::SetSelected(bool value)
 {
     FSelected = value;
-    Repaint();
+    Q_EMIT changed();
 }
 
 void TPortInfo::SetStoped(bool value)
@@ -189,30 +179,17 @@ void TPortInfo::SetStoped(bool value)
         FCom->Disconnect();
     else
         FCom->Connect();
-    Repaint();
-}
-
-void TPortInfo::SetVisible(bool value)
-{
-    setVisible(value);
-    if (FPanelO)
-        FPanelO->setVisible(value);
+    Q_EMIT changed();
 }
 
 void TPortInfo::SetOperation(quint8 value)
 {
     if (value != 0) {
-        m_host->StartOperation(*this, value);
+        Q_EMIT operationRequested(value);
         return;
     }
-    m_host->SetLanguageIndicator(0, 0);
     FOperation = 0;
-    m_host->StopOperation(*this);
-}
-
-void TPortInfo::UpdateStyle()
-{
-    Repaint();
+    Q_EMIT operationStopped();
 }
 
 void TPortInfo::SendAnsiString(const QByteArray &aString)
@@ -225,19 +202,14 @@ void TPortInfo::InnerSend()
 {
     if (FLetters.isEmpty())
         return;
-    TReceiveState &receive = m_host->Receive();
     // A hub answers every request before it takes the next one.
-    if (DeviceVer() == u"250" &&
-        (receive.HoldsSent() ||
-         (!receive.ShownLog->isEmpty() && receive.ShownLog->constLast().State == TPacket::Sent)))
+    if (DeviceVer() == u"250" && m_replyPending && m_replyPending())
         return;
     const QByteArray bytes = FLetters.takeFirst();
     if (!FCom->SendString(bytes))
         return;
-    receive.Sent(bytes);
-    receive.BytesSent += bytes.size();
     Trace::write({{QStringLiteral("t"), QStringLiteral("sent")},
                   {QStringLiteral("port"), FPortName},
                   {QStringLiteral("hex"), QString::fromLatin1(bytes.toHex().toUpper())}});
-    m_host->LogChange();
+    Q_EMIT sent(bytes);
 }

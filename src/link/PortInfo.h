@@ -1,23 +1,23 @@
 #pragma once
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
-#include <QAction>
 #include <QByteArrayList>
+#include <QObject>
 
-class QWidget;
+#include <functional>
+
 class TCommPortDriver;
-class TDeviceHost;
-class TDrawPanel;
 
 // One port on which a supported device was seen during the run: its serial driver, the
-// device's identity and password state, its send queue and its tile in the left bar.
-class TPortInfo : public QAction
+// device's identity and password state and its send queue. What follows from a change (the
+// settings page, the command menu, the caption) the rest of the program learns by the signals.
+class TPortInfo : public QObject
 {
     Q_OBJECT
 
 public:
-    TPortInfo(TDeviceHost *host, QObject *parent);
+    explicit TPortInfo(const QString &portName, QObject *parent = nullptr);
     ~TPortInfo() override;
 
     TDateTime FActiveTime = 0;
@@ -51,10 +51,7 @@ public:
     // FMemoryWrite and FMemoryCount): the geometry of a memory download.
     qint32 FBlockWrite = 0;
     qint32 FBlockCount = 0;
-    QWidget *FPanelO = nullptr;
-    TDrawPanel *FPanelI = nullptr;
     QByteArrayList FLetters;
-    int Tag = 0;                  // index in the device list
     TDateTime FTypeInfoAsked = 0; // when the tile last asked for the type
 
     QString PortName() const { return FPortName; }
@@ -90,16 +87,38 @@ public:
     void SetActive(bool value);
     void SetSelected(bool value);
     void SetStoped(bool value);
-    void SetVisible(bool value);
     // 1 to 3 starts that operation (the window may ask for a file first); 0 ends the one running.
     void SetOperation(quint8 value);
-    void UpdateStyle();
-    void Repaint();
 
     // Queues bytes for the device and writes the head of the queue.
     void SendAnsiString(const QByteArray &aString);
     // Writes at most one queued string, unless a type-250 hub still owes a reply.
     void InnerSend();
+    // Tells whether the last request written is still unanswered; a hub waits for the answer.
+    void SetReplyPending(std::function<bool()> pending) { m_replyPending = std::move(pending); }
+
+Q_SIGNALS:
+    // A hint for the user, by its text key (kind as for every hint).
+    void notice(int kind, const QString &key);
+    // The settings page must follow another device type (empty: none).
+    void settingsTypeChanged(const QString &type);
+    // The commands on offer may differ.
+    void commandsChanged();
+    void nameChanged();
+    // A part of the identity the update server is told about changed.
+    void identityChanged();
+    void haveSettingsChanged(bool haveSettings);
+    // The device took a password: its settings should be asked for again.
+    void settingsWanted();
+    void devicePasswordChanged();
+    // A long operation (1 firmware upload, 2 and 3 memory downloads) is asked for; or whatever
+    // runs has ended and writes nothing more.
+    void operationRequested(int operation);
+    void operationStopped();
+    // Bytes written to the port.
+    void sent(const QByteArray &bytes);
+    // Anything a tile shows changed.
+    void changed();
 
 private:
     // Reports the identity to the trace stream whenever a part of it changes.
@@ -107,5 +126,5 @@ private:
     // Shows the firmware notice when the effective type has just become "1".
     void NoticeTypeChange(const QString &before);
 
-    TDeviceHost *m_host;
+    std::function<bool()> m_replyPending;
 };

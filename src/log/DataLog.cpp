@@ -1,14 +1,14 @@
 // The data log page: the traffic list, its display modes and the one-line terminal.
+#include "core/Process.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "log/LogModel.h"
 #include "log/LogRows.h"
 #include "protocol/ReceivePipeline.h"
-#include "shell/FileDialogs.h"
-#include "shell/FormHelpers.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/Theme.h"
+#include "ui/FileDialogs.h"
+#include "ui/FormHelpers.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QDir>

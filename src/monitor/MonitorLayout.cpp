@@ -1,8 +1,9 @@
 #include "monitor/MonitorLayout.h"
 
 #include "i18n/Dictionary.h"
-#include "settings/ElementHost.h"
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
+#include "ui/ElementHost.h"
+#include "ui/Elements.h"
 
 #include <QDomDocument>
 

@@ -1,8 +1,8 @@
 // The monitoring page: built once from the layout resource, re-balanced as its columns change.
 #include "monitor/MonitorLayout.h"
-#include "settings/Elements.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "ui/Elements.h"
 
 #include <QFile>
 #include <QStackedWidget>

@@ -1,12 +1,13 @@
 // Named value routing: whoever has a value hands it to the window with the element's
 // identifier; the window finds the element and sets it.
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
-#include "monitor/ElementIndex.h"
 #include "protocol/ReceivePipeline.h"
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
 #include "shell/MainWindow.h"
-#include "shell/Trace.h"
+#include "ui/ElementIndex.h"
+#include "ui/Elements.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QList>
 #include <QtGui/qrgb.h>

@@ -1,5 +1,6 @@
 #include "protocol/ReceivePipeline.h"
 
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "protocol/DecoderHost.h"
@@ -7,7 +8,6 @@
 #include "protocol/version1/Version1.h"
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
-#include "shell/Trace.h"
 
 #include <algorithm>
 
@@ -107,7 +107,7 @@ void ReceivePipeline::receive(TPortInfo *device, QByteArrayView chunk)
 
     m_state.BytesReceived += size;
     m_state.FlushSent(false); // what was written meanwhile, now that the packet is complete
-    Q_EMIT chunkTaken();
+    Q_EMIT logChanged();
     if (entryVersion == vtDetect && m_version != vtDetect)
         Q_EMIT detectionEnded();
 }
@@ -210,6 +210,15 @@ void ReceivePipeline::probe()
     const qsizetype logged = raw.size();
     device->SendAnsiString(AppendCrc8(QByteArray::fromHex("3110B0")));
     m_probed = raw.size() > logged; // a failed write is tried again next tick
+}
+
+void ReceivePipeline::attach(TPortInfo &device)
+{
+    connect(&device, &TPortInfo::sent, this, [this](const QByteArray &bytes) {
+        m_state.Sent(bytes);
+        Q_EMIT logChanged();
+    });
+    device.SetReplyPending([this] { return m_state.AwaitsReply(); });
 }
 
 void ReceivePipeline::setVersion(TVersionType version)

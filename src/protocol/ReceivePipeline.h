@@ -33,6 +33,8 @@ public:
 
     // A chunk of the current device (none: recorded traffic, played back).
     void receive(TPortInfo *device, QByteArrayView chunk);
+    // Logs what `device` writes, and holds a hub's next request until the last one is answered.
+    void attach(TPortInfo &device);
     void setVersion(TVersionType version);
     // The generation whose recognised packets outnumber the other two together, if any.
     static TVersionType elect(int c1, int c2, int c3);
@@ -51,7 +53,8 @@ Q_SIGNALS:
     void elected(TVersionType version);
     // The chunk that elected a generation is fully handled.
     void detectionEnded();
-    void chunkTaken();
+    // A chunk or a written string joined the log.
+    void logChanged();
 
 private:
     void assemble(TVersionType version, qint64 rawIndex);

@@ -43,8 +43,14 @@ void TReceiveState::Log(const THeldString &sent)
 
 void TReceiveState::Sent(const QByteArray &bytes)
 {
+    BytesSent += bytes.size();
     m_heldSent.append({DateTimeNow(), bytes});
     FlushSent(false);
+}
+
+bool TReceiveState::AwaitsReply() const
+{
+    return HoldsSent() || (!ShownLog->isEmpty() && ShownLog->constLast().State == TPacket::Sent);
 }
 
 bool TReceiveState::FlushSent(bool force)

@@ -20,13 +20,15 @@ struct TReceiveState
     qint64 BytesReceived = 0;
     qint64 BytesSent = 0;
 
-    // A string just written to the device: logged now, or held until the packet the device is
-    // sending is complete.
+    // A string just written to the device: counted, and logged now or held until the packet the
+    // device is sending is complete.
     void Sent(const QByteArray &bytes);
     // Logs the strings held back once no packet is growing, or, with `force`, in any case.
     // True when it logged any.
     bool FlushSent(bool force);
     bool HoldsSent() const { return !m_heldSent.isEmpty(); }
+    // The last string written has had no answer yet.
+    bool AwaitsReply() const;
     // Strings are held back, and the packet they wait for has stalled (no byte for a moment)
     // or takes too long: they should be logged all the same.
     bool SentOverdue() const;

@@ -1,7 +1,7 @@
 #include "settings/SettingsExchange.h"
 
+#include "core/MyTypes.h"
 #include "protocol/HubFrames.h"
-#include "protocol/MyTypes.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Variant.h"
+#include "core/Variant.h"
 
 #include <QByteArray>
 #include <QList>

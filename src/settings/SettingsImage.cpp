@@ -1,6 +1,6 @@
 #include "settings/SettingsImage.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QtEndian>
 

@@ -1,18 +1,19 @@
 #include "settings/SettingsPage.h"
 
+#include "core/MyTypes.h"
+#include "core/Process.h"
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
-#include "protocol/MyTypes.h"
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPageHost.h"
-#include "shell/FileDialogs.h"
-#include "shell/FormHelpers.h"
-#include "shell/Process.h"
-#include "shell/SpeedButton.h"
-#include "shell/Theme.h"
-#include "shell/Trace.h"
+#include "ui/Elements.h"
+#include "ui/FileDialogs.h"
+#include "ui/FormHelpers.h"
+#include "ui/SpeedButton.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/Commands.h"
-#include "settings/Variant.h"
+#include "core/Variant.h"
 
 #include <QRgb>
 #include <QString>

@@ -1,11 +1,12 @@
 #include "shell/Automation.h"
 
+#include "core/Trace.h"
 #include "link/PortInfo.h"
 #include "protocol/operations/Operations.h"
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
-#include "shell/Trace.h"
+#include "ui/Elements.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,27 +1,28 @@
 #include "shell/MainWindow.h"
 
 #include "commands/Commands.h"
+#include "core/Process.h"
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
+#include "link/DeviceList.h"
 #include "link/PortDiscovery.h"
 #include "link/PortInfo.h"
-#include "link/PortInfoList.h"
 #include "log/LogModel.h"
-#include "monitor/ElementIndex.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
 #include "protocol/version1/Version1.h"
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
-#include "settings/Elements.h"
 #include "settings/SettingsPage.h"
-#include "shell/FileDialogs.h"
-#include "shell/FormHelpers.h"
-#include "shell/HintPanel.h"
-#include "shell/Icons.h"
-#include "shell/Process.h"
-#include "shell/SpeedButton.h"
-#include "shell/Theme.h"
-#include "shell/Trace.h"
+#include "shell/DeviceTile.h"
+#include "ui/ElementIndex.h"
+#include "ui/Elements.h"
+#include "ui/FileDialogs.h"
+#include "ui/FormHelpers.h"
+#include "ui/HintPanel.h"
+#include "ui/Icons.h"
+#include "ui/SpeedButton.h"
+#include "ui/Theme.h"
 #include "update/WelcomePage.h"
 
 #include <QAction>
@@ -76,11 +77,13 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     m_update = new TUpdateService(*this, options.UpdateUrl, options.ConfigUrl, this);
     m_operations = new TOperations(*this, this);
     m_pipeline = new ReceivePipeline(*this, *m_operations, this);
+    m_devices = new DeviceList(this);
     CreateForm();
     ConnectPipeline();
+    ConnectDevices();
     if (!options.NoScan && !enumerator) {
         auto *monitor = new TUdevMonitor(this);
-        connect(monitor, &TUdevMonitor::DevicesChanged, this, [this] { DeviceChange(7); });
+        connect(monitor, &TUdevMonitor::DevicesChanged, this, &TMF::UpdatePortListUSB);
     }
 
     // The shown log starts on the raw chunk log; following is on.
@@ -96,12 +99,6 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     connect(Timer1, &QTimer::timeout, this, &TMF::Timer1Timer);
     connect(CheckNameTimer, &QTimer::timeout, this, &TMF::CheckNameTimerTimer);
     connect(HideHint, &QTimer::timeout, this, &TMF::MainHintHide);
-
-    PortList = new TPortInfoList(this, TilesPanel,
-                                 [this](TCommPortDriver *sender, const char *data, int size) {
-                                     QWaitData(sender, data, size);
-                                 });
-    FPortIndex = -1;
 
     // The language the command line asks for, Russian unless told otherwise, from the start:
     // hints and the command menu of a device found at start speak it too.
@@ -127,12 +124,12 @@ TMF::~TMF()
 {
     // Elements go with the window's children; they must not report back meanwhile.
     TBaseClass::Host = nullptr;
-    delete PortList;
+    delete m_devices;
 }
 
 TPortInfo *TMF::Q() const
 {
-    return FPortIndex >= 0 && FPortIndex < PortList->Count() ? PortList->Get(FPortIndex) : nullptr;
+    return m_devices->current();
 }
 
 QString TMF::Tr(const QString &key) const
@@ -199,7 +196,7 @@ void TMF::act_PageWellcomeExecute()
 
 void TMF::act_PageInfoExecute()
 {
-    if (!Process::DeviceSeen) {
+    if (!m_deviceSeen) {
         MainHintShow(2, Tr(QStringLiteral("mes_infonodevice")));
         return;
     }
@@ -269,7 +266,7 @@ void TMF::UpdateCaption()
 
 bool TMF::SetValueOut(bool value)
 {
-    Process::Out0 = value;
+    m_commands->SetOut0(value);
     return true;
 }
 
@@ -434,8 +431,8 @@ void TMF::StyleApply()
     btnPause->setIcon(Icons::Icon(QStringLiteral("I_PAUSE"), 16, set.Text));
     btnPlay->setIcon(Icons::Icon(QStringLiteral("I_PLAY"), 16, set.Text));
     UpdateFolders();
-    for (int i = 0; i < PortList->Count(); ++i)
-        PortList->Get(i)->UpdateStyle();
+    for (DeviceTile *tile : std::as_const(m_tiles))
+        tile->update();
     UpdateWellcome(); // the update strip takes the theme's colours
 }
 
@@ -726,23 +723,12 @@ void TMF::InfoExternal(int kind, const QString &text)
     }
 }
 
-void TMF::DeviceChange(int what)
-{
-    if (what == 7)
-        UpdatePortListUSB();
-}
-
-void TMF::ClearModemOutputFlag()
-{
-    FModemOutput = false;
-}
-
 // --- Commands and the settings page -------------------------------------------------------
 
 void TMF::Commands_Update()
 {
     m_commands->Commands_Update(FLanguage);
-    btn_Commands->setVisible(PortList && PortList->PortCount() > 0);
+    btn_Commands->setVisible(m_devices->presentCount() > 0);
 }
 
 void TMF::Commands_Exec(const QString &name)
@@ -783,16 +769,6 @@ void TMF::Button7Click()
     device->SendAnsiString(">I 7\r\n");
 }
 
-void TMF::StartOperation(TPortInfo &device, int operation)
-{
-    m_operations->Start(device, operation);
-}
-
-void TMF::StopOperation(TPortInfo &device)
-{
-    m_operations->DeviceLeft(device);
-}
-
 void TMF::ShowProgressText(const QString &text)
 {
     ProgressLabel->setText(text);
@@ -828,7 +804,7 @@ void TMF::ConnectPipeline()
         CheckNameTimer->start();
         CheckNameTimerTimer();
     });
-    connect(m_pipeline, &ReceivePipeline::chunkTaken, this, &TMF::LogChange);
+    connect(m_pipeline, &ReceivePipeline::logChanged, this, &TMF::LogChange);
 }
 
 void TMF::VersionChanged(TVersionType version, bool differs)
@@ -843,15 +819,6 @@ void TMF::VersionChanged(TVersionType version, bool differs)
     InListView->viewport()->update();
     if (differs)
         m_settings->FSettingsReady = false;
-}
-
-void TMF::QWaitData(TCommPortDriver *sender, const char *data, int size)
-{
-    const int index = PortList->IndexOfDriver(sender);
-    if (index < 0)
-        return;
-    SetPortIndex(index);
-    m_pipeline->receive(PortList->Get(index), QByteArrayView(data, size));
 }
 
 void TMF::LocksChanged()
@@ -882,16 +849,6 @@ void TMF::SettingsReported()
 void TMF::SettingsWriteResult(bool saved)
 {
     m_settings->WriteAnswered(saved);
-}
-
-void TMF::PasswordEditChange()
-{
-    m_settings->PasswordEditChange();
-}
-
-void TMF::ShowSettingsAccess(bool haveSettings)
-{
-    m_settings->ShowSettingsAccess(haveSettings);
 }
 
 // --- Update check and welcome page -----------------------------------------------------------

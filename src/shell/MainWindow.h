@@ -1,15 +1,14 @@
 #pragma once
 
-#include "link/DeviceHost.h"
+#include "core/MyTypes.h"
 #include "link/PortDiscovery.h"
 #include "protocol/DecoderHost.h"
-#include "protocol/MyTypes.h"
 #include "protocol/operations/OperationsHost.h"
 #include "protocol/ReceiveState.h"
 #include "protocol/VersionType.h"
-#include "settings/ElementHost.h"
 #include "settings/SettingsPageHost.h"
 #include "shell/Options.h"
+#include "ui/ElementHost.h"
 #include "update/UpdateService.h"
 
 #include <QPointer>
@@ -30,7 +29,8 @@ class QToolButton;
 class TInfoPanel;
 class TCommPortDriver;
 class TPortInfo;
-class TPortInfoList;
+class DeviceList;
+class DeviceTile;
 class TSpeedButton;
 class TBaseClass;
 class TRouteCache;
@@ -53,7 +53,6 @@ enum TMoveStyle
 // The main window and controller: owns the process-wide state, builds every page, runs the
 // window timers, switches pages and shows the status hint through which everything reports.
 class TMF : public QWidget,
-            public TDeviceHost,
             public TDecoderHost,
             public TElementHost,
             public TSettingsPageHost,
@@ -69,7 +68,6 @@ public:
     ~TMF() override;
 
     // --- Process-wide state --------------------------------------------------------------
-    int FPortIndex = -1;
     bool FHEX = false;
     bool FShowEnter = false;
     bool FFollow = true;
@@ -82,7 +80,6 @@ public:
     QString FWellcomeFile;
     QString FAdditionFile;
     QString FDeviceFile;
-    TPortInfoList *PortList = nullptr;
 
     // The current device, or nullptr.
     TPortInfo *Q() const override;
@@ -91,17 +88,15 @@ public:
     // --- Device list ---------------------------------------------------------------------
     // Makes entry `index` the current device (-1: none).
     void SetPortIndex(int index);
-    void act_PortExecute(int index);
     void UpdatePortListUSB();
     void UpdateTypeInfo() override;
-    void PanelMouseDown(int index) override;
-    void PanelMouseEnter(int index) override;
-    void PanelMouseLeave(int index) override;
+    // A click on tile `index`: selects its device, or pauses and resumes the current one.
+    void PanelMouseDown(int index);
+    DeviceList *Devices() const { return m_devices; }
+    DeviceTile *Tile(int index) const { return m_tiles.value(index); }
 
     // --- Receive pipeline ----------------------------------------------------------------
     ReceivePipeline *Pipeline() const { return m_pipeline; }
-    // Handler of a port that only listens: its first chunk makes it the current device.
-    void QWaitData(TCommPortDriver *sender, const char *data, int size);
 
     // --- Named value routing ------------------------------------------------------------
     // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
@@ -139,7 +134,7 @@ public:
     void act_PageFuelExecute();
     QWidget *PageOnShow() const;
 
-    void UpdateCaption() override;
+    void UpdateCaption();
     bool SetValueOut(bool value) override;
     // Destroys every child of `panel`, last first.
     void ClearPanel(QWidget *panel);
@@ -184,12 +179,10 @@ public:
     TSettingsPage *Settings() const { return m_settings; }
     TCommands *Commands() const { return m_commands; }
     TOperations *Operations() const { return m_operations; }
-    void StartOperation(TPortInfo &device, int operation) override;
-    void StopOperation(TPortInfo &device) override;
     void ShowProgressText(const QString &text) override;
     QString ChooseDumpFile(const QString &proposedName) override;
     QString ChooseFirmwareFile() override;
-    void Commands_Update() override;
+    void Commands_Update();
     void Commands_Exec(const QString &name) override;
     TCommandOutcome RunCommand(const QString &name) override;
     QWidget *Window() override { return this; }
@@ -210,20 +203,15 @@ public:
     TUpdateService *Updates() const { return m_update; }
     const UpdateInfo::TWelcomeState &WelcomeState() const { return m_welcomeState; }
     void UpdateFolders();
-    void LogChange() override;
-    void PasswordEditChange() override;
-    void ShowSettingsAccess(bool haveSettings) override;
-    void RequestDeviceInfo(const TPortInfo &device) override;
-    void ClearModemOutputFlag() override;
+    void LogChange();
+    void RequestDeviceInfo(const TPortInfo &device);
     int Language() const override { return FLanguage; }
-    TReceiveState &Receive() override;
+    TReceiveState &Receive();
     void LocksChanged() override;
 
 public Q_SLOTS:
     // Texts delivered by the background fetches (200..202) or a hint of another kind.
     void InfoExternal(int kind, const QString &text) override;
-    // The platform reports a change of device nodes; only 7 (nodes changed) rescans.
-    void DeviceChange(int what) override;
     void DataTimerTimer();
     void Timer1Timer();
     void CheckNameTimerTimer();
@@ -339,6 +327,14 @@ private:
     };
     QList<PageEntry> m_pages;
     std::unique_ptr<TPortEnumerator> m_enumerator;
+    DeviceList *m_devices = nullptr;
+    QList<DeviceTile *> m_tiles;
+    bool m_deviceSeen = false; // a device was current since the last one was lost
+    void ConnectDevices();
+    void DeviceAdded(TPortInfo *device, int index);
+    // Shows the tiles of the devices present, or the empty bar.
+    void ShowPresence();
+    void CurrentSet(int index, int previous);
     ReceivePipeline *m_pipeline = nullptr;
     TCommands *m_commands = nullptr;
     TSettingsPage *m_settings = nullptr;

@@ -1,48 +1,77 @@
 // The main window's side of the device list: discovery, the current device and its tile.
+#include "core/Trace.h"
 #include "link/CommPortDriver.h"
-#include "link/PortDiscovery.h"
+#include "link/DeviceList.h"
 #include "link/PortInfo.h"
-#include "link/PortInfoList.h"
+#include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
+#include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/Trace.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTimer>
 
+void TMF::ConnectDevices()
+{
+    connect(m_devices, &DeviceList::deviceAdded, this, &TMF::DeviceAdded);
+    connect(m_devices, &DeviceList::presenceChanged, this, &TMF::ShowPresence);
+    connect(m_devices, &DeviceList::currentLost, this, [this] {
+        MainHintShow(0, Tr(QStringLiteral("mes_devicelost")));
+        m_deviceSeen = false;
+    });
+    connect(m_devices, &DeviceList::switching, this, [this] { m_pipeline->setVersion(vtDetect); });
+    connect(m_devices, &DeviceList::currentSet, this, &TMF::CurrentSet);
+    connect(m_devices, &DeviceList::received, m_pipeline, &ReceivePipeline::receive);
+    connect(m_devices, &DeviceList::portFailed, this, &TMF::UpdatePortListUSB);
+}
+
+void TMF::DeviceAdded(TPortInfo *device, int index)
+{
+    m_pipeline->attach(*device);
+    connect(device, &TPortInfo::notice, this,
+            [this](int kind, const QString &key) { MainHintShow(kind, Tr(key)); });
+    connect(device, &TPortInfo::settingsTypeChanged, this, &TMF::ControlsLoadSettings);
+    connect(device, &TPortInfo::commandsChanged, this, &TMF::Commands_Update);
+    connect(device, &TPortInfo::nameChanged, this, &TMF::UpdateCaption);
+    connect(device, &TPortInfo::identityChanged, this,
+            [this, device] { RequestDeviceInfo(*device); });
+    connect(device, &TPortInfo::haveSettingsChanged, m_settings,
+            &TSettingsPage::ShowSettingsAccess);
+    connect(device, &TPortInfo::settingsWanted, this,
+            [this] { Commands_Exec(QStringLiteral("SettingsGet")); });
+    connect(device, &TPortInfo::devicePasswordChanged, m_settings,
+            &TSettingsPage::PasswordEditChange);
+    connect(device, &TPortInfo::operationRequested, this,
+            [this, device](int operation) { m_operations->Start(*device, operation); });
+    connect(device, &TPortInfo::operationStopped, this, [this, device] {
+        SetLanguageIndicator(0, 0);
+        m_operations->DeviceLeft(*device);
+    });
+
+    auto *tile = new DeviceTile(*device, TilesPanel);
+    m_tiles.append(tile);
+    connect(tile, &DeviceTile::clicked, this, [this, index] { PanelMouseDown(index); });
+    connect(tile, &DeviceTile::entered, device, [device] { device->SetSelected(true); });
+    connect(tile, &DeviceTile::left, device, [device] { device->SetSelected(false); });
+    connect(tile, &DeviceTile::typeInfoWanted, this, &TMF::UpdateTypeInfo);
+    connect(tile, &DeviceTile::painted, this, [this] { FModemOutput = false; });
+    // Newer tiles stack above the older ones, all against the bottom of the bar.
+    static_cast<QBoxLayout *>(TilesPanel->layout())->insertWidget(1, tile, 0, Qt::AlignHCenter);
+    tile->show();
+}
+
 void TMF::UpdatePortListUSB()
 {
-    for (int i = 0; i < PortList->Count(); ++i)
-        PortList->Get(i)->FExist = false;
+    m_devices->rescan(m_enumerator->Enumerate());
+}
 
-    for (const TPortDescriptor &port : m_enumerator->Enumerate()) {
-        if (!IsSupportedHardwareId(port.HardwareId))
-            continue;
-        const QString name = PortNameFromFriendlyName(port.FriendlyName);
-        if (name.isEmpty())
-            continue;
-        int index = PortList->IndexByName(name);
-        if (index < 0) {
-            index = PortList->New(name);
-            PortList->Get(index)->setToolTip(port.FriendlyName);
-        } else {
-            PortList->Get(index)->FExist = true;
-        }
-        PortList->Get(index)->SetDevicePID_VID(port.HardwareId);
-    }
-
-    for (int i = 0; i < PortList->Count(); ++i) {
-        TPortInfo *entry = PortList->Get(i);
-        if (!entry->Exist()) {
-            entry->FCom->Disconnect();
-            entry->SetVisible(false);
-        }
-    }
-    const bool empty = PortList->PortCount() == 0;
+void TMF::ShowPresence()
+{
+    const bool empty = m_devices->presentCount() == 0;
     EmptyPanel->setVisible(empty);
     TilesPanel->setVisible(!empty);
     if (empty)
@@ -50,77 +79,26 @@ void TMF::UpdatePortListUSB()
     else
         Timer1->stop();
     EmptyImage->setVisible(empty);
-    for (int i = 0; i < PortList->Count(); ++i) {
-        if (PortList->Get(i)->Exist())
-            PortList->Get(i)->SetVisible(true);
-    }
-
-    TPortInfo *current = Q();
-    if (current && !current->Exist()) {
-        MainHintShow(0, Tr(QStringLiteral("mes_devicelost")));
-        Process::DeviceSeen = false;
-    }
-    if (current && current->Exist()) {
-        current->FCom->Connect();
-    } else {
-        for (int i = 0; i < PortList->Count(); ++i) {
-            TPortInfo *entry = PortList->Get(i);
-            if (!entry->Exist())
-                continue;
-            entry->FCom->SetOnReceiveData([this](TCommPortDriver *sender, const char *data,
-                                                 int size) { QWaitData(sender, data, size); });
-            entry->FCom->Connect();
-        }
-    }
-
-    if (PortList->PortCount() == 0) {
-        SetPortIndex(-1);
-    } else if (PortList->PortCount() == 1) {
-        for (int i = 0; i < PortList->Count(); ++i) {
-            if (PortList->Get(i)->Exist())
-                SetPortIndex(i);
-        }
-    }
+    for (int i = 0; i < m_devices->count(); ++i)
+        m_tiles[i]->setVisible(m_devices->device(i)->Exist());
 }
 
 void TMF::SetPortIndex(int index)
 {
-    const int old = FPortIndex;
+    m_devices->setCurrent(index);
+}
+
+void TMF::CurrentSet(int index, int previous)
+{
     if (index >= 0)
-        Process::DeviceSeen = true;
-    for (int i = 0; i < PortList->Count(); ++i)
-        PortList->Get(i)->SetActive(i == index);
-    if (index != old) {
-        if (TPortInfo *previous = Q())
-            previous->FCom->Disconnect();
-        if (index >= 0)
-            m_pipeline->setVersion(vtDetect);
-    }
-    for (int i = 0; i < PortList->Count(); ++i) {
-        TPortInfo *entry = PortList->Get(i);
-        if (i == index) {
-            entry->FCom->SetOnReceiveData(
-                [this, entry](TCommPortDriver *, const char *data, int size) {
-                    m_pipeline->receive(entry, QByteArrayView(data, size));
-                });
-            entry->FCom->Connect();
-        } else {
-            entry->FCom->Disconnect();
-            entry->FCom->SetOnReceiveData([this](TCommPortDriver *sender, const char *data,
-                                                 int size) { QWaitData(sender, data, size); });
-        }
-        entry->SetDeviceName(QString());
-        entry->SetDeviceVer(QString());
-        entry->SetDeviceIMEI(QString());
-        entry->SetDeviceSOFT(QString());
-    }
+        m_deviceSeen = true;
     ControlsLoadSettings(QString());
     UpdateCaption();
-    if (index != old) {
-        FPortIndex = index;
-        Trace::write({{QStringLiteral("t"), QStringLiteral("current")},
-                      {QStringLiteral("port"),
-                       index >= 0 ? QJsonValue(PortList->Get(index)->PortName()) : QJsonValue()}});
+    if (index != previous) {
+        Trace::write(
+            {{QStringLiteral("t"), QStringLiteral("current")},
+             {QStringLiteral("port"),
+              index >= 0 ? QJsonValue(m_devices->device(index)->PortName()) : QJsonValue()}});
         if (index >= 0)
             m_settings->PasswordEdit->setText(QStringLiteral("470913"));
         if ((index == -1 && PageOnShow() == SettingsPanel) ||
@@ -128,11 +106,6 @@ void TMF::SetPortIndex(int index)
             act_PageWellcomeExecute();
     }
     Commands_Update();
-}
-
-void TMF::act_PortExecute(int index)
-{
-    SetPortIndex(index);
 }
 
 void TMF::UpdateTypeInfo()
@@ -143,11 +116,11 @@ void TMF::UpdateTypeInfo()
 
 void TMF::PanelMouseDown(int index)
 {
-    if (index != FPortIndex) {
+    if (index != m_devices->currentIndex()) {
         SetPortIndex(index);
         return;
     }
-    TPortInfo *device = PortList->Get(index);
+    TPortInfo *device = m_devices->device(index);
     if (device->Stoped()) {
         device->SetStoped(false);
         MainHintShow(1, Tr(QStringLiteral("mes_deviceresume")));
@@ -155,14 +128,4 @@ void TMF::PanelMouseDown(int index)
         device->SetStoped(true);
         MainHintShow(0, Tr(QStringLiteral("mes_devicepause")));
     }
-}
-
-void TMF::PanelMouseEnter(int index)
-{
-    PortList->Get(index)->SetSelected(true);
-}
-
-void TMF::PanelMouseLeave(int index)
-{
-    PortList->Get(index)->SetSelected(false);
 }

@@ -1,14 +1,14 @@
 // The window's form: every panel, button and label the controller works with, laid out once.
 #include "commands/Commands.h"
+#include "core/Process.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingsPage.h"
-#include "shell/FlatButtonStyle.h"
-#include "shell/FormHelpers.h"
-#include "shell/Icons.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/SpeedButton.h"
-#include "shell/Theme.h"
+#include "ui/FlatButtonStyle.h"
+#include "ui/FormHelpers.h"
+#include "ui/Icons.h"
+#include "ui/SpeedButton.h"
+#include "ui/Theme.h"
 #include "update/WelcomePage.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
+#include "core/Process.h"
+#include "core/Trace.h"
 #include "shell/Automation.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
-#include "shell/Process.h"
-#include "shell/Trace.h"
 
 #include <QApplication>
 #include <QScreen>

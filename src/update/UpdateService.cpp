@@ -1,10 +1,10 @@
 #include "update/UpdateService.h"
 
+#include "core/Process.h"
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "settings/SettingsDescription.h"
-#include "shell/Process.h"
-#include "shell/Trace.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,11 +1,11 @@
 #include "update/WelcomePage.h"
 
+#include "core/Process.h"
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
-#include "shell/FormHelpers.h"
-#include "shell/Icons.h"
-#include "shell/Process.h"
-#include "shell/Theme.h"
-#include "shell/Trace.h"
+#include "ui/FormHelpers.h"
+#include "ui/Icons.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,11 +1,11 @@
 // The command menu and the hidden service controls in the running window, on a pseudo-terminal.
 #include "commands/Commands.h"
+#include "core/Process.h"
 #include "link/PortInfo.h"
 #include "protocol/ReceivePipeline.h"
-#include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
 #include "support/DeviceWindow.h"
+#include "ui/HintPanel.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,5 @@
 #include "commands/CommandTable.h"
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QtTest>
 

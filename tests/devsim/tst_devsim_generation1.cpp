@@ -1,6 +1,6 @@
+#include "core/MyTypes.h"
 #include "profiles/FirmwareReceiver.h"
 #include "profiles/Generation1Terminal.h"
-#include "protocol/MyTypes.h"
 #include "settings/SettingsImage.h"
 #include "store/DefaultSettings.h"
 #include "TerminalProbe.h"

@@ -1,5 +1,5 @@
+#include "core/MyTypes.h"
 #include "profiles/Generation2Terminal.h"
-#include "protocol/MyTypes.h"
 #include "TerminalProbe.h"
 
 #include <QtEndian>

@@ -1,6 +1,6 @@
+#include "core/MyTypes.h"
 #include "profiles/HubTerminal.h"
 #include "protocol/HubFrames.h"
-#include "protocol/MyTypes.h"
 #include "settings/SettingsImage.h"
 #include "store/DefaultSettings.h"
 #include "TerminalProbe.h"

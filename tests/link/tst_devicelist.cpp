@@ -1,20 +1,9 @@
-#include "i18n/Dictionary.h"
 #include "link/CommPortDriver.h"
-#include "link/DrawPanel.h"
+#include "link/DeviceList.h"
 #include "link/PortInfo.h"
-#include "link/PortInfoList.h"
-#include "protocol/ReceivePipeline.h"
-#include "settings/SettingsPage.h"
-#include "shell/HintPanel.h"
-#include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/Theme.h"
-#include "shell/Trace.h"
 #include "support/FakePorts.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestDeviceList : public QObject
@@ -22,327 +11,154 @@ class TestDeviceList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanup();
     void firstToSpeakBecomesCurrent();
     void lostDeviceReturnsOnTheSameEntry();
     void newDeviceAfterLoss();
-    void pauseAndResumeByTile();
     void writesToClosedPortAreDropped();
-    void hubWaitsForTheReply();
-    void sentStringIsLogged();
-    void captionAndRefusals();
-    void onlyNodeChangesRescan();
-    void traceShapes();
+    void identityChangesAreAnnouncedOnce();
+    void consoleTypeFollowsTheUsbIdentity();
     void locks();
-    void tileText_data();
-    void tileText();
-    void consoleDeviceGetsFirmwareNotice();
-
-private:
-    TMF *Start(FakePorts *&ports, const QList<const PtyPair *> &plugged);
-    QTemporaryDir m_dir;
-    TMF *m_window = nullptr;
 };
 
-void TestDeviceList::initTestCase()
+namespace {
+
+// The supported ports of `plugged`, as the platform lists them.
+QList<TPortDescriptor> portsOf(const QList<const PtyPair *> &plugged)
 {
-    Process::InitDataFolder(m_dir.filePath("data"));
+    FakePorts ports;
+    for (const PtyPair *pty : plugged)
+        ports.Plug(*pty);
+    return ports.Enumerate();
 }
 
-void TestDeviceList::cleanup()
-{
-    delete m_window;
-    m_window = nullptr;
-    Trace::close();
-}
-
-TMF *TestDeviceList::Start(FakePorts *&ports, const QList<const PtyPair *> &plugged)
-{
-    auto fake = std::make_unique<FakePorts>();
-    ports = fake.get();
-    for (const PtyPair *pty : plugged)
-        ports->Plug(*pty);
-    TOptions options;
-    options.Language = 1;
-    m_window = new TMF(options, std::move(fake));
-    m_window->show();
-    // Let the tiles' first type queries go out, so tests start from a quiet line.
-    QTest::qWait(50);
-    for (const PtyPair *pty : plugged)
-        const_cast<PtyPair *>(pty)->Drain();
-    return m_window;
-}
+} // namespace
 
 void TestDeviceList::firstToSpeakBecomesCurrent()
 {
     PtyPair first, second;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&first, &second});
-    QCOMPARE(window->PortList->PortCount(), 2);
-    QCOMPARE(window->FPortIndex, -1);
-    QVERIFY(window->PortList->Get(0)->FCom->Connected());
-    QVERIFY(window->PortList->Get(1)->FCom->Connected());
+    DeviceList list;
+    QList<TPortInfo *> speakers;
+    connect(&list, &DeviceList::received, this,
+            [&speakers](TPortInfo *device, QByteArrayView) { speakers.append(device); });
+    list.rescan(portsOf({&first, &second}));
+    QCOMPARE(list.presentCount(), 2);
+    QCOMPARE(list.currentIndex(), -1); // two candidates: neither is chosen unasked
+    QVERIFY(list.device(0)->FCom->Connected());
+    QVERIFY(list.device(1)->FCom->Connected());
+
     QVERIFY(second.Send(">DN=12345\r\n"));
-    QTRY_COMPARE(window->FPortIndex, 1);
-    QVERIFY(!window->PortList->Get(0)->FCom->Connected());
-    QVERIFY(window->PortList->Get(1)->FCom->Connected());
-    QVERIFY(Process::DeviceSeen);
-    QTRY_COMPARE(window->Receive().BytesReceived, qint64(11));
-    QVERIFY(std::any_of(window->Receive().RawChunks.cbegin(), window->Receive().RawChunks.cend(),
-                        [](const TPacket &packet) {
-                            return packet.State == TPacket::Received && packet.Size == 11;
-                        }));
+    QTRY_COMPARE(list.currentIndex(), 1);
+    QVERIFY(!list.device(0)->FCom->Connected());
+    QVERIFY(list.device(1)->FCom->Connected());
+    QTRY_VERIFY(!speakers.isEmpty());
+    QCOMPARE(speakers.first(), list.device(1));
 }
 
 void TestDeviceList::lostDeviceReturnsOnTheSameEntry()
 {
     PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    QCOMPARE(window->FPortIndex, 0); // the only device is current at once
-    TPortInfo *entry = window->Q();
-    QVERIFY(entry->FPanelO->isVisible());
-    QVERIFY(!window->EmptyPanel->isVisible());
+    DeviceList list;
+    QSignalSpy lost(&list, &DeviceList::currentLost);
+    list.rescan(portsOf({&pty}));
+    QCOMPARE(list.currentIndex(), 0); // the only device is current at once
+    TPortInfo *entry = list.current();
 
-    ports->Unplug(pty);
-    window->DeviceChange(7);
-    QCOMPARE(window->FInfoPanel->text(), QStringLiteral("Connection to device lost"));
-    QVERIFY(!entry->FPanelO->isVisible());
-    QVERIFY(!Process::DeviceSeen);
+    list.rescan({});
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(!entry->Exist());
     QVERIFY(!entry->FCom->Connected());
-    QVERIFY(window->EmptyPanel->isVisible());
-    QCOMPARE(window->FPortIndex, -1);
+    QCOMPARE(list.currentIndex(), -1);
 
-    ports->Plug(pty);
-    window->DeviceChange(7);
-    QCOMPARE(window->PortList->Count(), 1);
-    QCOMPARE(window->Q(), entry);
-    QVERIFY(entry->FPanelO->isVisible());
+    list.rescan(portsOf({&pty}));
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.current(), entry);
     QVERIFY(entry->FCom->Connected());
 }
 
 void TestDeviceList::newDeviceAfterLoss()
 {
     PtyPair a, b;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&a});
-    QCOMPARE(window->FPortIndex, 0);
-    ports->Unplug(a);
-    ports->Plug(b);
-    window->DeviceChange(7);
-    QCOMPARE(window->PortList->Count(), 2);
-    QCOMPARE(window->FPortIndex, 1);
-    QCOMPARE(window->Q()->PortName(), b.Path());
-    QVERIFY(!window->PortList->Get(0)->FPanelO->isVisible());
-}
-
-void TestDeviceList::pauseAndResumeByTile()
-{
-    PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    TPortInfo *device = window->Q();
-    auto *frame = static_cast<TTileFrame *>(device->FPanelO);
-    QCOMPARE(frame->FrameColor(), QColor(ElementGreen));
-
-    window->PanelMouseDown(0);
-    QVERIFY(device->Stoped());
-    QVERIFY(!device->FCom->Connected());
-    QCOMPARE(window->FInfoPanel->text(), QStringLiteral("Communication with the device stopped"));
-    QCOMPARE(frame->FrameColor(), QColor(255, 0, 0));
-
-    window->PanelMouseDown(0);
-    QVERIFY(!device->Stoped());
-    QVERIFY(device->FCom->Connected());
-    QCOMPARE(window->FInfoPanel->text(), QStringLiteral("Communication with the device resumed"));
-    QCOMPARE(frame->FrameColor(), QColor(ElementGreen));
-
-    window->PanelMouseEnter(0);
-    QCOMPARE(frame->FrameColor(), QColor(Qt::white));
-    window->PanelMouseLeave(0);
-    QCOMPARE(frame->FrameColor(), QColor(ElementGreen));
+    DeviceList list;
+    QSignalSpy added(&list, &DeviceList::deviceAdded);
+    list.rescan(portsOf({&a}));
+    list.rescan(portsOf({&b}));
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.currentIndex(), 1);
+    QCOMPARE(list.current()->PortName(), b.Path());
+    QVERIFY(!list.device(0)->Exist());
 }
 
 void TestDeviceList::writesToClosedPortAreDropped()
 {
     PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    TPortInfo *device = window->Q();
+    DeviceList list;
+    list.rescan(portsOf({&pty}));
+    TPortInfo *device = list.current();
+    QSignalSpy sent(device, &TPortInfo::sent);
+    device->SendAnsiString(">I 0\r\n");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(pty.Receive(6), QByteArray(">I 0\r\n"));
+
     device->SetStoped(true);
-    const qsizetype records = window->Receive().RawChunks.size();
-    const qint64 sent = window->Receive().BytesSent;
-    const qint64 size = window->Receive().Buffer.Size();
     device->SendAnsiString(">I 0\r\n");
     QVERIFY(device->FLetters.isEmpty());
-    QCOMPARE(window->Receive().RawChunks.size(), records);
-    QCOMPARE(window->Receive().BytesSent, sent);
-    QCOMPARE(window->Receive().Buffer.Size(), size);
+    QCOMPARE(sent.size(), 1);
 }
 
-void TestDeviceList::hubWaitsForTheReply()
+void TestDeviceList::identityChangesAreAnnouncedOnce()
 {
-    PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    TPortInfo *hub = window->Q();
-    hub->SetDeviceVer(QStringLiteral("250"));
-    // The hub's settings page asked for its settings; this test sends its own requests.
-    hub->FLetters.clear();
-    pty.Drain();
-    window->Receive().RawChunks.clear(); // a fresh log, as after Clear
+    TPortInfo device{QStringLiteral("/dev/ttyACM0")};
+    QStringList said;
+    connect(&device, &TPortInfo::settingsTypeChanged, this,
+            [&said](const QString &type) { said.append("settings " + type); });
+    connect(&device, &TPortInfo::commandsChanged, this, [&said] { said.append("commands"); });
+    connect(&device, &TPortInfo::identityChanged, this, [&said] { said.append("identity"); });
+    connect(&device, &TPortInfo::nameChanged, this, [&said] { said.append("name"); });
 
-    const QByteArray probe = QByteArray::fromHex("3110B0AB");
-    const QByteArray settings = QByteArray::fromHex("3110B1");
-    hub->SendAnsiString(probe); // nothing shown yet: written at once
-    hub->SendAnsiString(settings);
-    QCOMPARE(pty.Receive(4), probe);
-    QCOMPARE(hub->FLetters.size(), 1);
-    QCOMPARE(pty.Drain(), QByteArray());
-
-    QVERIFY(pty.Send(QByteArray::fromHex("3E10B0")));
-    QTRY_COMPARE(window->Receive().ShownLog->constLast().State, quint8(TPacket::Received));
-    hub->InnerSend(); // the reply has been taken in
-    QCOMPARE(pty.Receive(3), settings);
-    QVERIFY(hub->FLetters.isEmpty());
+    device.SetDeviceVer(QStringLiteral("206"));
+    device.SetDeviceVer(QStringLiteral("206"));
+    device.SetDeviceName(QStringLiteral("10512345"));
+    device.SetDeviceName(QStringLiteral("10512345"));
+    device.SetDeviceIMEI(QStringLiteral("861536030207512"));
+    device.SetDeviceVer(QString());
+    QCOMPARE(said, QStringList({"settings 206", "commands", "identity", "identity", "name",
+                                "identity", "settings ", "settings ", "commands", "identity"}));
 }
 
-void TestDeviceList::sentStringIsLogged()
+void TestDeviceList::consoleTypeFollowsTheUsbIdentity()
 {
-    PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    const qint64 sentBefore = window->Receive().BytesSent;
-    const qint64 sizeBefore = window->Receive().Buffer.Size();
-    window->Q()->SendAnsiString(">I 0\r\n");
-    QCOMPARE(window->Receive().BytesSent, sentBefore + 6);
-    const TPacket last = window->Receive().RawChunks.constLast();
-    QCOMPARE(last.Size, qint64(6));
-    QCOMPARE(last.State, quint8(TPacket::Sent));
-    QCOMPARE(last.Position, sizeBefore);
-    QCOMPARE(window->Receive().Buffer.AsText(sizeBefore, 6), QByteArray(">I 0\r\n"));
-    QCOMPARE(pty.Receive(6), QByteArray(">I 0\r\n"));
-}
-
-void TestDeviceList::captionAndRefusals()
-{
-    PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    window->Q()->SetDeviceName(QStringLiteral("A1"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("A1 - Configurator [230809]"));
-
-    window->Q()->SetDeviceVer(QStringLiteral("99"));
-    QVERIFY(!window->Settings()->FCanShowSettings); // type 99 has no description
-    window->act_PageSettingsExecute();
-    QCOMPARE(window->FInfoPanel->text(),
-             QStringLiteral("Missing settings structure for device version 99"));
-    QCOMPARE(window->PageOnShow(), window->WellcomePanel);
-
-    window->Q()->SetDeviceVer(QStringLiteral("250"));
-    window->act_PageInfoExecute();
-    QCOMPARE(window->FInfoPanel->text(), QStringLiteral("Not allow for this device"));
-    QCOMPARE(window->PageOnShow(), window->WellcomePanel);
-}
-
-void TestDeviceList::onlyNodeChangesRescan()
-{
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {});
-    const int calls = ports->calls;
-    window->DeviceChange(0x8000);
-    QCOMPARE(ports->calls, calls);
-    window->DeviceChange(7);
-    QCOMPARE(ports->calls, calls + 1);
-    QVERIFY(window->EmptyPanel->isVisible());
-    QVERIFY(window->Timer1->isActive());
-}
-
-void TestDeviceList::traceShapes()
-{
-    const QString path = m_dir.filePath("trace.jsonl");
-    QVERIFY(Trace::open(path));
-    PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    QVERIFY(pty.Send(">DN=1"));
-    QTRY_COMPARE(window->Receive().BytesReceived, qint64(5));
-    window->Q()->SendAnsiString(">I 0\r\n");
-    window->SetPortIndex(-1);
-    Trace::close();
-
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QList<QJsonObject> events;
-    for (const QByteArray &line : file.readAll().trimmed().split('\n'))
-        events.append(QJsonDocument::fromJson(line).object());
-    const auto find = [&events](const QString &type) {
-        QList<QJsonObject> found;
-        for (const QJsonObject &event : events)
-            if (event.value("t").toString() == type)
-                found.append(event);
-        return found;
-    };
-    const QList<QJsonObject> current = find("current");
-    QCOMPARE(current.size(), 2);
-    QCOMPARE(current[0].value("port").toString(), pty.Path());
-    QVERIFY(current[1].value("port").isNull());
-    QCOMPARE(find("recv").value(0).value("hex").toString(), QStringLiteral("3E444E3D31"));
-    QCOMPARE(find("sent").constLast().value("hex").toString(), QStringLiteral("3E4920300D0A"));
-    QCOMPARE(find("sent").constLast().value("port").toString(), pty.Path());
+    TPortInfo device{QStringLiteral("/dev/ttyACM0")};
+    QSignalSpy notices(&device, &TPortInfo::notice);
+    QSignalSpy types(&device, &TPortInfo::settingsTypeChanged);
+    device.SetDevicePID_VID(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
+    QCOMPARE(device.DeviceVer(), QStringLiteral("1"));
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().at(1).toString(), QStringLiteral("mes_firmwareold"));
+    // Named, the console is type "1" and its settings page follows.
+    device.SetDeviceName(QStringLiteral("10512345"));
+    QCOMPARE(device.FDeviceVer, QStringLiteral("1"));
+    QCOMPARE(types.size(), 1);
+    QCOMPARE(types.first().at(0).toString(), QStringLiteral("1"));
+    QCOMPARE(notices.size(), 1); // the type was "1" already
 }
 
 void TestDeviceList::locks()
 {
-    PtyPair pty;
-    FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    TPortInfo *device = window->Q();
-    QCOMPARE(device->UserPassword(), QStringLiteral("470913"));
-    QCOMPARE(device->DevicePassword(), QStringLiteral("\r\n\r\n\r\n"));
-    QVERIFY(device->WriteLocked());
-    device->SetDeviceVer(QStringLiteral("5"));
-    QVERIFY(!device->ReadLocked());
-    device->SetDevicePID_VID(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
-    QCOMPARE(device->DeviceVer(), QStringLiteral("1"));
-    QVERIFY(device->ReadLocked());
-    device->SetDevicePassword(QStringLiteral("470913"));
-    QVERIFY(!device->WriteLocked());
-    QVERIFY(!device->ReadLocked());
-}
-
-void TestDeviceList::tileText_data()
-{
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<int>("size");
-    QTest::newRow("11 characters") << "12345678901" << 7;
-    QTest::newRow("10 characters") << "1234567890" << 10;
-    QTest::newRow("9 characters") << "123456789" << 10;
-    QTest::newRow("8 characters") << "12345678" << 12;
-}
-
-void TestDeviceList::tileText()
-{
-    QFETCH(QString, id);
-    QFETCH(int, size);
-    QCOMPARE(TDrawPanel::IdFontSize(id), size);
-    QCOMPARE(TDrawPanel::ModelLabel("77"), QStringLiteral("v. 77"));
-    QCOMPARE(TDrawPanel::ModelLabel("250"), QStringLiteral("BLE Hub"));
-}
-
-void TestDeviceList::consoleDeviceGetsFirmwareNotice()
-{
-    PtyPair pty;
-    auto fake = std::make_unique<FakePorts>();
-    fake->Plug(pty, QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
-    TOptions options;
-    options.Language = 1;
-    m_window = new TMF(options, std::move(fake));
-    QVERIFY(m_window->FInfoPanel);
-    // Shown while the window is being built, already in the language asked for.
-    QCOMPARE(m_window->FInfoPanel->text(), Translate(1, QStringLiteral("mes_firmwareold")));
-    QCOMPARE(m_window->Q()->DeviceVer(), QStringLiteral("1"));
+    TPortInfo device{QStringLiteral("/dev/ttyACM0")};
+    QCOMPARE(device.UserPassword(), QStringLiteral("470913"));
+    QCOMPARE(device.DevicePassword(), QStringLiteral("\r\n\r\n\r\n"));
+    QVERIFY(device.WriteLocked());
+    device.SetDeviceVer(QStringLiteral("5"));
+    QVERIFY(!device.ReadLocked());
+    device.SetDevicePID_VID(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
+    QCOMPARE(device.DeviceVer(), QStringLiteral("1"));
+    QVERIFY(device.ReadLocked());
+    QSignalSpy passwordTaken(&device, &TPortInfo::devicePasswordChanged);
+    device.SetDevicePassword(QStringLiteral("470913"));
+    QCOMPARE(passwordTaken.size(), 1);
+    QVERIFY(!device.WriteLocked());
+    QVERIFY(!device.ReadLocked());
 }
 
 QTEST_MAIN(TestDeviceList)

@@ -1,8 +1,8 @@
+#include "core/Process.h"
 #include "log/LogModel.h"
 #include "log/LogRows.h"
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

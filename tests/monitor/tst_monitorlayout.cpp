@@ -1,6 +1,7 @@
 #include "monitor/MonitorLayout.h"
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
 #include "support/FakeElementHost.h"
+#include "ui/Elements.h"
 
 #include <QLabel>
 #include <QtTest>

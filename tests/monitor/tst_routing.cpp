@@ -1,12 +1,13 @@
+#include "core/Process.h"
+#include "core/Trace.h"
+#include "link/DeviceList.h"
 #include "link/PortInfo.h"
-#include "link/PortInfoList.h"
 #include "protocol/ReceivePipeline.h"
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/Theme.h"
-#include "shell/Trace.h"
 #include "support/FakePorts.h"
+#include "ui/Elements.h"
+#include "ui/Theme.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,7 +96,7 @@ void TestRouting::identityReachesTheDevice()
     QVERIFY(
         m_window->VisualSetValue("_DeviceID", Variant(QStringLiteral("777")), {}, ElementGreen));
     QCOMPARE(Item("_DeviceID")->FValue.toString(), QStringLiteral("777"));
-    QVERIFY(m_window->PortList->Get(0)->DeviceName().isEmpty());
+    QVERIFY(m_window->Devices()->device(0)->DeviceName().isEmpty());
 }
 
 void TestRouting::sectionsAndButtonsAreNeverHit()

@@ -1,12 +1,12 @@
+#include "core/MyTypes.h"
+#include "core/Process.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
-#include "protocol/MyTypes.h"
 #include "protocol/ReceivePipeline.h"
-#include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/Theme.h"
 #include "support/DeviceWindow.h"
+#include "ui/HintPanel.h"
+#include "ui/Theme.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

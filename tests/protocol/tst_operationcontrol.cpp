@@ -1,10 +1,10 @@
 // The long operations in the running window, on a pseudo-terminal: how they start, end, are
 // cancelled, and what they leave on disk.
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
+#include "core/Process.h"
 #include "protocol/operations/Operations.h"
-#include "shell/HintPanel.h"
-#include "shell/Process.h"
 #include "support/DeviceWindow.h"
+#include "ui/HintPanel.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

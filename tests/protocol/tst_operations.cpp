@@ -1,4 +1,4 @@
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 #include "protocol/operations/FirmwareUpload.h"
 #include "protocol/operations/MemoryDownload.h"
 

@@ -1,6 +1,5 @@
 #include "link/PortInfo.h"
 #include "protocol/version1/Version1.h"
-#include "support/FakeDeviceHost.h"
 #include "support/ReceiveLog.h"
 #include "support/RecordingDecoderHost.h"
 
@@ -13,8 +12,7 @@ struct Fixture
 {
     TReceiveState receive;
     RecordingDecoderHost host;
-    FakeDeviceHost deviceHost{receive};
-    TPortInfo device{&deviceHost, nullptr};
+    TPortInfo device{QString()};
     TVersion1 version1{receive, host};
 
     Fixture() { host.Device = &device; }

@@ -1,7 +1,7 @@
 #include "link/CommPortDriver.h"
 #include "link/PortInfo.h"
 #include "protocol/version3/Version3.h"
-#include "support/FakeDeviceHost.h"
+#include "support/LoggedDevice.h"
 #include "support/PtyPair.h"
 #include "support/ReceiveLog.h"
 #include "support/RecordingDecoderHost.h"
@@ -47,17 +47,15 @@ struct Fixture
 {
     TReceiveState receive;
     RecordingDecoderHost host;
-    FakeDeviceHost deviceHost{receive};
-    TPortInfo device{&deviceHost, nullptr};
     PtyPair pty;
+    TPortInfo device{pty.Path()};
     TVersion3 version3{receive, host};
 
     Fixture()
     {
         host.Device = &device;
+        logWrites(device, receive);
         device.FDeviceVer = QStringLiteral("250");
-        device.FCom = new TCommPortDriver(&device);
-        device.FCom->SetPort(pty.Path());
         device.FCom->Connect();
         receive.ShownLog = &receive.Version3Packets;
     }

@@ -1,5 +1,6 @@
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
 #include "support/FakeElementHost.h"
+#include "ui/Elements.h"
 
 #include <QCheckBox>
 #include <QComboBox>

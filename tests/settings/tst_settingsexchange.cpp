@@ -1,4 +1,4 @@
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 #include "settings/SettingsErrors.h"
 #include "settings/SettingsExchange.h"
 

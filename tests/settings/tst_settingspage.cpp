@@ -1,16 +1,17 @@
 // The settings page in the running window, on a pseudo-terminal: built from the descriptions,
 // filled by the device's reports, written back in each device family's form, saved and opened.
+#include "core/MyTypes.h"
+#include "core/Process.h"
 #include "link/PortInfo.h"
-#include "protocol/MyTypes.h"
 #include "protocol/ReceivePipeline.h"
-#include "settings/Elements.h"
+#include "settings/SettingEditors.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
-#include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/Theme.h"
 #include "support/DeviceWindow.h"
+#include "ui/Elements.h"
+#include "ui/HintPanel.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QCheckBox>

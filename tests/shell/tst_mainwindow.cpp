@@ -1,12 +1,12 @@
+#include "core/Process.h"
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
-#include "shell/HintPanel.h"
 #include "shell/MainWindow.h"
-#include "shell/Process.h"
-#include "shell/SpeedButton.h"
-#include "shell/Theme.h"
-#include "shell/Trace.h"
+#include "ui/HintPanel.h"
+#include "ui/SpeedButton.h"
+#include "ui/Theme.h"
 
 #include <QAction>
 #include <QJsonDocument>
@@ -61,7 +61,6 @@ void TestMainWindow::init()
 {
     Theme::SetDark(true);
     Theme::Current() = Theme::Dark();
-    Process::DeviceSeen = false;
     m_window = new TMF(TOptions());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -79,7 +78,7 @@ void TestMainWindow::startsOnTheWelcomePage()
     QCOMPARE(m_window->PageOnShow(), m_window->WellcomePanel);
     QCOMPARE(m_window->FLanguage, 0);
     QCOMPARE(m_window->Pipeline()->version(), vtDetect);
-    QCOMPARE(m_window->FPortIndex, -1);
+    QVERIFY(!m_window->Q());
     QVERIFY(m_window->DataTimer->isActive());
     QVERIFY(m_window->Timer1->isActive());
     QVERIFY(!m_window->CheckNameTimer->isActive());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/ElementHost.h"
+#include "ui/ElementHost.h"
 
 #include <QList>
 #include <QPair>

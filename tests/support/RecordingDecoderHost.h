@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol/DecoderHost.h"
-#include "shell/Theme.h"
+#include "ui/Theme.h"
 
 #include <QHash>
 #include <QSet>

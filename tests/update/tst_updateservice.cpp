@@ -1,9 +1,8 @@
 // The update service against a web server on the loopback that answers well, badly or not at
 // all: only whole, successful answers count, and nothing fetched is trusted before it is checked.
+#include "core/Process.h"
 #include "link/PortInfo.h"
 #include "protocol/ReceiveState.h"
-#include "shell/Process.h"
-#include "support/FakeDeviceHost.h"
 #include "support/TestHttpServer.h"
 #include "update/UpdateService.h"
 
@@ -178,9 +177,7 @@ void TestUpdateService::modulesAreCheckedAndSwappedIn()
     m_server->Set(modulePath(205), {200, "{ not json"});
     m_server->Set(modulePath(213), {200, R"({"data":{"sectionList":[],"settingViewList":[],)"
                                          R"("settingDictionaryList":[]}})"});
-    TReceiveState receive;
-    FakeDeviceHost deviceHost(receive);
-    TPortInfo device(&deviceHost, nullptr);
+    TPortInfo device{QString()};
     device.FDeviceVer = QStringLiteral("224");
     m_host.device = &device;
 

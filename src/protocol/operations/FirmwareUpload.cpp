@@ -1,6 +1,6 @@
 #include "protocol/operations/FirmwareUpload.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QtEndian>
 

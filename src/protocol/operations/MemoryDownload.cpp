@@ -1,6 +1,6 @@
 #include "protocol/operations/MemoryDownload.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "protocol/operations/Operations.h"
 
+#include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "protocol/operations/OperationsHost.h"
-#include "shell/Trace.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Navigation, power, modem, servers, BLE beacons and status texts.
+#include "core/MyTypes.h"
 #include "i18n/Dictionary.h"
 #include "protocol/DecoderHost.h"
-#include "protocol/MyTypes.h"
 #include "protocol/version1/Version1.h"
 #include "protocol/version1/Version1Record.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Colors.h"
+#include "core/Variant.h"
 #include "protocol/version1/Version1Fields.h"
-#include "settings/Variant.h"
-#include "shell/Theme.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
 #include "protocol/version2/Version2.h"
 
+#include "core/Colors.h"
 #include "i18n/Dictionary.h"
 #include "protocol/DecoderHost.h"
 #include "protocol/DeviceTexts.h"
 #include "protocol/PacketAssembly.h"
-#include "shell/Theme.h"
 
 #include <cmath>
 #include <limits>

@@ -1,11 +1,11 @@
 #include "protocol/version3/Version3.h"
 
+#include "core/Colors.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "protocol/DecoderHost.h"
 #include "protocol/HubFrames.h"
 #include "protocol/PacketAssembly.h"
-#include "shell/Theme.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Variant.h"
 #include "protocol/ReceiveState.h"
-#include "settings/Variant.h"
 
 class TDecoderHost;
 

@@ -1,6 +1,6 @@
 #include "profiles/FirmwareReceiver.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QtEndian>
 

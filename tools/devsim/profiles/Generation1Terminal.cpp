@@ -1,6 +1,6 @@
 #include "profiles/Generation1Terminal.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QDateTime>
 

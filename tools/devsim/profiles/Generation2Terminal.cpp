@@ -1,6 +1,6 @@
 #include "profiles/Generation2Terminal.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QDataStream>
 #include <QDateTime>

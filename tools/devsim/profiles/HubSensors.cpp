@@ -1,6 +1,6 @@
 #include "profiles/HubSensors.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QStringList>
 

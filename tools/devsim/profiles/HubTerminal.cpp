@@ -1,7 +1,7 @@
 #include "profiles/HubTerminal.h"
 
+#include "core/MyTypes.h"
 #include "protocol/HubFrames.h"
-#include "protocol/MyTypes.h"
 #include "settings/SettingsImage.h"
 
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #include "profiles/ScriptTerminal.h"
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/MyTypes.h"
+#include "core/MyTypes.h"
 
 #include <QDate>
 #include <QString>
@@ -25,11 +25,6 @@ QString DataFolder();
 // Chooses and creates the data folder: `overridePath` when given, else APPDATA/Quorvel when
 // APPDATA is set, else the XDG data home's Quorvel.
 void InitDataFolder(const QString &overridePath);
-
-// Set when a device becomes current, cleared when the current device is lost.
-extern bool DeviceSeen;
-// Last known state of the terminal's output OUT0.
-extern bool Out0;
 
 // Names of the two languages, in index order.
 QStringList LanguageNames();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Elements.h"
+#include "ui/Elements.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "shell/FlatButtonStyle.h"
+#include "ui/FlatButtonStyle.h"
 
 #include <QPainter>
 #include <QStyleOption>

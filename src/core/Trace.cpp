@@ -1,4 +1,4 @@
-#include "shell/Trace.h"
+#include "core/Trace.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,12 +1,9 @@
-#include "shell/Process.h"
+#include "core/Process.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 namespace Process {
-
-bool DeviceSeen = false;
-bool Out0 = false;
 
 namespace {
 QString dataFolder;

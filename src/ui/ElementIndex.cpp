@@ -1,4 +1,4 @@
-#include "monitor/ElementIndex.h"
+#include "ui/ElementIndex.h"
 
 #include <algorithm>
 

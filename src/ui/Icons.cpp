@@ -1,4 +1,4 @@
-#include "shell/Icons.h"
+#include "ui/Icons.h"
 
 #include "i18n/Dictionary.h"
 

@@ -1,6 +1,6 @@
-#include "shell/HintPanel.h"
+#include "ui/HintPanel.h"
 
-#include "shell/Theme.h"
+#include "ui/Theme.h"
 
 #include <QVariantAnimation>
 

@@ -1,4 +1,4 @@
-#include "settings/Variant.h"
+#include "core/Variant.h"
 
 #include <QLocale>
 

@@ -1,0 +1,135 @@
+#include "shell/DeviceTile.h"
+
+#include "core/Colors.h"
+#include "link/PortInfo.h"
+#include "ui/Theme.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace {
+// Seconds between type-information requests made by a tile still waiting for its device's ID.
+constexpr double TypeInfoRetryDays = 120.0 / 86400.0;
+} // namespace
+
+// The inside of the tile: the texts, and the mouse.
+class DeviceTile::Face : public QWidget
+{
+public:
+    Face(DeviceTile &tile, TPortInfo &device)
+        : QWidget(&tile)
+        , m_tile(tile)
+        , m_device(device)
+    {
+        setObjectName(QStringLiteral("DeviceTile"));
+        setGeometry(2, 2, 72, 72);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override { Q_EMIT m_tile.clicked(); }
+    void enterEvent(QEnterEvent *) override { Q_EMIT m_tile.entered(); }
+    void leaveEvent(QEvent *) override { Q_EMIT m_tile.left(); }
+
+private:
+    DeviceTile &m_tile;
+    TPortInfo &m_device;
+};
+
+void DeviceTile::Face::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::Current().Background);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const auto centred = [&painter](const QString &text, int top) {
+        const QFontMetrics metrics = painter.fontMetrics();
+        painter.drawText(36 - metrics.horizontalAdvance(text) / 2, top + metrics.ascent(), text);
+    };
+
+    QFont font = this->font();
+    font.setPointSize(8);
+    painter.setFont(font);
+    painter.setPen(QColor(128, 128, 128));
+    // "ttyACM0" or "pts/3": the device node without the "/dev/" every node shares.
+    QString port = m_device.PortName();
+    if (port.startsWith(QStringLiteral("/dev/")))
+        port.remove(0, 5);
+    centred(port, 5);
+
+    QString id = m_device.DeviceName();
+    if (id.isEmpty()) {
+        id = QStringLiteral("------");
+        // Ask again for the type while the device stays unnamed; not from inside painting.
+        if (DateTimeNow() - m_device.FTypeInfoAsked > TypeInfoRetryDays) {
+            m_device.FTypeInfoAsked = DateTimeNow();
+            QMetaObject::invokeMethod(
+                &m_tile, [this] { Q_EMIT m_tile.typeInfoWanted(); }, Qt::QueuedConnection);
+        }
+    }
+    font.setPointSize(idFontSize(id));
+    painter.setFont(font);
+    painter.setPen(QColor(ElementGreen));
+    centred(id, 34 - painter.fontMetrics().height() / 2);
+
+    Q_EMIT m_tile.painted();
+
+    font.setPointSize(8);
+    painter.setFont(font);
+    painter.setPen(Theme::Current().Text);
+    centred(modelLabel(m_device.DeviceVer()), 52);
+}
+
+DeviceTile::DeviceTile(TPortInfo &device, QWidget *parent)
+    : QWidget(parent)
+    , m_device(device)
+{
+    setObjectName(QStringLiteral("DeviceFrame"));
+    setFixedSize(76, 76);
+    auto *face = new Face(*this, device);
+    connect(&device, &TPortInfo::changed, this, [this, face] {
+        update();
+        face->update();
+    });
+}
+
+QString DeviceTile::modelLabel(const QString &type)
+{
+    static const QHash<int, QString> models = {
+        {1, QStringLiteral("QV Console")}, {13, QStringLiteral("QV Lite")},
+        {15, QStringLiteral("QV Duo")},    {31, QStringLiteral("QV Sat")},
+        {33, QStringLiteral("QV Sat+")},   {90, QStringLiteral("QV ModBus")},
+        {206, QStringLiteral("QV Trek")},  {210, QStringLiteral("QV Fleet")},
+        {215, QStringLiteral("QV Moto")},  {216, QStringLiteral("QV Nano")},
+        {217, QStringLiteral("QV Pro")},   {218, QStringLiteral("QV Pro S")},
+        {219, QStringLiteral("QV Cargo")}, {220, QStringLiteral("QV WiFi")},
+        {221, QStringLiteral("QV Mini")},  {222, QStringLiteral("QV Mini+")},
+        {223, QStringLiteral("QV Tag")},   {224, QStringLiteral("QV Max")},
+        {225, QStringLiteral("QV Duo 2")}, {226, QStringLiteral("QV Scoot")},
+        {227, QStringLiteral("QV Tag+")},  {228, QStringLiteral("QV Max 2")},
+        {229, QStringLiteral("QV Agro")},  {230, QStringLiteral("QV Rail")},
+        {250, QStringLiteral("BLE Hub")}};
+    bool ok = false;
+    const int code = type.toInt(&ok);
+    return models.value(ok ? code : -1, QStringLiteral("v. ") + type);
+}
+
+int DeviceTile::idFontSize(const QString &id)
+{
+    return id.size() > 10 ? 7 : id.size() > 8 ? 10 : 12;
+}
+
+QColor DeviceTile::frameColor() const
+{
+    if (m_device.Selected())
+        return Qt::white;
+    if (m_device.Active())
+        return m_device.Stoped() ? QColor(255, 0, 0) : QColor(ElementGreen);
+    return parentWidget()->palette().color(QPalette::Window);
+}
+
+void DeviceTile::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), frameColor());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class TPortInfo;
+
+// A device's tile in the left bar: its face (port name, device ID, model label) inside a
+// 2-pixel frame coloured by the device's state. It repaints when the device changes and reports
+// what the mouse does.
+class DeviceTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DeviceTile(TPortInfo &device, QWidget *parent);
+
+    QColor frameColor() const;
+    // Model name shown under the ID for a type code, or "v. <type>".
+    static QString modelLabel(const QString &type);
+    // Point size of the device ID by its length.
+    static int idFontSize(const QString &id);
+
+Q_SIGNALS:
+    void clicked();
+    void entered();
+    void left();
+    // The device is still unnamed: its type should be asked for again.
+    void typeInfoWanted();
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    class Face;
+    TPortInfo &m_device;
+};
