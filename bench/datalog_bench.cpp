@@ -1,7 +1,8 @@
 // The data log with two million records: open it, scroll to the end and repaint.
-#include "BenchWindow.h"
-#include "log/LogModel.h"
+#include "link/DeviceList.h"
+#include "log/LogPage.h"
 #include "protocol/ReceivePipeline.h"
+#include "support/RecordingDecoderHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,14 +26,19 @@ double timed(const std::function<void()> &step)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    BenchWindow window;
-    window->act_PageLogExecute();
-    window->SetFollow(false);
+    RecordingDecoderHost host;
+    ReceivePipeline pipeline(host);
+    DeviceList devices;
+    LogPage page(pipeline, devices);
+    page.resize(900, 560);
+    page.show();
+    page.setFollowing(false);
+    auto *list = page.findChild<QTableView *>(QStringLiteral("InListView"));
     QCoreApplication::processEvents();
 
     const int records = 2000000;
     const QByteArray line = ">GS=9;0;153;11;274\r\n";
-    TReceiveState &state = window->Receive();
+    TReceiveState &state = pipeline.state();
     state.RawChunks.reserve(records);
     for (int i = 0; i < records; ++i) {
         state.RawChunks.append({DateTimeNow(), state.Buffer.Size(), line.size(),
@@ -41,27 +47,26 @@ int main(int argc, char *argv[])
     }
 
     const double open = timed([&] {
-        window->SetFollow(true);
+        page.setFollowing(true);
         QCoreApplication::processEvents();
     });
     const double toEnd = timed([&] {
-        window->InListView->scrollToBottom();
-        window->InListView->viewport()->repaint();
+        list->scrollToBottom();
+        list->viewport()->repaint();
     });
     const double toMiddle = timed([&] {
-        window->InListView->verticalScrollBar()->setValue(
-            window->InListView->verticalScrollBar()->maximum() / 2);
-        window->InListView->viewport()->repaint();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        list->viewport()->repaint();
     });
-    const double repaint = timed([&] { window->InListView->viewport()->repaint(); });
+    const double repaint = timed([&] { list->viewport()->repaint(); });
     const double hex = timed([&] {
-        window->SetHEX(true);
-        window->InListView->viewport()->repaint();
+        page.setHexMode(true);
+        list->viewport()->repaint();
     });
     std::printf("data log, %d records: open %.1f ms, scroll to end %.1f ms, scroll to middle "
                 "%.1f ms, repaint %.1f ms, switch to hex %.1f ms; %zu bytes per record, "
                 "%d rows in the model\n",
                 records, open, toEnd, toMiddle, repaint, hex, sizeof(TPacket),
-                window->LogModel->rowCount());
+                list->model()->rowCount());
     return 0;
 }

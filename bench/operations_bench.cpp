@@ -29,7 +29,7 @@ void firmwarePieces(const QString &folder)
     image.open(QIODevice::WriteOnly);
     image.write(QByteArray(1 << 20, 'f'));
     image.close();
-    device->Operations()->Start(*device->Q(), TOperations::FirmwareUpload, path);
+    device->Operations()->Start(*device->Q(), TPortInfo::FirmwareUpload, path);
     device.pty.Drain();
 
     const int pieces = (1 << 20) / 1024;

@@ -17,6 +17,15 @@ class TPortInfo : public QObject
     Q_OBJECT
 
 public:
+    // The long operations a device can run.
+    enum Operation : quint8
+    {
+        NoOperation = 0,
+        FirmwareUpload = 1,
+        RecordedMemory = 2, // the download of the recorded blocks
+        WholeMemory = 3,
+    };
+
     explicit TPortInfo(const QString &portName, QObject *parent = nullptr);
     ~TPortInfo() override;
 

@@ -4,7 +4,7 @@
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
 #include "protocol/DecoderHost.h"
-#include "protocol/operations/Operations.h"
+#include "protocol/OperationReplies.h"
 #include "protocol/version1/Version1.h"
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
@@ -36,10 +36,9 @@ int countRecognised(const TPacketArray &packets, qint64 from)
 
 } // namespace
 
-ReceivePipeline::ReceivePipeline(TDecoderHost &output, TOperations &operations, QObject *parent)
+ReceivePipeline::ReceivePipeline(TDecoderHost &output, QObject *parent)
     : QObject(parent)
     , m_output(output)
-    , m_operations(operations)
     , m_version1(std::make_unique<TVersion1>(m_state, output))
     , m_version2(std::make_unique<TVersion2>(m_state, output))
     , m_version3(std::make_unique<TVersion3>(m_state, output))
@@ -89,16 +88,16 @@ void ReceivePipeline::receive(TPortInfo *device, QByteArrayView chunk)
     else
         assemble(m_version, rawIndex);
 
-    const int operation = device ? device->Operation() : TOperations::None;
-    if (operation == TOperations::FirmwareUpload && size == 5)
-        m_operations.FirmwareRequest(chunk);
-    if (operation == TOperations::RecordedMemory || operation == TOperations::WholeMemory) {
+    const int operation = device && m_replies ? device->Operation() : TPortInfo::NoOperation;
+    if (operation == TPortInfo::FirmwareUpload && size == 5)
+        m_replies->firmwareRequest(chunk);
+    if (operation == TPortInfo::RecordedMemory || operation == TPortInfo::WholeMemory) {
         for (qsizetype i = touched; i < m_state.Version1Packets.size(); ++i) {
             TPacket &packet = m_state.Version1Packets[i];
             if (packet.State == TPacket::Sent || packet.State == TPacket::Open)
                 continue;
             // An accepted block shows as taken in the log.
-            if (m_operations.MemoryLine(m_state.Buffer.View(packet.Position, packet.Size)))
+            if (m_replies->memoryLine(m_state.Buffer.View(packet.Position, packet.Size)))
                 m_state.Version1Packets[i].State = TPacket::Recognised;
         }
     }
@@ -248,6 +247,12 @@ void ReceivePipeline::setVersion(TVersionType version)
     Trace::write({{QStringLiteral("t"), QStringLiteral("version")},
                   {QStringLiteral("version"), VersionName(version)}});
     Q_EMIT versionChanged(version, differs);
+}
+
+void ReceivePipeline::flushOverdueSent()
+{
+    if (m_state.SentOverdue() && m_state.FlushSent(true))
+        Q_EMIT logChanged();
 }
 
 void ReceivePipeline::clear()

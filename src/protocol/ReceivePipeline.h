@@ -8,7 +8,7 @@
 #include <memory>
 
 class TDecoderHost;
-class TOperations;
+class OperationReplies;
 class TPortInfo;
 class TVersion1;
 class TVersion2;
@@ -24,9 +24,11 @@ class ReceivePipeline : public QObject
     Q_OBJECT
 
 public:
-    ReceivePipeline(TDecoderHost &output, TOperations &operations, QObject *parent = nullptr);
+    explicit ReceivePipeline(TDecoderHost &output, QObject *parent = nullptr);
     ~ReceivePipeline() override;
 
+    // Where the replies of a running operation go; none: they are only logged.
+    void setOperationReplies(OperationReplies *replies) { m_replies = replies; }
     TReceiveState &state() { return m_state; }
     const TReceiveState &state() const { return m_state; }
     TVersionType version() const { return m_version; }
@@ -41,6 +43,9 @@ public:
     // A hub stays silent until asked: a current device that has said nothing two seconds into
     // its detection is asked once for its master information.
     void probe();
+    // A packet that stays half received is not waited for: the strings written meanwhile join
+    // the log.
+    void flushOverdueSent();
     // Forgets everything logged (the data log's Clear).
     void clear();
 
@@ -62,7 +67,7 @@ private:
     void consoleAnswers(TPortInfo &device, QByteArrayView chunk);
 
     TDecoderHost &m_output;
-    TOperations &m_operations;
+    OperationReplies *m_replies = nullptr;
     TReceiveState m_state;
     TVersionType m_version = vtDetect;
     std::unique_ptr<TVersion1> m_version1;

@@ -2,6 +2,7 @@
 
 #include "core/Trace.h"
 #include "link/PortInfo.h"
+#include "log/LogPage.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingEditors.h"
 #include "settings/SettingsPage.h"
@@ -190,11 +191,11 @@ void TAutomation::Run(const TAutomationStep &step)
     else if (verb == u"page")
         Page(step.Argument);
     else if (verb == u"dump-all")
-        Operation(TOperations::WholeMemory, step.Argument);
+        Operation(TPortInfo::WholeMemory, step.Argument);
     else if (verb == u"dump")
-        Operation(TOperations::RecordedMemory, step.Argument);
+        Operation(TPortInfo::RecordedMemory, step.Argument);
     else if (verb == u"firmware")
-        Operation(TOperations::FirmwareUpload, step.Argument);
+        Operation(TPortInfo::FirmwareUpload, step.Argument);
     else if (verb == u"cancel")
         CancelOperation();
     else if (verb == u"check-update")
@@ -460,7 +461,7 @@ void TAutomation::Page(const QString &name)
         target = m_window.SettingsPanel;
     } else {
         m_window.act_PageLogExecute();
-        target = m_window.LogPanel;
+        target = m_window.Log();
     }
     const bool shown = m_window.PageOnShow() == target;
     Report(shown, shown ? QString() : m_window.LastHint());

@@ -7,7 +7,7 @@
 #include "link/DeviceList.h"
 #include "link/PortDiscovery.h"
 #include "link/PortInfo.h"
-#include "log/LogModel.h"
+#include "log/LogPage.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
 #include "protocol/version1/Version1.h"
@@ -76,7 +76,8 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     TBaseClass::Host = this;
     m_update = new TUpdateService(*this, options.UpdateUrl, options.ConfigUrl, this);
     m_operations = new TOperations(*this, this);
-    m_pipeline = new ReceivePipeline(*this, *m_operations, this);
+    m_pipeline = new ReceivePipeline(*this, this);
+    m_pipeline->setOperationReplies(m_operations);
     m_devices = new DeviceList(this);
     CreateForm();
     ConnectPipeline();
@@ -86,8 +87,6 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
         connect(monitor, &TUdevMonitor::DevicesChanged, this, &TMF::UpdatePortListUSB);
     }
 
-    // The shown log starts on the raw chunk log; following is on.
-    FFollow = true;
     PathLabel->setText(Process::DataFolder());
     act_PageFuel->setVisible(false);
 
@@ -103,17 +102,11 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     // The language the command line asks for, Russian unless told otherwise, from the start:
     // hints and the command menu of a device found at start speak it too.
     SetLanguage(options.Language);
-    SetHEX(false);
-
-    SetShowEnter(false);
-    SetFollow(true);
 
     act_PageWellcomeExecute();
     ControlsLoadMonitor();
     UpdatePortListUSB();
 
-    btnPause->setIcon(Icons::Icon(QStringLiteral("I_PAUSE"), 16, Theme::Current().Text));
-    btnPlay->setIcon(Icons::Icon(QStringLiteral("I_PLAY"), 16, Theme::Current().Text));
     for (TSpeedButton *tool : m_settings->ToolButtons())
         btnSpeedMouseLeave(tool);
     StyleApply();
@@ -225,7 +218,7 @@ void TMF::act_PageSettingsExecute()
 
 void TMF::act_PageLogExecute()
 {
-    ShowPage(LogPanel, BtnLog);
+    ShowPage(m_log, BtnLog);
 }
 
 void TMF::act_PageFuelExecute()
@@ -310,6 +303,7 @@ void TMF::RetranslateComponents(QWidget *root)
 void TMF::SetLanguage(int language)
 {
     FLanguage = language;
+    m_log->setLanguage(language);
     UpdateCaption();
     UpdateWellcome();
     RetranslateComponents(this);
@@ -428,8 +422,7 @@ void TMF::StyleApply()
     LangLabel->setPalette(strip);
 
     UpdateCaption();
-    btnPause->setIcon(Icons::Icon(QStringLiteral("I_PAUSE"), 16, set.Text));
-    btnPlay->setIcon(Icons::Icon(QStringLiteral("I_PLAY"), 16, set.Text));
+    m_log->applyTheme();
     UpdateFolders();
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->update();
@@ -523,11 +516,6 @@ void TMF::btnSpeedMouseLeave(TSpeedButton *button)
     button->setText(QString());
 }
 
-bool TMF::Splitter3CanResize(int newSize)
-{
-    return newSize >= 60 && newSize <= 300;
-}
-
 bool TMF::eventFilter(QObject *watched, QEvent *event)
 {
     if (auto *button = qobject_cast<TSpeedButton *>(watched)) {
@@ -561,10 +549,6 @@ bool TMF::eventFilter(QObject *watched, QEvent *event)
         const auto *click = static_cast<QMouseEvent *>(event);
         if (!PanelS3->childAt(click->position().toPoint()))
             PanelS3Click();
-        return false;
-    }
-    if (watched == LogPanel && event->type() == QEvent::Resize) {
-        LogPanelResize();
         return false;
     }
     if ((watched == InfoPanel || watched == WellcomePanel) &&
@@ -652,10 +636,8 @@ void TMF::DataTimerTimer()
 {
     // A packet that stays half received is not waited for: the strings written meanwhile go
     // into the log.
-    TReceiveState &receive = Receive();
-    if (receive.SentOverdue() && receive.FlushSent(true))
-        LogChange();
-    const TPacketArray &shown = *receive.ShownLog;
+    m_pipeline->flushOverdueSent();
+    const TPacketArray &shown = *Receive().ShownLog;
     if (shown.isEmpty()) {
         DataLabel->setGeometry(-100, 0, 4, 0);
     } else {
@@ -796,7 +778,6 @@ void TMF::ConnectPipeline()
     connect(m_pipeline, &ReceivePipeline::versionChanged, this, &TMF::VersionChanged);
     connect(m_pipeline, &ReceivePipeline::hubElected, this, &TMF::act_PageSettingsExecute);
     connect(m_pipeline, &ReceivePipeline::elected, this, [this] {
-        SetFollow(true);
         MainHintShow(1, Tr(QStringLiteral("mes_devicestart")));
         act_PageInfoExecute();
     });
@@ -804,19 +785,11 @@ void TMF::ConnectPipeline()
         CheckNameTimer->start();
         CheckNameTimerTimer();
     });
-    connect(m_pipeline, &ReceivePipeline::logChanged, this, &TMF::LogChange);
 }
 
 void TMF::VersionChanged(TVersionType version, bool differs)
 {
     ClearControlsRecursive(this);
-    if (version == vtVersion1)
-        SetHEX(false);
-    else if (version == vtVersion2 || version == vtVersion3)
-        SetHEX(true);
-    LogModel->SetRowCount(0);
-    LogModel->SetRowCount(int(Receive().ShownLog->size()));
-    InListView->viewport()->update();
     if (differs)
         m_settings->FSettingsReady = false;
 }

@@ -21,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QPlainTextEdit;
-class TLogModel;
+class LogPage;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -68,9 +68,6 @@ public:
     ~TMF() override;
 
     // --- Process-wide state --------------------------------------------------------------
-    bool FHEX = false;
-    bool FShowEnter = false;
-    bool FFollow = true;
     int FLanguage = 0;
     QPointer<TInfoPanel> FInfoPanel;
     TMoveStyle FIsMove = moveNone;
@@ -97,6 +94,7 @@ public:
 
     // --- Receive pipeline ----------------------------------------------------------------
     ReceivePipeline *Pipeline() const { return m_pipeline; }
+    LogPage *Log() const { return m_log; }
 
     // --- Named value routing ------------------------------------------------------------
     // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
@@ -146,21 +144,6 @@ public:
     void ButtonRUClick();
     void ButtonENClick();
 
-    // --- Data log and terminal ----------------------------------------------------------
-    void SetFollow(bool follow);
-    void SetShowEnter(bool showEnter);
-    void act_ClearExecute();
-    void act_SaveExecute();
-    // Writes the shown log as text; false with the system's message when it cannot.
-    bool SaveLogTo(const QString &path, QString *error) const;
-    QString ProposedLogName() const;
-    void btn_SendClick();
-    void btnShowEnterClick();
-    void InListViewDblClick();
-    void LogPanelResize();
-    // Applies a finished refresh of the list and the counters (LogChange schedules it).
-    void RefreshLog();
-
     // --- Chrome and theme ----------------------------------------------------------------
     void StyleApply();
     void ButtonFonClick();
@@ -173,7 +156,6 @@ public:
     void DragEnd();
     void btnSpeedMouseEnter(TSpeedButton *button);
     void btnSpeedMouseLeave(TSpeedButton *button);
-    static bool Splitter3CanResize(int newSize);
 
     // --- Subsystems ----------------------------------------------------------------------
     TSettingsPage *Settings() const { return m_settings; }
@@ -194,7 +176,6 @@ public:
     void Button7Click();
     void ControlsLoadMonitor();
     void ControlsLoadSettings(const QString &type) override;
-    void SetHEX(bool value);
     // Re-evaluates the three answers and redraws the welcome page.
     void UpdateWellcome() override;
     void act_checkUpdateExecute();
@@ -203,7 +184,6 @@ public:
     TUpdateService *Updates() const { return m_update; }
     const UpdateInfo::TWelcomeState &WelcomeState() const { return m_welcomeState; }
     void UpdateFolders();
-    void LogChange();
     void RequestDeviceInfo(const TPortInfo &device);
     int Language() const override { return FLanguage; }
     TReceiveState &Receive();
@@ -239,15 +219,12 @@ public:
     QWidget *WellcomePanel = nullptr;
     QWidget *InfoPanel = nullptr;
     QWidget *SettingsPanel = nullptr;
-    QWidget *LogPanel = nullptr;
     QWidget *FuelPanel = nullptr;
     TSpeedButton *btnWellcome = nullptr;
     TSpeedButton *btnInfo = nullptr;
     TSpeedButton *BtnCONFIG = nullptr;
     TSpeedButton *BtnLog = nullptr;
     TSpeedButton *btnFuel = nullptr;
-    QToolButton *btnPlay = nullptr;
-    QToolButton *btnPause = nullptr;
     QWidget *TilesPanel = nullptr;
     QWidget *EmptyPanel = nullptr;
     QLabel *EmptyImage = nullptr;
@@ -263,24 +240,6 @@ public:
     QWidget *PanelS2 = nullptr;
     QWidget *PanelS3 = nullptr;
     QWidget *PanelS4 = nullptr;
-    // Data log page
-    QSplitter *Splitter3 = nullptr;
-    QWidget *SendPanel = nullptr;
-    QTableView *InListView = nullptr;
-    TLogModel *LogModel = nullptr;
-    QPlainTextEdit *SendMemo = nullptr;
-    QToolButton *btn_Send = nullptr;
-    QToolButton *btnShowHEX = nullptr;
-    QToolButton *btnShowTEXT = nullptr;
-    QToolButton *btnShowEnter = nullptr;
-    QToolButton *btn_Clear = nullptr;
-    QToolButton *btn_Save = nullptr;
-    QLabel *InByteCountLabel = nullptr;
-    QLabel *OutByteCountLabel = nullptr;
-    QWidget *PanelL1 = nullptr;
-    QWidget *PanelL2 = nullptr;
-    QWidget *PanelL3 = nullptr;
-    bool FModemOutput = false;
     // Actions, each carrying its "Tag" property (-1: the caption stays, only the hint is set).
     QList<QAction *> ActionList;
     QAction *act_PageWellcome = nullptr;
@@ -311,7 +270,6 @@ private:
     void CreateWelcomePage();
     void CreateMonitoringPage();
     void CreateSettingsPage();
-    void CreateLogPage();
     void CreateFuelPage();
     void CreateActions();
     TSpeedButton *CreatePageButton(const QString &name, QAction *action);
@@ -341,12 +299,12 @@ private:
     TOperations *m_operations = nullptr;
     TUpdateService *m_update = nullptr;
     TWelcomePage *m_welcome = nullptr;
+    LogPage *m_log = nullptr;
     UpdateInfo::TWelcomeState m_welcomeState;
     void ConnectPipeline();
     // A new generation: the values shown before go, and the log shows that generation's packets.
     void VersionChanged(TVersionType version, bool differs);
 
-    QTimer *m_logRefresh = nullptr;
     std::unique_ptr<TRouteCache> m_routeCache;
     int m_hopCounter = 0;
     bool m_painted = false;

@@ -3,6 +3,7 @@
 #include "link/CommPortDriver.h"
 #include "link/DeviceList.h"
 #include "link/PortInfo.h"
+#include "log/LogPage.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
@@ -58,7 +59,7 @@ void TMF::DeviceAdded(TPortInfo *device, int index)
     connect(tile, &DeviceTile::entered, device, [device] { device->SetSelected(true); });
     connect(tile, &DeviceTile::left, device, [device] { device->SetSelected(false); });
     connect(tile, &DeviceTile::typeInfoWanted, this, &TMF::UpdateTypeInfo);
-    connect(tile, &DeviceTile::painted, this, [this] { FModemOutput = false; });
+    connect(tile, &DeviceTile::painted, m_log, &LogPage::forgetModemOutput);
     // Newer tiles stack above the older ones, all against the bottom of the bar.
     static_cast<QBoxLayout *>(TilesPanel->layout())->insertWidget(1, tile, 0, Qt::AlignHCenter);
     tile->show();

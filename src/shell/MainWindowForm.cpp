@@ -1,6 +1,7 @@
 // The window's form: every panel, button and label the controller works with, laid out once.
 #include "commands/Commands.h"
 #include "core/Process.h"
+#include "log/LogPage.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -95,12 +96,13 @@ void TMF::CreateForm()
     CreateWelcomePage();
     CreateMonitoringPage();
     CreateSettingsPage();
-    CreateLogPage();
+    m_log = new LogPage(*m_pipeline, *m_devices, this);
+    connect(m_log, &LogPage::hint, this, &TMF::MainHintShow);
     CreateFuelPage();
     m_pages = {{WellcomePanel, btnWellcome, QStringLiteral("WELLCOME")},
                {InfoPanel, btnInfo, QStringLiteral("INFO")},
                {SettingsPanel, BtnCONFIG, QStringLiteral("CONFIG")},
-               {LogPanel, BtnLog, QStringLiteral("LOG")},
+               {m_log, BtnLog, QStringLiteral("LOG")},
                {FuelPanel, btnFuel, QStringLiteral("FUEL")}};
     for (const PageEntry &entry : std::as_const(m_pages))
         MainPanel->addWidget(entry.page);

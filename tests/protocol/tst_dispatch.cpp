@@ -2,6 +2,7 @@
 #include "core/Process.h"
 #include "i18n/Dictionary.h"
 #include "link/PortInfo.h"
+#include "log/LogPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
 #include "support/DeviceWindow.h"
@@ -90,7 +91,7 @@ void TestDispatch::generation1IsElectedAndReplayedOnce()
     Feed("xyz>DN=12345\r\n>GS=9;0;153;11;274\r\n");
     QCOMPARE(window->Pipeline()->version(), vtVersion1);
     QCOMPARE(window->Receive().ShownLog, &window->Receive().Version1Packets);
-    QVERIFY(!window->FHEX);
+    QVERIFY(!window->Log()->hexMode());
     int recognised = 0;
     for (const TPacket &packet : window->Receive().Version1Packets)
         recognised += packet.State == TPacket::Recognised;
@@ -110,7 +111,7 @@ void TestDispatch::generation3Election()
     QCOMPARE(window->Q()->DeviceVer(), QStringLiteral("250"));
     QCOMPARE(window->Q()->DevicePassword(), QStringLiteral("470913"));
     QCOMPARE(window->Q()->DeviceName(), QStringLiteral("010203040506"));
-    QVERIFY(window->FHEX);
+    QVERIFY(window->Log()->hexMode());
     // The master's reply, then the settings request of the hub's page, each once.
     const TPacketArray &packets = window->Receive().Version3Packets;
     QCOMPARE(packets.size(), 2);

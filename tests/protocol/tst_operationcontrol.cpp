@@ -86,10 +86,10 @@ void TestOperationControl::nothingToDownload_data()
 {
     QTest::addColumn<QByteArray>("store");
     QTest::addColumn<int>("operation");
-    QTest::newRow("nothing reported") << QByteArray() << int(TOperations::WholeMemory);
-    QTest::newRow("no offset") << QByteArray(">RW1=0;2;3;0\r\n") << int(TOperations::WholeMemory);
+    QTest::newRow("nothing reported") << QByteArray() << int(TPortInfo::WholeMemory);
+    QTest::newRow("no offset") << QByteArray(">RW1=0;2;3;0\r\n") << int(TPortInfo::WholeMemory);
     QTest::newRow("no recorded block")
-        << QByteArray(">RW1=0;0;3;100\r\n") << int(TOperations::RecordedMemory);
+        << QByteArray(">RW1=0;0;3;100\r\n") << int(TPortInfo::RecordedMemory);
 }
 
 void TestOperationControl::nothingToDownload()
@@ -106,7 +106,7 @@ void TestOperationControl::nothingToDownload()
 
 void TestOperationControl::downloadWritesTheBlocksInOrder()
 {
-    StartDownload(TOperations::WholeMemory);
+    StartDownload(TPortInfo::WholeMemory);
     // Block 101 before 100: the answer to 100 is lost, it is asked for again with the next one.
     m_device->Feed(blockLine(101));
     QCOMPARE(m_device->pty.Receive(22), QByteArray(">D 18;100\r\n>D 18;102\r\n"));
@@ -144,7 +144,7 @@ void TestOperationControl::stoppedDownloadLeavesTheOldFile()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("the dump of last week");
     old.close();
-    StartDownload(TOperations::RecordedMemory);
+    StartDownload(TPortInfo::RecordedMemory);
     m_device->Feed(blockLine(100));
     if (deviceLeaves) {
         (*m_device)->SetPortIndex(-1);
@@ -166,7 +166,7 @@ void TestOperationControl::firmwareUpload()
     QVERIFY(image.open(QIODevice::WriteOnly));
     image.write(QByteArray(1500, 'f'));
     image.close();
-    QVERIFY(m_operations->Start(*(*m_device)->Q(), TOperations::FirmwareUpload, path));
+    QVERIFY(m_operations->Start(*(*m_device)->Q(), TPortInfo::FirmwareUpload, path));
     QCOMPARE(m_device->pty.Receive(8), QByteArray(">D 3;0\r\n"));
 
     m_device->Feed(QByteArray::fromHex("000000000000")); // six bytes: no request
@@ -200,7 +200,7 @@ void TestOperationControl::unusableImageIsRefused()
         QFile empty(path);
         QVERIFY(empty.open(QIODevice::WriteOnly));
     }
-    QVERIFY(!m_operations->Start(*(*m_device)->Q(), TOperations::FirmwareUpload, path));
+    QVERIFY(!m_operations->Start(*(*m_device)->Q(), TPortInfo::FirmwareUpload, path));
     QTEST(Hint(), "hint");
     QCOMPARE(m_device->pty.Drain(), QByteArray()); // not even ">D 3;0"
 }

@@ -1,6 +1,7 @@
 #include "core/Process.h"
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
+#include "log/LogPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -39,8 +40,6 @@ private Q_SLOTS:
     void leftBorderDrag();
     void rightAndBottomDrag();
     void maximiseByDoubleClick();
-    void splitterLimits_data();
-    void splitterLimits();
     void hoverShowsHint();
     void languageIndicator();
     void actionCaptionsAndHints();
@@ -186,7 +185,7 @@ void TestMainWindow::pageRefusals()
         m_window->act_PageInfoExecute();
     else
         m_window->act_PageSettingsExecute();
-    QCOMPARE(m_window->PageOnShow(), m_window->LogPanel);
+    QCOMPARE(m_window->PageOnShow(), m_window->Log());
     QVERIFY(m_window->FInfoPanel);
     QCOMPARE(m_window->FInfoPanel->text(), hint);
     QCOMPARE(m_window->FInfoPanel->palette().color(QPalette::Window), QColor(ElementSilver));
@@ -243,26 +242,6 @@ void TestMainWindow::maximiseByDoubleClick()
     QTRY_VERIFY(m_window->isMaximized());
     QTest::mouseDClick(m_window->CaptionPanel, Qt::LeftButton);
     QTRY_VERIFY(!m_window->isMaximized());
-}
-
-void TestMainWindow::splitterLimits_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("59") << 59 << false;
-    QTest::newRow("60") << 60 << true;
-    QTest::newRow("300") << 300 << true;
-    QTest::newRow("301") << 301 << false;
-}
-
-void TestMainWindow::splitterLimits()
-{
-    QFETCH(int, size);
-    QFETCH(bool, accepted);
-    QCOMPARE(TMF::Splitter3CanResize(size), accepted);
-    QCOMPARE(size >= m_window->SendPanel->minimumHeight() &&
-                 size <= m_window->SendPanel->maximumHeight(),
-             accepted);
 }
 
 void TestMainWindow::hoverShowsHint()

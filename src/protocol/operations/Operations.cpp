@@ -72,10 +72,10 @@ bool TOperations::Start(TPortInfo &device, int operation, const QString &path)
         return false;
     }
     switch (operation) {
-    case FirmwareUpload:
+    case TPortInfo::FirmwareUpload:
         return StartUpload(device, path);
-    case RecordedMemory:
-    case WholeMemory:
+    case TPortInfo::RecordedMemory:
+    case TPortInfo::WholeMemory:
         return StartDownload(device, operation, path);
     default:
         return false;
@@ -87,7 +87,8 @@ bool TOperations::StartDownload(TPortInfo &device, int operation, QString path)
     // The block store's own numbers, as they stand now: the file store's records that arrive
     // meanwhile do not move them.
     const qint32 first = device.FMemoryOffset;
-    const qint32 blocks = operation == WholeMemory ? device.FBlockCount : device.FBlockWrite;
+    const qint32 blocks =
+        operation == TPortInfo::WholeMemory ? device.FBlockCount : device.FBlockWrite;
     if (first == 0 || device.FBlockCount == 0 || blocks <= 0) {
         m_host.MainHintShow(1, Tr(QStringLiteral("mes_devicememoryempty")));
         return false;
@@ -138,13 +139,13 @@ bool TOperations::StartUpload(TPortInfo &device, QString path)
     }
 
     m_device = &device;
-    m_operation = FirmwareUpload;
+    m_operation = TPortInfo::FirmwareUpload;
     m_path = path;
     m_clock.start();
     m_upload = std::make_unique<TFirmwareUpload>(std::move(image), 0);
-    device.FOperation = FirmwareUpload;
+    device.FOperation = TPortInfo::FirmwareUpload;
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},
-                  {QStringLiteral("op"), FirmwareUpload},
+                  {QStringLiteral("op"), TPortInfo::FirmwareUpload},
                   {QStringLiteral("state"), QStringLiteral("start")},
                   {QStringLiteral("detail"),
                    QStringLiteral("%1 bytes from %2").arg(m_upload->Size()).arg(path)}});
@@ -169,7 +170,7 @@ void TOperations::Progress(qint64 position, qint64 count, bool force)
     const double rate = seconds > 0 ? position / seconds : 0;
     const QString left =
         rate > 0 ? duration(qint64((count - position) / rate)) : QStringLiteral("…");
-    const bool download = m_operation != FirmwareUpload;
+    const bool download = m_operation != TPortInfo::FirmwareUpload;
     const QString details = download ? Tr(QStringLiteral("ProgressBlocks"))
                                            .arg(position)
                                            .arg(count)
@@ -193,7 +194,7 @@ void TOperations::Progress(qint64 position, qint64 count, bool force)
     }
 }
 
-bool TOperations::MemoryLine(QByteArrayView line)
+bool TOperations::memoryLine(QByteArrayView line)
 {
     if (!m_download)
         return false;
@@ -222,7 +223,7 @@ bool TOperations::MemoryLine(QByteArrayView line)
     return true;
 }
 
-void TOperations::FirmwareRequest(QByteArrayView chunk)
+void TOperations::firmwareRequest(QByteArrayView chunk)
 {
     if (!m_upload || chunk.size() != TFirmwareUpload::RequestSize)
         return;
@@ -274,13 +275,13 @@ void TOperations::End(const QString &state, int hintKind, const QString &hint)
                       .arg(m_download->Count());
     TPortInfo *device = m_device;
     m_device = nullptr;
-    m_operation = None;
+    m_operation = TPortInfo::NoOperation;
     m_download.reset();
     m_upload.reset();
     m_watch.stop();
     m_lastProgressMs = -1;
     if (device)
-        device->FOperation = None;
+        device->FOperation = TPortInfo::NoOperation;
     m_host.SetLanguageIndicator(0, 0);
     m_host.MainHintShow(hintKind, hint);
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/PortInfo.h"
+#include "protocol/OperationReplies.h"
 #include "protocol/operations/FirmwareUpload.h"
 #include "protocol/operations/MemoryDownload.h"
 
@@ -11,25 +13,16 @@
 #include <memory>
 
 class TOperationsHost;
-class TPortInfo;
 
 // The two long operations of a device: the download of its memory into a .dump file
 // (operation 2, the recorded blocks; 3, the whole memory) and the upload of a firmware image
 // (operation 1). One runs at a time. Each always ends, and says how: finished, failed or
 // cancelled; a download writes its file only when every block is in.
-class TOperations : public QObject
+class TOperations : public QObject, public OperationReplies
 {
     Q_OBJECT
 
 public:
-    enum Operation
-    {
-        None = 0,
-        FirmwareUpload = 1,
-        RecordedMemory = 2,
-        WholeMemory = 3,
-    };
-
     TOperations(TOperationsHost &host, QObject *parent);
     ~TOperations() override;
 
@@ -43,10 +36,8 @@ public:
     bool Running() const;
     int Current() const { return m_operation; }
 
-    // A generation-1 line of the device during a download; true when it was a block taken.
-    bool MemoryLine(QByteArrayView line);
-    // A 5-byte chunk of the device during an upload.
-    void FirmwareRequest(QByteArrayView chunk);
+    bool memoryLine(QByteArrayView line) override;
+    void firmwareRequest(QByteArrayView chunk) override;
 
     // A file name with only the characters that are safe in one.
     static QString SafeFileName(const QString &text);
@@ -69,7 +60,7 @@ private:
 
     TOperationsHost &m_host;
     QPointer<TPortInfo> m_device;
-    int m_operation = None;
+    int m_operation = TPortInfo::NoOperation;
     std::unique_ptr<TMemoryDownload> m_download;
     std::unique_ptr<TFirmwareUpload> m_upload;
     QString m_path;

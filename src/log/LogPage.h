@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QWidget>
+
+class DeviceList;
+class QPlainTextEdit;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QLabel;
+class ReceivePipeline;
+class TLogModel;
+
+// The data log page: the traffic of the run as a list (text or hex, following the newest
+// record or held still), its byte counters, saving it as text, and a terminal that writes a
+// line to the current device.
+class LogPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *parent = nullptr);
+
+    bool following() const { return m_following; }
+    bool hexMode() const { return m_hex; }
+    bool showsLineEnds() const { return m_showLineEnds; }
+    void setFollowing(bool follow);
+    void setHexMode(bool hex);
+    void setShowLineEnds(bool show);
+    // The counters speak `language` from the next refresh on.
+    void setLanguage(int language);
+    // The play and pause icons take the theme's text colour.
+    void applyTheme();
+
+    // Forgets the log (the pipeline's records too) and follows again.
+    void clear();
+    // Asks where to save the log, then saves it.
+    void save();
+    // Writes the shown log as text; false with the system's message when it cannot.
+    bool saveTo(const QString &path, QString *error) const;
+    QString proposedFileName() const;
+    // Writes the terminal's text and a line end to the current device.
+    void sendTerminalText();
+    // The MODEM button: line ends shown or not, and the device's modem output switched.
+    void toggleModemOutput();
+    // The device's modem output is taken as off again.
+    void forgetModemOutput() { m_modemOutput = false; }
+    // Copies the selected record into the terminal.
+    void takeSelectedRecord();
+    // The terminal's height limits, in pixels.
+    static bool terminalHeightAllowed(int height);
+
+Q_SIGNALS:
+    void hint(int kind, const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createToolbar();
+    void createList();
+    void createTerminal();
+    // Catches the list and the counters up with the log, once per burst of changes.
+    void refresh();
+    void showLogAgain();
+    QToolButton *toggle(const QString &name, const QString &text, QWidget *parent, int width);
+
+    ReceivePipeline &m_pipeline;
+    const DeviceList &m_devices;
+    TLogModel *m_model = nullptr;
+    QTableView *m_list = nullptr;
+    QPlainTextEdit *m_terminal = nullptr;
+    QWidget *m_modes = nullptr;
+    QWidget *m_followButtons = nullptr;
+    QWidget *m_counters = nullptr;
+    QToolButton *m_textButton = nullptr;
+    QToolButton *m_hexButton = nullptr;
+    QToolButton *m_lineEndsButton = nullptr;
+    QToolButton *m_playButton = nullptr;
+    QToolButton *m_pauseButton = nullptr;
+    QLabel *m_received = nullptr;
+    QLabel *m_sent = nullptr;
+    QTimer *m_refresh = nullptr;
+    int m_language = 0;
+    bool m_following = true;
+    bool m_hex = false;
+    bool m_showLineEnds = false;
+    bool m_modemOutput = false;
+};

@@ -1,0 +1,245 @@
+#include "link/DeviceList.h"
+#include "log/LogModel.h"
+#include "log/LogPage.h"
+#include "log/LogRows.h"
+#include "protocol/ReceivePipeline.h"
+#include "support/RecordingDecoderHost.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+class TestLogPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rowTexts_data();
+    void rowTexts();
+    void sentRows();
+    void pauseKeepsCounting();
+    void clickPausesAndDoubleClickCopies();
+    void counterGrouping();
+    void saveFormat();
+    void saveToUnwritablePath();
+    void sendAndModemNeedADevice();
+    void clearEmptiesTheLog();
+    void terminalHeightLimits_data();
+    void terminalHeightLimits();
+
+private:
+    void Receive(const QByteArray &chunk);
+    TReceiveState &State() { return m_pipeline->state(); }
+    int Rows() const { return m_list->model()->rowCount(); }
+    QString Text(const char *label) const
+    {
+        return m_page->findChild<QLabel *>(QString::fromLatin1(label))->text();
+    }
+    QTemporaryDir m_dir;
+    RecordingDecoderHost m_host;
+    std::unique_ptr<ReceivePipeline> m_pipeline;
+    std::unique_ptr<DeviceList> m_devices;
+    std::unique_ptr<LogPage> m_page;
+    QTableView *m_list = nullptr;
+    QPlainTextEdit *m_terminal = nullptr;
+};
+
+void TestLogPage::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestLogPage::init()
+{
+    m_pipeline = std::make_unique<ReceivePipeline>(m_host);
+    m_devices = std::make_unique<DeviceList>();
+    m_page = std::make_unique<LogPage>(*m_pipeline, *m_devices);
+    m_page->setLanguage(1);
+    m_page->show();
+    m_list = m_page->findChild<QTableView *>(QStringLiteral("InListView"));
+    m_terminal = m_page->findChild<QPlainTextEdit *>(QStringLiteral("SendMemo"));
+}
+
+void TestLogPage::cleanup()
+{
+    m_page.reset();
+    m_devices.reset();
+    m_pipeline.reset();
+}
+
+void TestLogPage::Receive(const QByteArray &chunk)
+{
+    m_pipeline->receive(nullptr, chunk);
+}
+
+void TestLogPage::rowTexts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<int>("use");
+    QTest::addColumn<bool>("showEnter");
+    QTest::addColumn<QString>("text");
+    const QByteArray chunk = QByteArray::fromHex("41420D0A43");
+    const int list = int(LogRows::Use::List);
+    QTest::newRow("text") << chunk << false << list << false << "AB\r\nC";
+    QTest::newRow("text, line break shown") << chunk << false << list << true << "AB¶C";
+    QTest::newRow("hex") << chunk << true << list << false << "41 42 0D 0A 43 ";
+    QTest::newRow("only the first break")
+        << QByteArray("A\r\nB\r\n") << false << list << true << "A¶B\r\n";
+    QTest::newRow("byte E9") << QByteArray("\xE9") << false << list << false << "é";
+    QTest::newRow("terminal copy")
+        << chunk << false << int(LogRows::Use::Terminal) << false << "AB¶C";
+    QTest::newRow("file") << chunk << false << int(LogRows::Use::File) << true << "ABC";
+}
+
+void TestLogPage::rowTexts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, hex);
+    QFETCH(int, use);
+    QFETCH(bool, showEnter);
+    QFETCH(QString, text);
+    TMemoryStreamEx buffer;
+    buffer.Write("xx", 2);
+    buffer.Write(bytes);
+    const TPacket packet{0, 2, bytes.size(), TPacket::Received};
+    QCOMPARE(LogRows::DataText(buffer, packet, hex, LogRows::Use(use), showEnter), text);
+}
+
+void TestLogPage::sentRows()
+{
+    const TPacket sent{ToDateTime(QDateTime(QDate(2023, 8, 9), QTime(14, 5, 33, 120))), 0, 3,
+                       TPacket::Sent};
+    QCOMPARE(LogRows::TimeText(sent), QStringLiteral("PC > DEVICE"));
+    TPacket received = sent;
+    received.State = TPacket::Received;
+    QCOMPARE(LogRows::TimeText(received), QStringLiteral("14:05:33.120"));
+
+    Receive("abc");
+    State().RawChunks.append({DateTimeNow(), 3, 0, TPacket::Sent});
+    Q_EMIT m_pipeline->logChanged();
+    QTRY_COMPARE(Rows(), 2);
+    QCOMPARE(m_list->model()->index(1, 0).data(TLogModel::ColorRole).value<QColor>(),
+             QColor(176, 176, 0));
+    QCOMPARE(m_list->model()->index(0, 0).data(TLogModel::ColorRole).value<QColor>(),
+             QColor(128, 128, 128));
+}
+
+void TestLogPage::pauseKeepsCounting()
+{
+    Receive("one");
+    QTRY_COMPARE(Rows(), 1);
+    m_page->setFollowing(false);
+    QVERIFY(m_page->findChild<QToolButton *>(QStringLiteral("btnPause"))->isChecked());
+    Receive("two");
+    Receive("three");
+    QCoreApplication::processEvents();
+    QCOMPARE(Rows(), 1);
+    QCOMPARE(Text("InByteCountLabel"), QStringLiteral("Received: 11"));
+    m_page->setFollowing(true);
+    QVERIFY(m_page->findChild<QToolButton *>(QStringLiteral("btnPlay"))->isChecked());
+    QCOMPARE(Rows(), 3);
+    QCOMPARE(m_list->currentIndex().row(), 2);
+}
+
+void TestLogPage::clickPausesAndDoubleClickCopies()
+{
+    Receive(">DN=1\r\n");
+    QTRY_COMPARE(Rows(), 1);
+    Q_EMIT m_list->clicked(m_list->model()->index(0, 0));
+    QVERIFY(!m_page->following());
+    m_list->setCurrentIndex(m_list->model()->index(0, 0));
+    m_page->takeSelectedRecord();
+    QCOMPARE(m_terminal->toPlainText(), QStringLiteral(">DN=1¶"));
+    m_list->setCurrentIndex(QModelIndex());
+    m_page->takeSelectedRecord();
+    QVERIFY(m_terminal->toPlainText().isEmpty());
+}
+
+void TestLogPage::counterGrouping()
+{
+    State().BytesReceived = 2500000;
+    Q_EMIT m_pipeline->logChanged();
+    QTRY_COMPARE(Text("InByteCountLabel"), QStringLiteral("Received: 2,500,000"));
+    QCOMPARE(Text("OutByteCountLabel"), QStringLiteral("Sended: 0"));
+}
+
+void TestLogPage::saveFormat()
+{
+    m_page->setHexMode(false);
+    Receive(">TW=1;2\r\n");
+    Receive("x\xE9");
+    const QString path = m_dir.filePath("traffic.log");
+    QString error;
+    QVERIFY(m_page->saveTo(path, &error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    const QList<QByteArray> lines = content.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].endsWith("\t>TW=1;2\r"));
+    QVERIFY(lines[1].endsWith("\tx\xE9\r")); // the device's byte is kept as it came
+    QCOMPARE(lines[0].indexOf('\t'), 12);
+}
+
+void TestLogPage::saveToUnwritablePath()
+{
+    Receive("abc");
+    QString error;
+    const QString path = m_dir.filePath("no/such/folder/traffic.log");
+    QVERIFY(!m_page->saveTo(path, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(State().RawChunks.size(), 1);
+}
+
+void TestLogPage::sendAndModemNeedADevice()
+{
+    m_terminal->setPlainText(">I 0");
+    m_page->sendTerminalText();
+    m_page->toggleModemOutput();
+    QCOMPARE(State().BytesSent, qint64(0));
+    QVERIFY(!m_page->showsLineEnds());
+    QVERIFY(!m_page->findChild<QToolButton *>(QStringLiteral("btnShowEnter"))->isChecked());
+}
+
+void TestLogPage::clearEmptiesTheLog()
+{
+    Receive("abc");
+    m_page->setFollowing(false);
+    m_page->clear();
+    QVERIFY(m_page->following());
+    QCOMPARE(Rows(), 0);
+    QCOMPARE(State().BytesReceived, qint64(0));
+    QCOMPARE(State().DetectionStart, 0);
+    QCOMPARE(State().Buffer.Size(), qint64(3)); // the bytes stay
+}
+
+void TestLogPage::terminalHeightLimits_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("59") << 59 << false;
+    QTest::newRow("60") << 60 << true;
+    QTest::newRow("300") << 300 << true;
+    QTest::newRow("301") << 301 << false;
+}
+
+void TestLogPage::terminalHeightLimits()
+{
+    QFETCH(int, size);
+    QFETCH(bool, accepted);
+    QCOMPARE(LogPage::terminalHeightAllowed(size), accepted);
+    QCOMPARE(size >= m_page->findChild<QWidget *>(QStringLiteral("SendPanel"))->minimumHeight() &&
+                 size <= m_page->findChild<QWidget *>(QStringLiteral("SendPanel"))->maximumHeight(),
+             accepted);
+}
+
+QTEST_MAIN(TestLogPage)
+#include "tst_logpage.moc"
