@@ -1,5 +1,6 @@
 // Values routed per second into the full monitoring page, as the decoders route them.
 #include "BenchWindow.h"
+#include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
@@ -17,7 +18,7 @@ int main(int argc, char *argv[])
     BenchWindow window;
     window->act_PageLogExecute();
     window->Pipeline()->setVersion(vtVersion1);
-    window->MainPanel->setCurrentWidget(window->InfoPanel);
+    window->MainPanel->setCurrentWidget(window->Monitor());
     QCoreApplication::processEvents();
 
     QStringList idents;

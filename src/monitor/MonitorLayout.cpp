@@ -28,11 +28,6 @@ bool hideFlag(const QDomElement &node)
     return attribute(node, QStringLiteral("hide")).trimmed().toInt(&ok) == 1 && ok;
 }
 
-QString tr(const QString &key)
-{
-    return Translate(TBaseClass::Host ? TBaseClass::Host->Language() : 0, key);
-}
-
 } // namespace
 
 bool TMonitorLayout::Build(const QByteArray &xml, QString *error) const
@@ -60,6 +55,11 @@ bool TMonitorLayout::Build(const QByteArray &xml, QString *error) const
     return true;
 }
 
+QString TMonitorLayout::tr(const QString &key) const
+{
+    return Translate(m_host.Language(), key);
+}
+
 void TMonitorLayout::BuildChildren(const QDomElement &node, QWidget *container) const
 {
     for (QDomElement child = node.firstChildElement(); !child.isNull();
@@ -68,7 +68,7 @@ void TMonitorLayout::BuildChildren(const QDomElement &node, QWidget *container) 
         const QString ident = attribute(child, QStringLiteral("ident"));
         const QString units = attribute(child, QStringLiteral("units"));
         if (kind == u"section") {
-            auto *section = new TCaptionClass(container);
+            auto *section = new TCaptionClass(container, m_host);
             section->AssignIdent(ident);
             section->AssignIcon(attribute(child, QStringLiteral("ico")));
             section->AssignCaption(tr(ident));
@@ -83,14 +83,14 @@ void TMonitorLayout::BuildChildren(const QDomElement &node, QWidget *container) 
             BuildChildren(child, section->FBody);
             section->show();
         } else if (kind == u"column") {
-            auto *column = new TColumnClass(container);
+            auto *column = new TColumnClass(container, m_host);
             column->AssignIdent(ident);
             column->FEquil = true;
             column->AssignAutoHide(hideFlag(child));
             BuildChildren(child, column->FBody);
             column->show();
         } else if (kind == u"item") {
-            auto *item = new TItemClass(container);
+            auto *item = new TItemClass(container, m_host);
             item->AssignIdent(ident);
             item->F_Units = units;
             item->FUnits = tr(units);
@@ -99,15 +99,16 @@ void TMonitorLayout::BuildChildren(const QDomElement &node, QWidget *container) 
             item->show();
         } else if (kind == u"integer" || kind == u"string" || kind == u"boolean" ||
                    kind == u"list") {
-            TControlClass *editor = kind == u"integer"
-                                        ? static_cast<TControlClass *>(new TIntegerClass(container))
-                                        : new TStringClass(container);
+            TControlClass *editor =
+                kind == u"integer"
+                    ? static_cast<TControlClass *>(new TIntegerClass(container, m_host))
+                    : new TStringClass(container, m_host);
             editor->AssignIdent(ident);
             editor->AssignUnits(kind == u"integer" ? units : tr(units));
             editor->AssignCaption(tr(ident));
             editor->show();
         } else if (kind == u"separator") {
-            (new TSeparatorClass(container))->show();
+            (new TSeparatorClass(container, m_host))->show();
         }
     }
 }

@@ -32,8 +32,8 @@ TControlClass *AsSettingEditor(QObject *object)
 
 // --- Setting editors ------------------------------------------------------------------------
 
-TControlClass::TControlClass(QWidget *parent)
-    : TBaseClass(parent)
+TControlClass::TControlClass(QWidget *parent, TElementHost &host)
+    : TBaseClass(parent, host)
 {
     FCLabel = new QLabel(this);
     FCLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -75,8 +75,7 @@ void TControlClass::ClearValue()
     const QSignalBlocker quiet(FControl); // no validation of the emptied text
     SetValue(Variant());
     FIsSet = false;
-    if (Host)
-        Host->SettingsError(FSetting, QString());
+    m_host.SettingsError(FSetting, QString());
 }
 
 void TControlClass::SetSetting(qint32 number)
@@ -110,9 +109,9 @@ bool TControlClass::eventFilter(QObject *watched, QEvent *event)
             if (!edit)
                 FControl->setEnabled(false);
             if (!edit || !edit->isReadOnly()) {
-                if (Host)
-                    Host->MainHintShow(2, Tr(QStringLiteral("mes_valuedisable"))
-                                              .replace(QStringLiteral("%s"), FCaption));
+                m_host.MainHintShow(
+                    2,
+                    Tr(QStringLiteral("mes_valuedisable")).replace(QStringLiteral("%s"), FCaption));
             }
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Leave) {
             FControl->setEnabled(true);
@@ -138,8 +137,8 @@ void TControlClass::Relayout()
     }
 }
 
-TEditBoxClass::TEditBoxClass(QWidget *parent)
-    : TControlClass(parent)
+TEditBoxClass::TEditBoxClass(QWidget *parent, TElementHost &host)
+    : TControlClass(parent, host)
 {
     auto *edit = new QLineEdit(this);
     // Validation runs also when a value arrives from outside, as for a typed one.
@@ -187,8 +186,7 @@ void TStringClass::Validate()
     else if (!FMax.isEmpty() && Variant::compare(Variant(qint64(length)), FMax) > 0)
         error = Tr(QStringLiteral("mes_valuemaxlength")) + quoted + QStringLiteral(": ") +
                 FMax.toString();
-    if (Host)
-        Host->SettingsError(FSetting, error);
+    m_host.SettingsError(FSetting, error);
 }
 
 Variant TIntegerClass::GetValue()
@@ -213,8 +211,7 @@ void TIntegerClass::Validate()
         else if (!FMax.isEmpty() && Variant::compare(number, FMax) > 0)
             error = Tr(QStringLiteral("mes_valuemax")) + quoted + FMax.toString();
     }
-    if (Host)
-        Host->SettingsError(FSetting, error);
+    m_host.SettingsError(FSetting, error);
 }
 
 void TIntegerClass::Relayout()
@@ -237,8 +234,8 @@ void TIntegerClass::Relayout()
     FULabel->setVisible(!FUnits.isEmpty());
 }
 
-TFlagClass::TFlagClass(QWidget *parent)
-    : TControlClass(parent)
+TFlagClass::TFlagClass(QWidget *parent, TElementHost &host)
+    : TControlClass(parent, host)
 {
     AttachEditor(new QCheckBox(this));
 }
@@ -288,8 +285,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override { event->ignore(); }
 };
 
-TListClass::TListClass(QWidget *parent)
-    : TControlClass(parent)
+TListClass::TListClass(QWidget *parent, TElementHost &host)
+    : TControlClass(parent, host)
 {
     auto *combo = new TMyComboBox(this);
     combo->setMaxVisibleItems(12);
@@ -348,15 +345,12 @@ void TListClass::SetSetting(qint32 number)
         Combo()->setEnabled(false);
 }
 
-TButtonClass::TButtonClass(QWidget *parent)
-    : TControlClass(parent)
+TButtonClass::TButtonClass(QWidget *parent, TElementHost &host)
+    : TControlClass(parent, host)
 {
     auto *button = new QToolButton(this);
     button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, [this] {
-        if (Host)
-            Host->Commands_Exec(FIdent);
-    });
+    connect(button, &QToolButton::clicked, this, [this] { m_host.Commands_Exec(FIdent); });
     FCLabel->hide();
     FULabel->hide();
     AttachEditor(button);

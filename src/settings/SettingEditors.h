@@ -12,7 +12,7 @@ class TControlClass : public TBaseClass
     Q_OBJECT
 
 public:
-    explicit TControlClass(QWidget *parent);
+    TControlClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::Control; }
 
     bool FIsSet = false;
@@ -52,7 +52,7 @@ class TEditBoxClass : public TControlClass
     Q_OBJECT
 
 public:
-    explicit TEditBoxClass(QWidget *parent);
+    TEditBoxClass(QWidget *parent, TElementHost &host);
     void SetValue(const Variant &value) override;
     void SetSetting(qint32 number) override;
     QLineEdit *Edit() const;
@@ -98,7 +98,7 @@ class TFlagClass : public TControlClass
     Q_OBJECT
 
 public:
-    explicit TFlagClass(QWidget *parent);
+    TFlagClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::Flag; }
     void SetValue(const Variant &value) override;
     Variant GetValue() override;
@@ -112,7 +112,7 @@ class TListClass : public TControlClass
     Q_OBJECT
 
 public:
-    explicit TListClass(QWidget *parent);
+    TListClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::List; }
     void SetValue(const Variant &value) override;
     Variant GetValue() override;
@@ -127,7 +127,7 @@ class TButtonClass : public TControlClass
     Q_OBJECT
 
 public:
-    explicit TButtonClass(QWidget *parent);
+    TButtonClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::Button; }
     void AssignCaption(const QString &caption) override;
     int FullHeight() const override { return 42; }

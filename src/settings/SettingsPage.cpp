@@ -78,9 +78,10 @@ QString hubIdent(const char *prefix, int slot, int field)
 
 } // namespace
 
-TSettingsPage::TSettingsPage(TSettingsPageHost &host, QWidget *window)
+TSettingsPage::TSettingsPage(TSettingsPageHost &host, TElementHost &elements, QWidget *window)
     : QObject(window)
     , m_host(host)
+    , m_elements(elements)
 {
     act_OpenCFG = CreateAction("act_OpenCFG", -1);
     act_SaveCFG = CreateAction("act_SaveCFG", -1);
@@ -331,7 +332,7 @@ void TSettingsPage::ControlsLoadSettings(const QString &type)
         SectionTabs.append(tab);
     }
     for (qsizetype i = 0; i < sections.size(); ++i) {
-        auto *column = new TColumnClass(PanelT1);
+        auto *column = new TColumnClass(PanelT1, m_elements);
         column->hide();
         column->installEventFilter(this);
         SectionTabs[i]->FWinControl = column;
@@ -348,7 +349,7 @@ void TSettingsPage::BuildSection(const QJsonObject &section, TColumnClass *colum
 {
     for (const QJsonValue &value : section.value(u"subSectionList").toArray()) {
         const QJsonObject subSection = value.toObject();
-        auto *block = new TCaptionClass(column->FBody);
+        auto *block = new TCaptionClass(column->FBody, m_elements);
         block->setProperty("Tag", -1); // a caption of the settings page, re-captioned by FDict
         const QString id = subSection.value(u"id").toString();
         block->AssignIdent(id);
@@ -373,26 +374,26 @@ void TSettingsPage::BuildEditor(const QString &alias, const QJsonObject &view, Q
     TControlClass *editor = nullptr;
     switch (row.Control) {
     case ControlString: {
-        auto *text = new TStringClass(block);
+        auto *text = new TStringClass(block, m_elements);
         text->FMax = textLimit(view.value(u"setting")[u"length"]);
         editor = text;
         break;
     }
     case ControlInteger: {
-        auto *number = new TIntegerClass(block);
+        auto *number = new TIntegerClass(block, m_elements);
         number->FMin = viewLimit(view.value(u"min"), row.Min);
         number->FMax = viewLimit(view.value(u"max"), row.Max);
         editor = number;
         break;
     }
     case ControlFlag: {
-        auto *flag = new TFlagClass(block);
+        auto *flag = new TFlagClass(block, m_elements);
         flag->FBit = row.Bit;
         editor = flag;
         break;
     }
     case ControlList: {
-        auto *list = new TListClass(block);
+        auto *list = new TListClass(block, m_elements);
         for (const QJsonValue &item : dictionaries.value(alias)) {
             const QJsonValue number = item[u"number"];
             list->AddDicItem(number.isDouble() ? qint32(number.toInteger()) : -1,
@@ -402,7 +403,7 @@ void TSettingsPage::BuildEditor(const QString &alias, const QJsonObject &view, Q
         break;
     }
     case ControlButton:
-        editor = new TButtonClass(block);
+        editor = new TButtonClass(block, m_elements);
         break;
     default:
         return;
@@ -487,6 +488,15 @@ void TSettingsPage::ShowSettingsAccess(bool haveSettings)
 TBaseClass *TSettingsPage::Editor(const QString &alias) const
 {
     return AsSettingEditor(m_host.VisualFind(m_host.Window(), alias));
+}
+
+TControlClass *TSettingsPage::EditorOf(qint32 number) const
+{
+    for (const TSetting &row : SettingTable.Rows()) {
+        if (row.Number == number && AsSettingEditor(row.WinControl))
+            return row.WinControl;
+    }
+    return nullptr;
 }
 
 TApplyResult TSettingsPage::Refuse(int kind, const QString &key)
@@ -578,7 +588,7 @@ void TSettingsPage::PasswordChanged()
     SettingsToolsPanel->setVisible(access.Tools);
     PanelT1->setEnabled(access.EditorsOn);
     SlideToolsPanel(readLocked ? 1 : ToolsHeight);
-    if (auto *password = qobject_cast<TStringClass *>(m_host.VisualFind(PanelT1, PasswordNumber));
+    if (auto *password = qobject_cast<TStringClass *>(EditorOf(PasswordNumber));
         password && password->Kind() == TElementKind::String) {
         password->Edit()->setEchoMode(access.MaskPassword ? QLineEdit::Password
                                                           : QLineEdit::Normal);

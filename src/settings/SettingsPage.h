@@ -12,6 +12,8 @@ class QLineEdit;
 class QVariantAnimation;
 class TBaseClass;
 class TColumnClass;
+class TControlClass;
+class TElementHost;
 class TPortInfo;
 class TSettingsPageHost;
 class TSpeedButton;
@@ -35,7 +37,8 @@ class TSettingsPage : public QObject
     Q_OBJECT
 
 public:
-    TSettingsPage(TSettingsPageHost &host, QWidget *window);
+    // The editors report to `elements`.
+    TSettingsPage(TSettingsPageHost &host, TElementHost &elements, QWidget *window);
     ~TSettingsPage() override;
 
     // --- Widgets -------------------------------------------------------------------------
@@ -130,6 +133,8 @@ private:
     void SlideToolsPanel(int height);
     // The setting editor named `alias`, as the routing finds it.
     TBaseClass *Editor(const QString &alias) const;
+    // The first editor of setting `number`.
+    TControlClass *EditorOf(qint32 number) const;
     QByteArray ComposeImage() const;
     TApplyResult WriteHub(TPortInfo &device);
     // Shows why nothing was written.
@@ -142,6 +147,7 @@ private:
     void TraceError(int number);
 
     TSettingsPageHost &m_host;
+    TElementHost &m_elements;
     TSettingsErrors m_errors;
     QVariantAnimation *m_toolsSlide = nullptr;
     QList<QPointer<TColumnClass>> m_columns;

@@ -28,7 +28,6 @@ public:
     virtual bool VisualSetValue(const QString &name, const Variant &value, const QString &alternate,
                                 QRgb color) = 0;
     virtual TBaseClass *VisualFind(const QWidget *parent, const QString &name) const = 0;
-    virtual TBaseClass *VisualFind(const QWidget *parent, qint32 number) const = 0;
     // The window: where editors are looked up, and the parent of the file dialogs.
     virtual QWidget *Window() = 0;
 };

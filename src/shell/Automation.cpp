@@ -3,6 +3,7 @@
 #include "core/Trace.h"
 #include "link/PortInfo.h"
 #include "log/LogPage.h"
+#include "monitor/MonitorPage.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingEditors.h"
 #include "settings/SettingsPage.h"
@@ -455,7 +456,7 @@ void TAutomation::Page(const QString &name)
         target = m_window.WellcomePanel;
     } else if (name == u"monitor") {
         m_window.act_PageInfoExecute();
-        target = m_window.InfoPanel;
+        target = m_window.Monitor();
     } else if (name == u"settings") {
         m_window.act_PageSettingsExecute();
         target = m_window.SettingsPanel;

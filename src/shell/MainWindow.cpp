@@ -8,6 +8,8 @@
 #include "link/PortDiscovery.h"
 #include "link/PortInfo.h"
 #include "log/LogPage.h"
+#include "monitor/MonitorPage.h"
+#include "monitor/ValueRouter.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
 #include "protocol/version1/Version1.h"
@@ -15,7 +17,6 @@
 #include "protocol/version3/Version3.h"
 #include "settings/SettingsPage.h"
 #include "shell/DeviceTile.h"
-#include "ui/ElementIndex.h"
 #include "ui/Elements.h"
 #include "ui/FileDialogs.h"
 #include "ui/FormHelpers.h"
@@ -71,9 +72,8 @@ void paintPanel(QWidget *widget, const QColor &color)
 TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, QWidget *parent)
     : QWidget(parent)
     , m_enumerator(enumerator ? std::move(enumerator) : CreatePortEnumerator(options))
-    , m_routeCache(std::make_unique<TRouteCache>())
+    , m_router(std::make_unique<ValueRouter>(*this, *this))
 {
-    TBaseClass::Host = this;
     m_update = new TUpdateService(*this, options.UpdateUrl, options.ConfigUrl, this);
     m_operations = new TOperations(*this, this);
     m_pipeline = new ReceivePipeline(*this, this);
@@ -104,7 +104,7 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
     SetLanguage(options.Language);
 
     act_PageWellcomeExecute();
-    ControlsLoadMonitor();
+    m_monitor->build();
     UpdatePortListUSB();
 
     for (TSpeedButton *tool : m_settings->ToolButtons())
@@ -115,8 +115,6 @@ TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, Q
 
 TMF::~TMF()
 {
-    // Elements go with the window's children; they must not report back meanwhile.
-    TBaseClass::Host = nullptr;
     delete m_devices;
 }
 
@@ -197,7 +195,7 @@ void TMF::act_PageInfoExecute()
         MainHintShow(2, Tr(QStringLiteral("mes_windownotallow")));
         return;
     }
-    ShowPage(InfoPanel, btnInfo);
+    ShowPage(m_monitor, btnInfo);
 }
 
 void TMF::act_PageSettingsExecute()
@@ -261,12 +259,6 @@ bool TMF::SetValueOut(bool value)
 {
     m_commands->SetOut0(value);
     return true;
-}
-
-void TMF::ClearPanel(QWidget *panel)
-{
-    Form::destroyChildren(panel);
-    panel->update();
 }
 
 void TMF::CloseButtonClick()
@@ -544,18 +536,6 @@ bool TMF::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == CaptionPanel && event->type() == QEvent::Resize && !ProgressPanel->isVisible())
         SetLanguageIndicator(0, 0);
-    if (watched == PanelS3 && event->type() == QEvent::MouseButtonPress) {
-        // Only a click on the panel's own background, not one that an item let through.
-        const auto *click = static_cast<QMouseEvent *>(event);
-        if (!PanelS3->childAt(click->position().toPoint()))
-            PanelS3Click();
-        return false;
-    }
-    if ((watched == InfoPanel || watched == WellcomePanel) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
-        InfoPanelResize();
-        return false;
-    }
 
     const auto style = [this, watched] {
         if (watched == CaptionPanel)
@@ -766,6 +746,75 @@ QString TMF::ChooseFirmwareFile()
     return FileDialogs::AskOpen(this, FileDialogs::OpenKind::Firmware);
 }
 
+// --- Named value routing -------------------------------------------------------------------
+
+namespace {
+
+QString colorText(QRgb color)
+{
+    return QStringLiteral("#%1").arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+TBaseClass *TMF::VisualFind(const QWidget *parent, const QString &name) const
+{
+    return m_router->find(parent, name);
+}
+
+bool TMF::VisualSetValue(const QString &name, const Variant &value, const QString &alternate,
+                         QRgb color)
+{
+    bool hit = false;
+    if (m_pipeline->version() != vtDetect) {
+        if (TPortInfo *device = Q()) {
+            const QString folded = foldAsciiCase(name);
+            if (folded == u"_deviceid")
+                device->SetDeviceName(value.toString());
+            else if (folded == u"_devicetype")
+                device->SetDeviceVer(value.toString());
+            else if (folded == u"_softversion")
+                device->SetDeviceSOFT(value.toString());
+            else if (folded == u"_deviceimei")
+                device->SetDeviceIMEI(value.toString());
+        }
+        hit = m_router->route(name, value, alternate, color);
+    }
+    if (Trace::enabled())
+        Trace::write({{QStringLiteral("t"), QStringLiteral("value")},
+                      {QStringLiteral("ident"), name},
+                      {QStringLiteral("text"), value.toString()},
+                      {QStringLiteral("color"), colorText(color)},
+                      {QStringLiteral("alt"), alternate},
+                      {QStringLiteral("hit"), hit}});
+    return hit;
+}
+
+bool TMF::EnsureDisplayItem(const QString &ident, const QString &section, const QString &newCaption)
+{
+    return m_router->ensureDisplayItem(ident, section, newCaption);
+}
+
+void TMF::SetItemCaption(const QString &ident, const QString &caption)
+{
+    m_router->setItemCaption(ident, caption);
+}
+
+void TMF::SetItemUnits(const QString &ident, const QString &units)
+{
+    m_router->setItemUnits(ident, units);
+}
+
+bool TMF::ClearSensorResults()
+{
+    return m_router->clearSensorResults();
+}
+
+void TMF::AddSensorResult(const QString &ident, const QString &caption)
+{
+    m_router->addSensorResult(ident, caption);
+}
+
 // --- Receive pipeline ---------------------------------------------------------------------------
 
 TReceiveState &TMF::Receive()
@@ -789,7 +838,7 @@ void TMF::ConnectPipeline()
 
 void TMF::VersionChanged(TVersionType version, bool differs)
 {
-    ClearControlsRecursive(this);
+    ValueRouter::clearValues(this);
     if (differs)
         m_settings->FSettingsReady = false;
 }

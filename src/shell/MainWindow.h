@@ -33,7 +33,8 @@ class DeviceList;
 class DeviceTile;
 class TSpeedButton;
 class TBaseClass;
-class TRouteCache;
+class ValueRouter;
+class MonitorPage;
 class ReceivePipeline;
 class TCommands;
 class TOperations;
@@ -95,12 +96,12 @@ public:
     // --- Receive pipeline ----------------------------------------------------------------
     ReceivePipeline *Pipeline() const { return m_pipeline; }
     LogPage *Log() const { return m_log; }
+    MonitorPage *Monitor() const { return m_monitor; }
 
     // --- Named value routing ------------------------------------------------------------
     // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
     // child before a later one.
     TBaseClass *VisualFind(const QWidget *parent, const QString &name) const override;
-    TBaseClass *VisualFind(const QWidget *parent, qint32 number) const override;
     bool VisualSetValue(const QString &name, const Variant &value, const QString &alternate,
                         QRgb color) override;
     bool EnsureDisplayItem(const QString &ident, const QString &section,
@@ -109,9 +110,6 @@ public:
     void SetItemUnits(const QString &ident, const QString &units) override;
     bool ClearSensorResults() override;
     void AddSensorResult(const QString &ident, const QString &caption) override;
-    // Every display item and setting editor under `control` loses its value.
-    void ClearControlsRecursive(QWidget *control);
-    void InfoPanelResize();
     void SettingsError(int number, const QString &text) override;
     void SettingsBlock(const QByteArray &image) override;
     void SettingsReported() override;
@@ -134,8 +132,6 @@ public:
 
     void UpdateCaption();
     bool SetValueOut(bool value) override;
-    // Destroys every child of `panel`, last first.
-    void ClearPanel(QWidget *panel);
     void CloseButtonClick();
 
     // --- Language ------------------------------------------------------------------------
@@ -170,11 +166,10 @@ public:
     QWidget *Window() override { return this; }
     // Ctrl+Shift+Q: the hidden service page and the OUT0 switch.
     void act_debugExecute();
-    // A click on the background of the monitoring page's third column.
+    // The monitoring page's switch of the terminal's output.
     void PanelS3Click();
     // The service page's switch of a hub to generation 1.
     void Button7Click();
-    void ControlsLoadMonitor();
     void ControlsLoadSettings(const QString &type) override;
     // Re-evaluates the three answers and redraws the welcome page.
     void UpdateWellcome() override;
@@ -217,7 +212,6 @@ public:
     QWidget *LPanel = nullptr;
     QStackedWidget *MainPanel = nullptr;
     QWidget *WellcomePanel = nullptr;
-    QWidget *InfoPanel = nullptr;
     QWidget *SettingsPanel = nullptr;
     QWidget *FuelPanel = nullptr;
     TSpeedButton *btnWellcome = nullptr;
@@ -235,11 +229,6 @@ public:
     // Welcome page
     QLabel *PathLabel = nullptr;
     QToolButton *ButtonFon = nullptr;
-    // Monitoring page
-    QWidget *PanelS1 = nullptr;
-    QWidget *PanelS2 = nullptr;
-    QWidget *PanelS3 = nullptr;
-    QWidget *PanelS4 = nullptr;
     // Actions, each carrying its "Tag" property (-1: the caption stays, only the hint is set).
     QList<QAction *> ActionList;
     QAction *act_PageWellcome = nullptr;
@@ -305,7 +294,8 @@ private:
     // A new generation: the values shown before go, and the log shows that generation's packets.
     void VersionChanged(TVersionType version, bool differs);
 
-    std::unique_ptr<TRouteCache> m_routeCache;
+    std::unique_ptr<ValueRouter> m_router;
+    MonitorPage *m_monitor = nullptr;
     int m_hopCounter = 0;
     bool m_painted = false;
     QString m_lastHint;

@@ -2,6 +2,7 @@
 #include "commands/Commands.h"
 #include "core/Process.h"
 #include "log/LogPage.h"
+#include "monitor/MonitorPage.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -100,7 +101,7 @@ void TMF::CreateForm()
     connect(m_log, &LogPage::hint, this, &TMF::MainHintShow);
     CreateFuelPage();
     m_pages = {{WellcomePanel, btnWellcome, QStringLiteral("WELLCOME")},
-               {InfoPanel, btnInfo, QStringLiteral("INFO")},
+               {m_monitor, btnInfo, QStringLiteral("INFO")},
                {SettingsPanel, BtnCONFIG, QStringLiteral("CONFIG")},
                {m_log, BtnLog, QStringLiteral("LOG")},
                {FuelPanel, btnFuel, QStringLiteral("FUEL")}};
@@ -249,20 +250,13 @@ void TMF::CreateWelcomePage()
 
 void TMF::CreateMonitoringPage()
 {
-    InfoPanel = panel(QStringLiteral("InfoPanel"), this);
-    InfoPanel->setAutoFillBackground(false);
-    PanelS1 = panel(QStringLiteral("PanelS1"), InfoPanel);
-    PanelS2 = panel(QStringLiteral("PanelS2"), InfoPanel);
-    PanelS3 = panel(QStringLiteral("PanelS3"), InfoPanel);
-    PanelS4 = panel(QStringLiteral("PanelS4"), InfoPanel);
-    PanelS3->installEventFilter(this);
-    InfoPanel->installEventFilter(this);
-    WellcomePanel->installEventFilter(this);
+    m_monitor = new MonitorPage(*this, this);
+    connect(m_monitor, &MonitorPage::outputSwitchClicked, this, &TMF::PanelS3Click);
 }
 
 void TMF::CreateSettingsPage()
 {
-    m_settings = new TSettingsPage(*this, this);
+    m_settings = new TSettingsPage(*this, *this, this);
     SettingsPanel = m_settings->SettingsPanel;
     ActionList.append(m_settings->Actions());
     const QList<TSpeedButton *> tools = m_settings->ToolButtons();

@@ -20,8 +20,6 @@
 
 #include <cmath>
 
-TElementHost *TBaseClass::Host = nullptr;
-
 TBaseClass *AsElement(QObject *object)
 {
     return qobject_cast<TBaseClass *>(object);
@@ -46,8 +44,9 @@ int rounded(double value)
 
 // --- TBaseClass -----------------------------------------------------------------------------
 
-TBaseClass::TBaseClass(QWidget *parent)
+TBaseClass::TBaseClass(QWidget *parent, TElementHost &host)
     : QWidget(parent)
+    , m_host(host)
 {
 }
 
@@ -56,9 +55,9 @@ TBaseClass::~TBaseClass()
     TElementIndex::Instance().Remove(this, FIdent);
 }
 
-QString TBaseClass::Tr(const QString &key)
+QString TBaseClass::Tr(const QString &key) const
 {
-    return Translate(Host ? Host->Language() : 0, key);
+    return Translate(m_host.Language(), key);
 }
 
 void TBaseClass::AddDicItem(qint32 id, const QString &dict)
@@ -144,8 +143,8 @@ void TBaseClass::resizeEvent(QResizeEvent *event)
 
 // --- TItemClass -----------------------------------------------------------------------------
 
-TItemClass::TItemClass(QWidget *parent)
-    : TBaseClass(parent)
+TItemClass::TItemClass(QWidget *parent, TElementHost &host)
+    : TBaseClass(parent, host)
 {
     setMouseTracking(false);
     resize(width(), 22);
@@ -234,15 +233,14 @@ void TItemClass::mouseDoubleClickEvent(QMouseEvent *)
 {
     const QString text = FValue.toString();
     QApplication::clipboard()->setText(text);
-    if (Host)
-        Host->MainHintShow(2, Tr(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"") +
-                                  text + u'"');
+    m_host.MainHintShow(2, Tr(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"") + text +
+                               u'"');
 }
 
 // --- TCaptionClass --------------------------------------------------------------------------
 
-TCaptionClass::TCaptionClass(QWidget *parent)
-    : TBaseClass(parent)
+TCaptionClass::TCaptionClass(QWidget *parent, TElementHost &host)
+    : TBaseClass(parent, host)
 {
     FHeader = new QWidget(this);
     FHeader->setObjectName(QStringLiteral("Header"));
@@ -365,14 +363,14 @@ void TCaptionClass::Relayout()
 
 // --- TSeparatorClass, TColumnClass ----------------------------------------------------------
 
-TSeparatorClass::TSeparatorClass(QWidget *parent)
-    : TBaseClass(parent)
+TSeparatorClass::TSeparatorClass(QWidget *parent, TElementHost &host)
+    : TBaseClass(parent, host)
 {
     resize(width(), 8);
 }
 
-TColumnClass::TColumnClass(QWidget *parent)
-    : TBaseClass(parent)
+TColumnClass::TColumnClass(QWidget *parent, TElementHost &host)
+    : TBaseClass(parent, host)
 {
     FBody = body(this);
 }

@@ -40,11 +40,9 @@ class TBaseClass : public QWidget
     Q_OBJECT
 
 public:
-    explicit TBaseClass(QWidget *parent);
+    // `host` hears what the element reports and speaks its language; it outlives the element.
+    TBaseClass(QWidget *parent, TElementHost &host);
     ~TBaseClass() override;
-
-    // The window every element reports to; set once by the window.
-    static TElementHost *Host;
 
     virtual TElementKind Kind() const { return TElementKind::Base; }
 
@@ -85,7 +83,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    static QString Tr(const QString &key);
+    QString Tr(const QString &key) const;
+
+    TElementHost &m_host;
 };
 
 // A read-only value of the monitoring page: caption, value and units on one line.
@@ -94,7 +94,7 @@ class TItemClass : public TBaseClass
     Q_OBJECT
 
 public:
-    explicit TItemClass(QWidget *parent);
+    TItemClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::Item; }
 
     QString F_Units; // units key as the layout writes it
@@ -119,7 +119,7 @@ class TCaptionClass : public TBaseClass
     Q_OBJECT
 
 public:
-    explicit TCaptionClass(QWidget *parent);
+    TCaptionClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::Caption; }
 
     QLabel *FImage = nullptr;
@@ -154,7 +154,7 @@ class TSeparatorClass : public TBaseClass
     Q_OBJECT
 
 public:
-    explicit TSeparatorClass(QWidget *parent);
+    TSeparatorClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::Separator; }
 };
 
@@ -164,7 +164,7 @@ class TColumnClass : public TBaseClass
     Q_OBJECT
 
 public:
-    explicit TColumnClass(QWidget *parent);
+    TColumnClass(QWidget *parent, TElementHost &host);
     TElementKind Kind() const override { return TElementKind::Column; }
 
     bool FEquil = false;

@@ -30,20 +30,18 @@ private:
 
 void TestMonitorLayout::init()
 {
-    TBaseClass::Host = &m_host;
     m_panel = new QWidget;
 }
 
 void TestMonitorLayout::cleanup()
 {
     delete m_panel;
-    TBaseClass::Host = nullptr;
 }
 
 QList<TBaseClass *> TestMonitorLayout::Build(const QByteArray &xml)
 {
     QString error;
-    TMonitorLayout({{QStringLiteral("panels1"), m_panel}}).Build(xml, &error);
+    TMonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host).Build(xml, &error);
     return m_panel->findChildren<TBaseClass *>(Qt::FindDirectChildrenOnly);
 }
 
@@ -126,11 +124,11 @@ void TestMonitorLayout::unknownThingsAreSkipped()
 void TestMonitorLayout::malformedLayoutBuildsNothing()
 {
     QString error;
-    QVERIFY(!TMonitorLayout({{QStringLiteral("panels1"), m_panel}})
+    QVERIFY(!TMonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host)
                  .Build("<root><panel name=\"PanelS1\"><item></root>", &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(m_panel->findChildren<TBaseClass *>().isEmpty());
-    QVERIFY(!TMonitorLayout({{QStringLiteral("panels1"), m_panel}})
+    QVERIFY(!TMonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host)
                  .Build("<layout><panel name=\"PanelS1\"><item/></panel></layout>", &error));
 }
 

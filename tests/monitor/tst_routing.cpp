@@ -1,19 +1,12 @@
-#include "core/Process.h"
-#include "core/Trace.h"
-#include "link/DeviceList.h"
-#include "link/PortInfo.h"
-#include "protocol/ReceivePipeline.h"
+#include "i18n/Dictionary.h"
+#include "monitor/MonitorPage.h"
+#include "monitor/ValueRouter.h"
 #include "settings/SettingEditors.h"
-#include "shell/MainWindow.h"
-#include "support/FakePorts.h"
+#include "support/FakeElementHost.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
-#include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestRouting : public QObject
@@ -21,114 +14,84 @@ class TestRouting : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
-    void nothingWhileDetecting();
-    void identityReachesTheDevice();
     void sectionsAndButtonsAreNeverHit();
     void shallowerAndEarlierWin();
     void indexFollowsRenameAndDestruction();
     void emptyValueHidesTheItem();
-    void valuesGoToTheTrace();
+    void itemsAndSensorsAddedAtRunTime();
+    void clearingKeepsTheElements();
     void fourthColumnAppearsWithContent();
     void layoutBuildsTheShippedPage();
 
 private:
-    TItemClass *Item(const QString &ident);
-    QTemporaryDir m_dir;
-    PtyPair *m_pty = nullptr;
-    TMF *m_window = nullptr;
+    TItemClass *Item(const QString &ident) const;
+    TCaptionClass *Section(const QString &ident) const;
+    FakeElementHost m_host;
+    std::unique_ptr<MonitorPage> m_page;
+    std::unique_ptr<ValueRouter> m_router;
 };
-
-void TestRouting::initTestCase()
-{
-    Process::InitDataFolder(m_dir.filePath("data"));
-    QLocale::setDefault(QLocale::c());
-}
 
 void TestRouting::init()
 {
-    m_pty = new PtyPair;
-    TOptions options;
-    options.Language = 1;
-    auto ports = std::make_unique<FakePorts>();
-    ports->Plug(*m_pty);
-    m_window = new TMF(options, std::move(ports));
-    m_window->resize(1200, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_host = FakeElementHost();
+    m_page = std::make_unique<MonitorPage>(m_host);
+    m_page->resize(1100, 700);
+    m_page->build();
+    m_page->show();
+    m_router = std::make_unique<ValueRouter>(*m_page, m_host);
 }
 
 void TestRouting::cleanup()
 {
-    delete m_window;
-    delete m_pty;
-    Trace::close();
+    m_router.reset();
+    m_page.reset();
 }
 
-TItemClass *TestRouting::Item(const QString &ident)
+TItemClass *TestRouting::Item(const QString &ident) const
 {
-    TBaseClass *element = m_window->VisualFind(m_window, ident);
+    TBaseClass *element = m_router->find(ident);
     return element && element->Kind() == TElementKind::Item ? static_cast<TItemClass *>(element)
                                                             : nullptr;
 }
 
-void TestRouting::nothingWhileDetecting()
+TCaptionClass *TestRouting::Section(const QString &ident) const
 {
-    QCOMPARE(m_window->Pipeline()->version(), vtDetect);
-    QVERIFY(
-        !m_window->VisualSetValue("_DeviceID", Variant(QStringLiteral("12345")), {}, ElementGreen));
-    QVERIFY(m_window->Q()->DeviceName().isEmpty());
-    QVERIFY(Item("_DeviceID")->FValue.isEmpty());
-}
-
-void TestRouting::identityReachesTheDevice()
-{
-    m_window->Pipeline()->setVersion(vtVersion1);
-    QVERIFY(!m_window->VisualSetValue("_devicetype", Variant(QStringLiteral("206")), {},
-                                      ElementGreen)); // no element of that name
-    QCOMPARE(m_window->Q()->FDeviceVer, QStringLiteral("206"));
-    QVERIFY(m_window->VisualSetValue("_DEVICEIMEI", Variant(QStringLiteral("356938035643809")), {},
-                                     ElementGreen));
-    QCOMPARE(m_window->Q()->DeviceIMEI(), QStringLiteral("356938035643809"));
-    m_window->SetPortIndex(-1);
-    QVERIFY(
-        m_window->VisualSetValue("_DeviceID", Variant(QStringLiteral("777")), {}, ElementGreen));
-    QCOMPARE(Item("_DeviceID")->FValue.toString(), QStringLiteral("777"));
-    QVERIFY(m_window->Devices()->device(0)->DeviceName().isEmpty());
+    TBaseClass *element = m_router->find(ident);
+    return element && element->Kind() == TElementKind::Caption
+               ? static_cast<TCaptionClass *>(element)
+               : nullptr;
 }
 
 void TestRouting::sectionsAndButtonsAreNeverHit()
 {
-    m_window->Pipeline()->setVersion(vtVersion1);
-    QVERIFY(!m_window->VisualSetValue("_GSMModem", Variant(1), {}, ElementGreen));
-    auto *section = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_GSMModem"));
+    QVERIFY(!m_router->route("_GSMModem", Variant(1), {}, ElementGreen));
+    TCaptionClass *section = Section("_GSMModem");
     QVERIFY(section->FValue.isEmpty());
-    auto *button = new TButtonClass(section->FBody);
+    auto *button = new TButtonClass(section->FBody, m_host);
     button->AssignIdent("FindSensors250");
-    QVERIFY(!m_window->VisualSetValue("FindSensors250", Variant(1), {}, ElementGreen));
-    QVERIFY(!m_window->VisualSetValue("no such element", Variant(1), {}, ElementGreen));
+    QVERIFY(!m_router->route("FindSensors250", Variant(1), {}, ElementGreen));
+    QVERIFY(!m_router->route("no such element", Variant(1), {}, ElementGreen));
 }
 
 void TestRouting::shallowerAndEarlierWin()
 {
-    m_window->Pipeline()->setVersion(vtVersion1);
-    auto *section = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_GSMModem"));
+    TCaptionClass *section = Section("_GSMModem");
     // A deeper item of the same name, created before a shallower one.
-    auto *inner = new TCaptionClass(section->FBody);
-    auto *deep = new TItemClass(inner->FBody);
+    auto *inner = new TCaptionClass(section->FBody, m_host);
+    auto *deep = new TItemClass(inner->FBody, m_host);
     deep->AssignIdent("twin");
-    auto *shallow = new TItemClass(section->FBody);
+    auto *shallow = new TItemClass(section->FBody, m_host);
     shallow->AssignIdent("TWIN");
-    auto *later = new TItemClass(section->FBody);
+    auto *later = new TItemClass(section->FBody, m_host);
     later->AssignIdent("twin");
-    QVERIFY(m_window->VisualSetValue("Twin", Variant(5), {}, ElementGreen));
+    QVERIFY(m_router->route("Twin", Variant(5), {}, ElementGreen));
     QCOMPARE(shallow->FValue.toString(), QStringLiteral("5"));
     QVERIFY(deep->FValue.isEmpty());
     QVERIFY(later->FValue.isEmpty());
     delete shallow;
-    QVERIFY(m_window->VisualSetValue("twin", Variant(6), {}, ElementGreen));
+    QVERIFY(m_router->route("twin", Variant(6), {}, ElementGreen));
     QCOMPARE(later->FValue.toString(), QStringLiteral("6"));
     QVERIFY(deep->FValue.isEmpty());
 }
@@ -138,28 +101,25 @@ void TestRouting::indexFollowsRenameAndDestruction()
     // The same name objects, routed again and again as the decoders do.
     const QString speed = QStringLiteral("_Speed");
     const QString renamed = QStringLiteral("_speedrenamed");
-    m_window->Pipeline()->setVersion(vtVersion1);
-    QVERIFY(m_window->VisualSetValue(speed, Variant(1), {}, ElementGreen));
+    QVERIFY(m_router->route(speed, Variant(1), {}, ElementGreen));
     TItemClass *item = Item(speed);
     item->AssignIdent("_SpeedRenamed");
-    QVERIFY(!m_window->VisualSetValue(speed, Variant(1), {}, ElementGreen));
-    QVERIFY(m_window->VisualSetValue(renamed, Variant(2), {}, ElementGreen));
+    QVERIFY(!m_router->route(speed, Variant(1), {}, ElementGreen));
+    QVERIFY(m_router->route(renamed, Variant(2), {}, ElementGreen));
     QCOMPARE(item->FValue.toString(), QStringLiteral("2"));
     delete item;
-    QVERIFY(!m_window->VisualSetValue(renamed, Variant(3), {}, ElementGreen));
-    auto *section = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_GSMModem"));
-    auto *newcomer = new TItemClass(section->FBody);
+    QVERIFY(!m_router->route(renamed, Variant(3), {}, ElementGreen));
+    auto *newcomer = new TItemClass(Section("_GSMModem")->FBody, m_host);
     newcomer->AssignIdent(speed);
-    QVERIFY(m_window->VisualSetValue(speed, Variant(4), {}, ElementGreen));
+    QVERIFY(m_router->route(speed, Variant(4), {}, ElementGreen));
     QCOMPARE(newcomer->FValue.toString(), QStringLiteral("4"));
 }
 
 void TestRouting::emptyValueHidesTheItem()
 {
-    m_window->Pipeline()->setVersion(vtVersion1);
     TItemClass *speed = Item("_Speed");
     QCOMPARE(speed->height(), 0);
-    QVERIFY(m_window->VisualSetValue("_Speed", Variant(12.5), "fast", ElementRed));
+    QVERIFY(m_router->route("_Speed", Variant(12.5), "fast", ElementRed));
     QCOMPARE(speed->height(), 22);
     QCOMPARE(speed->FColor, QColor(ElementRed));
     QCOMPARE(speed->FValueAlter.toString(), QStringLiteral("fast"));
@@ -170,44 +130,58 @@ void TestRouting::emptyValueHidesTheItem()
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(speed, &leave);
     QCOMPARE(speed->PaintedValue(), QStringLiteral("12.5 km/h"));
-    QVERIFY(m_window->VisualSetValue("_Speed", Variant(), {}, ElementGreen));
+    QVERIFY(m_router->route("_Speed", Variant(), {}, ElementGreen));
     QCOMPARE(speed->height(), 0);
 }
 
-void TestRouting::valuesGoToTheTrace()
+void TestRouting::itemsAndSensorsAddedAtRunTime()
 {
-    m_window->Pipeline()->setVersion(vtVersion1);
-    const QString path = m_dir.filePath("values.jsonl");
-    QVERIFY(Trace::open(path));
-    m_window->VisualSetValue("_Speed", Variant(12.5), {}, ElementGreen);
-    m_window->VisualSetValue("_Nothing", Variant(QStringLiteral("x")), "alt", ElementGrey);
-    Trace::close();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-    QCOMPARE(
-        lines[0],
-        QByteArray(
-            R"({"t":"value","ident":"_Speed","text":"12.5","color":"#5AB762","alt":"","hit":true})"));
-    const QJsonObject miss = QJsonDocument::fromJson(lines[1]).object();
-    QCOMPARE(miss.value("hit").toBool(), false);
-    QCOMPARE(miss.value("color").toString(), QStringLiteral("#4B565C"));
-    QCOMPARE(miss.value("alt").toString(), QStringLiteral("alt"));
+    // A display item joins an existing section, once; nothing joins a missing one.
+    QVERIFY(m_router->ensureDisplayItem("_Fuel9", "_InputOutput", "Fuel 9"));
+    TItemClass *fuel = Item("_Fuel9");
+    QVERIFY(fuel && fuel->FAutoHide);
+    QCOMPARE(fuel->parentWidget(), Section("_InputOutput")->FBody);
+    QVERIFY(m_router->ensureDisplayItem("_Fuel9", "_InputOutput", "again"));
+    QCOMPARE(Item("_Fuel9"), fuel);
+    QVERIFY(!m_router->ensureDisplayItem("_Fuel10", "no such section", "Fuel 10"));
+    QVERIFY(!m_router->ensureDisplayItem("_GSMModem", "_InputOutput", "a section"));
+    m_router->setItemCaption("_Fuel9", "Fuel level 9");
+    m_router->setItemUnits("_Fuel9", "l");
+    QCOMPARE(fuel->FCaption, QStringLiteral("Fuel level 9"));
+    QCOMPARE(fuel->PaintedValue(), Translate(1, "Nodata"));
+
+    // The search list needs its section.
+    QVERIFY(!m_router->clearSensorResults());
+    auto *results = new TCaptionClass(m_page.get(), m_host);
+    results->AssignIdent("SensorResult");
+    m_router->addSensorResult("FindResultSensors1", "TH 1");
+    m_router->addSensorResult("FindResultSensors2", "TH 2");
+    QCOMPARE(results->FBody->findChildren<TStringClass *>().size(), 2);
+    QVERIFY(m_router->route("FindResultSensors2", Variant(QStringLiteral("00AB")), {}, 0));
+    QVERIFY(m_router->clearSensorResults());
+    QVERIFY(results->FBody->findChildren<TStringClass *>().isEmpty());
+}
+
+void TestRouting::clearingKeepsTheElements()
+{
+    m_router->route("_Speed", Variant(12), {}, ElementGreen);
+    ValueRouter::clearValues(m_page.get());
+    QVERIFY(Item("_Speed")->FValue.isEmpty());
+    QVERIFY(m_router->route("_Speed", Variant(13), {}, ElementGreen));
 }
 
 void TestRouting::fourthColumnAppearsWithContent()
 {
-    m_window->act_PageWellcomeExecute();
-    QCoreApplication::processEvents();
-    QVERIFY(!m_window->PanelS4->isVisibleTo(m_window->InfoPanel));
-    const int third = m_window->PanelS3->width();
-    QVERIFY(third >= (m_window->MainPanel->width() - 10) / 3);
-    m_window->Pipeline()->setVersion(vtVersion1);
-    m_window->VisualSetValue("_CanSpeed", Variant(80), {}, ElementGreen);
-    QTRY_VERIFY(m_window->PanelS4->isVisibleTo(m_window->InfoPanel));
-    QCOMPARE(m_window->PanelS1->width(), (m_window->MainPanel->width() - 15) / 4);
-    m_window->VisualSetValue("_CanSpeed", Variant(), {}, ElementGreen);
-    QTRY_VERIFY(!m_window->PanelS4->isVisibleTo(m_window->InfoPanel));
+    auto *fourth = m_page->findChild<QWidget *>(QStringLiteral("PanelS4"));
+    auto *first = m_page->findChild<QWidget *>(QStringLiteral("PanelS1"));
+    QVERIFY(!fourth->isVisibleTo(m_page.get()));
+    QVERIFY(m_page->findChild<QWidget *>(QStringLiteral("PanelS3"))->width() >=
+            (m_page->width() - 10) / 3);
+    m_router->route("_CanSpeed", Variant(80), {}, ElementGreen);
+    QTRY_VERIFY(fourth->isVisibleTo(m_page.get()));
+    QCOMPARE(first->width(), (m_page->width() - 15) / 4);
+    m_router->route("_CanSpeed", Variant(), {}, ElementGreen);
+    QTRY_VERIFY(!fourth->isVisibleTo(m_page.get()));
 }
 
 void TestRouting::layoutBuildsTheShippedPage()
@@ -217,18 +191,15 @@ void TestRouting::layoutBuildsTheShippedPage()
     QCOMPARE(Item("_Altitude")->FUnits, QStringLiteral("m"));
     QCOMPARE(Item("_Azimuth")->FUnits, QStringLiteral("°"));
     QCOMPARE(Item("3 _InOut")->FCaption, QStringLiteral("PIN 3. In / Out"));
-    auto *io = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_InputOutput"));
+    TCaptionClass *io = Section("_InputOutput");
     QVERIFY(!io->FAutoHide);
     QCOMPARE(io->FullHeight(), 24 + 16); // header only while empty
-    auto *can = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_CanSensors"));
+    TCaptionClass *can = Section("_CanSensors");
     QVERIFY(can->FAutoHide);
     QCOMPARE(can->FullHeight(), 0);
     // The button and the line of the layout build nothing.
-    QVERIFY(!m_window->VisualFind(m_window, "OUT0"));
-    QVERIFY(m_window->findChildren<TButtonClass *>().isEmpty());
-    m_window->SetLanguage(0);
-    QCOMPARE(Item("_Altitude")->FUnits, QStringLiteral("м"));
-    QCOMPARE(io->FLabel->text(), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
+    QVERIFY(!m_router->find("OUT0"));
+    QVERIFY(m_page->findChildren<TButtonClass *>().isEmpty());
 }
 
 QTEST_MAIN(TestRouting)

@@ -39,7 +39,6 @@ private:
 void TestElements::init()
 {
     m_host = FakeElementHost();
-    TBaseClass::Host = &m_host;
     m_page = new QWidget;
     m_page->resize(400, 800);
 }
@@ -47,16 +46,15 @@ void TestElements::init()
 void TestElements::cleanup()
 {
     delete m_page;
-    TBaseClass::Host = nullptr;
 }
 
 void TestElements::autoHideGrowsAndShrinksThroughSectionAndColumn()
 {
-    auto *column = new TColumnClass(m_page);
-    auto *section = new TCaptionClass(column->FBody);
+    auto *column = new TColumnClass(m_page, m_host);
+    auto *section = new TCaptionClass(column->FBody, m_host);
     section->AssignCaption("SECTION");
     section->AssignAutoHide(true);
-    auto *item = new TItemClass(section->FBody);
+    auto *item = new TItemClass(section->FBody, m_host);
     item->AssignAutoHide(true);
     column->UpdateHeight();
     QCOMPARE(item->FullHeight(), 0);
@@ -77,7 +75,7 @@ void TestElements::autoHideGrowsAndShrinksThroughSectionAndColumn()
 
 void TestElements::emptyValueShowsNodataInGrey()
 {
-    auto *item = new TItemClass(m_page);
+    auto *item = new TItemClass(m_page, m_host);
     item->FUnits = "km/h";
     QCOMPARE(item->PaintedValue(), QStringLiteral("no data"));
     QCOMPARE(item->FullHeight(), 22); // no auto-hide: it stays
@@ -100,7 +98,7 @@ void TestElements::captionShortening()
 {
     QFETCH(int, width);
     QFETCH(QString, caption);
-    auto *item = new TItemClass(m_page);
+    auto *item = new TItemClass(m_page, m_host);
     item->AssignCaption("Engine running time");
     const int valueWidth = item->fontMetrics().horizontalAdvance("1234567");
     const int captionWidth = item->fontMetrics().horizontalAdvance("Engine running time");
@@ -114,9 +112,9 @@ void TestElements::captionShortening()
 
 void TestElements::sectionHeights()
 {
-    auto *section = new TCaptionClass(m_page);
+    auto *section = new TCaptionClass(m_page, m_host);
     section->AssignCaption("Modem");
-    new TSeparatorClass(section->FBody);
+    new TSeparatorClass(section->FBody, m_host);
     QCOMPARE(section->FullHeight(), 24 + 8 + 16);
     section->AssignFlipped(true);
     QCOMPARE(section->FullHeight(), 24 + 8);
@@ -124,20 +122,20 @@ void TestElements::sectionHeights()
     QCOMPARE(section->HeaderHeight(), 0);
     QCOMPARE(section->FullHeight(), 8);
 
-    auto *hidden = new TCaptionClass(m_page);
+    auto *hidden = new TCaptionClass(m_page, m_host);
     hidden->AssignCaption("CAN");
     hidden->AssignAutoHide(true);
-    auto *item = new TItemClass(hidden->FBody);
+    auto *item = new TItemClass(hidden->FBody, m_host);
     item->AssignAutoHide(true);
     QCOMPARE(hidden->FullHeight(), 0);
 }
 
 void TestElements::accordion()
 {
-    auto *column = new TColumnClass(m_page);
+    auto *column = new TColumnClass(m_page, m_host);
     QList<TCaptionClass *> sections;
     for (int i = 0; i < 3; ++i) {
-        auto *section = new TCaptionClass(column->FBody);
+        auto *section = new TCaptionClass(column->FBody, m_host);
         section->AssignCaption(QStringLiteral("S%1").arg(i));
         section->FSingle = i < 2;
         sections.append(section);
@@ -154,7 +152,7 @@ void TestElements::accordion()
 
 void TestElements::sectionCaptionShowsLongForm()
 {
-    auto *section = new TCaptionClass(m_page);
+    auto *section = new TCaptionClass(m_page, m_host);
     section->AssignCaption("ПАРАМЕТРЫ УСТРОЙСТВА|ПАРАМЕТРЫ");
     QCOMPARE(section->FLabel->text(), QStringLiteral("ПАРАМЕТРЫ УСТРОЙСТВА"));
     QCOMPARE(section->HeaderHeight(), 24);
@@ -178,7 +176,7 @@ void TestElements::passwordValidation()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    auto *editor = new TStringClass(m_page);
+    auto *editor = new TStringClass(m_page, m_host);
     editor->SetSetting(5);
     editor->FMax = Variant(6);
     editor->AssignCaption("Password");
@@ -189,7 +187,7 @@ void TestElements::passwordValidation()
 
 void TestElements::lengthLimit()
 {
-    auto *editor = new TStringClass(m_page);
+    auto *editor = new TStringClass(m_page, m_host);
     editor->SetSetting(48);
     editor->FMax = Variant(20);
     editor->AssignCaption("APN");
@@ -197,7 +195,7 @@ void TestElements::lengthLimit()
     QCOMPARE(m_host.errors[48], QStringLiteral("Maximum length of value parameter \"APN\": 20"));
     editor->Edit()->setText(QString(20, u'a'));
     QCOMPARE(m_host.errors[48], QString());
-    auto *unlimited = new TStringClass(m_page);
+    auto *unlimited = new TStringClass(m_page, m_host);
     unlimited->SetSetting(49);
     unlimited->Edit()->setText(QString(300, u'a'));
     QCOMPARE(m_host.errors[49], QString());
@@ -225,7 +223,7 @@ void TestElements::integerLimits()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    auto *editor = new TIntegerClass(m_page);
+    auto *editor = new TIntegerClass(m_page, m_host);
     editor->SetSetting(70);
     editor->FMin = Variant(-55);
     editor->FMax = Variant(125);
@@ -234,7 +232,7 @@ void TestElements::integerLimits()
     editor->Edit()->setText(text);
     QCOMPARE(m_host.errors[70], error);
 
-    auto *wide = new TIntegerClass(m_page);
+    auto *wide = new TIntegerClass(m_page, m_host);
     wide->FMax = Variant(qint64(4294967295));
     wide->Edit()->setText("4294967295");
     QCOMPARE(wide->GetValue().toString(), QStringLiteral("4294967295"));
@@ -242,7 +240,7 @@ void TestElements::integerLimits()
 
 void TestElements::flagAndList()
 {
-    auto *flag = new TFlagClass(m_page);
+    auto *flag = new TFlagClass(m_page, m_host);
     flag->SetValue(Variant(1));
     QVERIFY(flag->Check()->isChecked());
     QCOMPARE(flag->GetValue().toString(), QStringLiteral("1"));
@@ -253,7 +251,7 @@ void TestElements::flagAndList()
     flag->SetValue(Variant());
     QVERIFY(!flag->Check()->isChecked());
 
-    auto *list = new TListClass(m_page);
+    auto *list = new TListClass(m_page, m_host);
     list->AddDicItem(0, "UnitsOFF");
     list->AddDicItem(1, "UnitsON");
     list->AddDicItem(2, "Error");
@@ -275,7 +273,7 @@ void TestElements::flagAndList()
 
 void TestElements::unreportedSettingIsFlagged()
 {
-    auto *list = new TListClass(m_page);
+    auto *list = new TListClass(m_page, m_host);
     list->AssignCaption("Protocol");
     list->Colorize();
     QCOMPARE(list->FCLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -298,8 +296,8 @@ void TestElements::tabsCheckOneAtATime()
     auto *second = new TTabPanel(strip);
     QCOMPARE(strip->height(), 96);
     QCOMPARE(second->FIndex, 1);
-    auto *page1 = new TColumnClass(m_page);
-    auto *page2 = new TColumnClass(m_page);
+    auto *page1 = new TColumnClass(m_page, m_host);
+    auto *page2 = new TColumnClass(m_page, m_host);
     first->FWinControl = page1;
     second->FWinControl = page2;
     first->AssignChecked(true);

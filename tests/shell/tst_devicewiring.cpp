@@ -4,11 +4,13 @@
 #include "link/CommPortDriver.h"
 #include "link/DeviceList.h"
 #include "link/PortInfo.h"
+#include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
 #include "support/FakePorts.h"
+#include "ui/Elements.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
 
@@ -33,8 +35,12 @@ private Q_SLOTS:
     void tileText_data();
     void tileText();
     void consoleDeviceGetsFirmwareNotice();
+    void nothingWhileDetecting();
+    void identityReachesTheDevice();
+    void valuesGoToTheTrace();
 
 private:
+    static TItemClass *Item(TMF *window, const QString &ident);
     TMF *Start(FakePorts *&ports, const QList<const PtyPair *> &plugged);
     QTemporaryDir m_dir;
     TMF *m_window = nullptr;
@@ -79,7 +85,7 @@ void TestDeviceWiring::lostDeviceEmptiesTheBar()
     QVERIFY(tile->isVisible());
     QVERIFY(!empty->isVisible());
     window->act_PageInfoExecute();
-    QCOMPARE(window->PageOnShow(), window->InfoPanel);
+    QCOMPARE(window->PageOnShow(), window->Monitor());
 
     ports->Unplug(pty);
     window->UpdatePortListUSB();
@@ -254,6 +260,67 @@ void TestDeviceWiring::consoleDeviceGetsFirmwareNotice()
     // Shown while the window is being built, already in the language asked for.
     QCOMPARE(m_window->LastHint(), Translate(1, QStringLiteral("mes_firmwareold")));
     QCOMPARE(m_window->Q()->DeviceVer(), QStringLiteral("1"));
+}
+
+TItemClass *TestDeviceWiring::Item(TMF *window, const QString &ident)
+{
+    TBaseClass *element = window->VisualFind(window, ident);
+    return element && element->Kind() == TElementKind::Item ? static_cast<TItemClass *>(element)
+                                                            : nullptr;
+}
+
+void TestDeviceWiring::nothingWhileDetecting()
+{
+    PtyPair pty;
+    FakePorts *ports = nullptr;
+    TMF *window = Start(ports, {&pty});
+    QCOMPARE(window->Pipeline()->version(), vtDetect);
+    QVERIFY(
+        !window->VisualSetValue("_DeviceID", Variant(QStringLiteral("12345")), {}, ElementGreen));
+    QVERIFY(window->Q()->DeviceName().isEmpty());
+    QVERIFY(Item(window, "_DeviceID")->FValue.isEmpty());
+}
+
+void TestDeviceWiring::identityReachesTheDevice()
+{
+    PtyPair pty;
+    FakePorts *ports = nullptr;
+    TMF *window = Start(ports, {&pty});
+    window->Pipeline()->setVersion(vtVersion1);
+    QVERIFY(!window->VisualSetValue("_devicetype", Variant(QStringLiteral("206")), {},
+                                    ElementGreen)); // no element of that name
+    QCOMPARE(window->Q()->FDeviceVer, QStringLiteral("206"));
+    QVERIFY(window->VisualSetValue("_DEVICEIMEI", Variant(QStringLiteral("356938035643809")), {},
+                                   ElementGreen));
+    QCOMPARE(window->Q()->DeviceIMEI(), QStringLiteral("356938035643809"));
+    window->Devices()->setCurrent(-1);
+    QVERIFY(window->VisualSetValue("_DeviceID", Variant(QStringLiteral("777")), {}, ElementGreen));
+    QCOMPARE(Item(window, "_DeviceID")->FValue.toString(), QStringLiteral("777"));
+    QVERIFY(window->Devices()->device(0)->DeviceName().isEmpty());
+}
+
+void TestDeviceWiring::valuesGoToTheTrace()
+{
+    PtyPair pty;
+    FakePorts *ports = nullptr;
+    TMF *window = Start(ports, {&pty});
+    window->Pipeline()->setVersion(vtVersion1);
+    const QString path = m_dir.filePath("values.jsonl");
+    QVERIFY(Trace::open(path));
+    window->VisualSetValue("_Speed", Variant(12.5), {}, ElementGreen);
+    window->VisualSetValue("_Nothing", Variant(QStringLiteral("x")), "alt", ElementGrey);
+    Trace::close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(
+        lines[0],
+        QByteArray(
+            R"({"t":"value","ident":"_Speed","text":"12.5","color":"#5AB762","alt":"","hit":true})"));
+    const QJsonObject miss = QJsonDocument::fromJson(lines[1]).object();
+    QCOMPARE(miss.value("hit").toBool(), false);
+    QCOMPARE(miss.value("color").toString(), QStringLiteral("#4B565C"));
+    QCOMPARE(miss.value("alt").toString(), QStringLiteral("alt"));
 }
 
 QTEST_MAIN(TestDeviceWiring)

@@ -5,6 +5,7 @@
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "ui/Elements.h"
 #include "ui/HintPanel.h"
 #include "ui/SpeedButton.h"
 #include "ui/Theme.h"
@@ -282,6 +283,12 @@ void TestMainWindow::actionCaptionsAndHints()
     QCOMPARE(m_window->act_PageInfo->text(), QStringLiteral("kept"));
     QCOMPARE(m_window->findChild<QLabel *>("Label_NoDevice")->text(),
              QStringLiteral("Device not found"));
+    // The monitoring page's sections and items speak the language too.
+    auto *altitude = static_cast<TItemClass *>(m_window->VisualFind(m_window, "_Altitude"));
+    auto *io = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_InputOutput"));
+    m_window->SetLanguage(0);
+    QCOMPARE(altitude->FUnits, QStringLiteral("м"));
+    QCOMPARE(io->FLabel->text(), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
 }
 
 void TestMainWindow::infoExternal()

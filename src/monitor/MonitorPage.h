@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class TElementHost;
+
+// The monitoring page: the columns of sections the layout resource describes, spread over the
+// page as their content shows and hides. A click on the third column's own background asks to
+// switch the terminal's output.
+class MonitorPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The elements of the page report to `host`.
+    MonitorPage(TElementHost &host, QWidget *parent = nullptr);
+
+    // Builds the columns from the layout resource, replacing what they held.
+    void build();
+    // Four columns when the fourth has something to show, else three.
+    void spreadColumns();
+
+Q_SIGNALS:
+    void outputSwitchClicked();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TElementHost &m_host;
+    QList<QWidget *> m_columns;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/Variant.h"
+#include "ui/ElementIndex.h"
+
+#include <QRgb>
+
+#include <array>
+
+class QWidget;
+class TBaseClass;
+class TElementHost;
+
+// Named value routing: whoever has a value names the element that shows it; the router finds
+// that element under its root and hands the value over. Display items show it in the colour
+// given, setting editors take it as read. It also adds the display items and search results
+// the decoders discover at run time.
+class ValueRouter
+{
+public:
+    // Elements are looked up under `root`; those the router makes report to `host`.
+    ValueRouter(QWidget &root, TElementHost &host);
+
+    // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
+    // child before a later one. Sections and display items count, and setting editors.
+    TBaseClass *find(const QWidget *parent, const QString &name) const;
+    TBaseClass *find(const QString &name) const { return find(&m_root, name); }
+
+    // Hands a value to the element `name` (ignoring letter case); true when a display item or a
+    // setting editor took it.
+    bool route(const QString &name, const Variant &value, const QString &alternate, QRgb color);
+
+    // Makes sure a display item `ident` exists. When no element carries the identifier and the
+    // section `section` exists, a new auto-hiding item captioned `caption` is added at its end.
+    // True when a display item with the identifier exists afterwards.
+    bool ensureDisplayItem(const QString &ident, const QString &section, const QString &caption);
+    void setItemCaption(const QString &ident, const QString &caption);
+    void setItemUnits(const QString &ident, const QString &units);
+    // The hub's search list: removes the listed sensors from the section "SensorResult"; false
+    // when the section does not exist.
+    bool clearSensorResults();
+    // Adds a text element `ident` captioned `caption` to the "SensorResult" section.
+    void addSensorResult(const QString &ident, const QString &caption);
+
+    // Every display item and setting editor under `root` loses its value.
+    static void clearValues(QWidget *root);
+
+private:
+    // Remembers where recent names were routed. The decoders route the same few hundred names
+    // over and over, mostly string literals: a slot keyed by the name's text buffer answers them
+    // without hashing. Each slot keeps its name alive, so an equal buffer means an equal name.
+    class RouteCache
+    {
+    public:
+        template <typename Lookup>
+        TBaseClass *find(const QString &name, Lookup lookup)
+        {
+            Slot &slot = m_slots[(quintptr(name.constData()) >> 3) % m_slots.size()];
+            const quint64 generation = TElementIndex::Instance().Generation();
+            if (slot.name.constData() == name.constData() && slot.name.size() == name.size() &&
+                slot.generation == generation)
+                return slot.element;
+            slot = {name, generation, lookup(name)};
+            return slot.element;
+        }
+
+    private:
+        struct Slot
+        {
+            QString name;
+            quint64 generation = 0;
+            TBaseClass *element = nullptr;
+        };
+        std::array<Slot, 509> m_slots;
+    };
+
+    QWidget &m_root;
+    TElementHost &m_host;
+    RouteCache m_cache;
+};
