@@ -1,9 +1,9 @@
 // The settings page of the largest description (type 224, 236 editors): building it, switching
 // its language and applying a settings block that reports every setting.
 #include "core/Process.h"
+#include "EverySetting.h"
 #include "link/PortInfo.h"
 #include "protocol/ReceivePipeline.h"
-#include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "support/FakePorts.h"
@@ -34,24 +34,6 @@ void measure(const char *what, int runs, const std::function<void(int)> &work, d
                 times[times.size() / 2], runs, times.front(), times.back(), target);
 }
 
-// A settings image that reports every setting of the page with a value of its kind.
-QByteArray everySetting(const TSettingTable &table)
-{
-    QMap<quint8, QByteArray> values;
-    for (const TSetting &row : table.Rows()) {
-        if (row.Number < 1 || row.Number > 255 || !SettingsImage::isKnownKind(row.VarType))
-            continue;
-        const Variant value = row.VarType == SettingsImage::KindText
-                                  ? Variant(QStringLiteral("470913"))
-                                  : Variant(qint64(1));
-        values.insert(quint8(row.Number), *SettingsImage::encodeValue(row.VarType, value));
-    }
-    QList<SettingsImage::Record> records;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        records.append({it.key(), it.value()});
-    return SettingsImage::compose(records);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,7 +59,7 @@ int main(int argc, char *argv[])
     measure(
         "language switch with it loaded", 11, [&window](int run) { window.SetLanguage(run % 2); },
         50);
-    const QByteArray image = everySetting(page->SettingTable);
+    const QByteArray image = everySetting(page->Model().table());
     measure(
         "a block of every setting applied", 11,
         [page, &image](int) { page->ApplySettingsBlock(image); }, 20);

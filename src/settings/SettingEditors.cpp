@@ -1,6 +1,7 @@
 #include "settings/SettingEditors.h"
 
 #include "i18n/Dictionary.h"
+#include "settings/SettingsModel.h"
 #include "ui/ElementHost.h"
 #include "ui/Theme.h"
 
@@ -68,6 +69,8 @@ void TControlClass::SetValue(const Variant &value)
     TBaseClass::SetValue(value);
     FValue = value;
     FIsSet = true;
+    if (m_model)
+        m_model->setRead(m_row, value);
 }
 
 void TControlClass::ClearValue()
@@ -75,7 +78,29 @@ void TControlClass::ClearValue()
     const QSignalBlocker quiet(FControl); // no validation of the emptied text
     SetValue(Variant());
     FIsSet = false;
+    if (m_model) {
+        m_model->clearValue(m_row);
+        Sync();
+    }
     m_host.SettingsError(FSetting, QString());
+}
+
+void TControlClass::Bind(SettingsModel &model, int row)
+{
+    m_model = &model;
+    m_row = row;
+    Sync();
+}
+
+bool TControlClass::IsSet() const
+{
+    return m_model ? m_model->isSet(m_row) : FIsSet;
+}
+
+void TControlClass::Sync()
+{
+    if (m_model)
+        m_model->setEdited(m_row, GetValue());
 }
 
 void TControlClass::SetSetting(qint32 number)
@@ -85,7 +110,7 @@ void TControlClass::SetSetting(qint32 number)
 
 void TControlClass::Colorize()
 {
-    if (!FIsSet)
+    if (!IsSet())
         ColorLabels(Qt::red);
 }
 
@@ -103,7 +128,7 @@ void TControlClass::ColorLabels(const QColor &color)
 bool TControlClass::eventFilter(QObject *watched, QEvent *event)
 {
     // A command button holds no setting: it is never "unreported".
-    if (watched == FControl && !FIsSet && Kind() != TElementKind::Button) {
+    if (watched == FControl && !IsSet() && Kind() != TElementKind::Button) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
             const auto *edit = qobject_cast<QLineEdit *>(FControl);
             if (!edit)
@@ -142,7 +167,10 @@ TEditBoxClass::TEditBoxClass(QWidget *parent, TElementHost &host)
 {
     auto *edit = new QLineEdit(this);
     // Validation runs also when a value arrives from outside, as for a typed one.
-    connect(edit, &QLineEdit::textChanged, this, [this] { Validate(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        Sync();
+        Validate();
+    });
     AttachEditor(edit);
 }
 
@@ -155,6 +183,7 @@ void TEditBoxClass::SetValue(const Variant &value)
 {
     TControlClass::SetValue(value);
     Edit()->setText(value.toString());
+    Sync();
 }
 
 void TEditBoxClass::SetSetting(qint32 number)
@@ -237,7 +266,9 @@ void TIntegerClass::Relayout()
 TFlagClass::TFlagClass(QWidget *parent, TElementHost &host)
     : TControlClass(parent, host)
 {
-    AttachEditor(new QCheckBox(this));
+    auto *check = new QCheckBox(this);
+    connect(check, &QCheckBox::toggled, this, &TFlagClass::Sync);
+    AttachEditor(check);
 }
 
 QCheckBox *TFlagClass::Check() const
@@ -249,6 +280,7 @@ void TFlagClass::SetValue(const Variant &value)
 {
     TControlClass::SetValue(value);
     Check()->setChecked(value.sameAs(Variant(QStringLiteral("1"))));
+    Sync();
 }
 
 Variant TFlagClass::GetValue()
@@ -291,6 +323,7 @@ TListClass::TListClass(QWidget *parent, TElementHost &host)
     auto *combo = new TMyComboBox(this);
     combo->setMaxVisibleItems(12);
     combo->setFocusPolicy(Qt::StrongFocus);
+    connect(combo, &QComboBox::currentIndexChanged, this, &TListClass::Sync);
     AttachEditor(combo);
 }
 
@@ -299,22 +332,26 @@ QComboBox *TListClass::Combo() const
     return static_cast<QComboBox *>(FControl);
 }
 
-void TListClass::SetValue(const Variant &value)
+int TListClass::IndexOf(const Variant &value) const
 {
-    TControlClass::SetValue(value);
-    if (value.isEmpty()) {
-        Combo()->setCurrentIndex(-1);
-        return;
-    }
     for (qsizetype i = 0; i < FValues.size(); ++i) {
         const auto order = Variant::compare(Variant(FValues[i].ID), value);
         if (!order)
-            return; // a value that is no number ends the search
-        if (*order == 0) {
-            Combo()->setCurrentIndex(int(i));
-            return;
-        }
+            return -1; // a value that is no number ends the search
+        if (*order == 0)
+            return int(i);
     }
+    return -1;
+}
+
+void TListClass::SetValue(const Variant &value)
+{
+    TControlClass::SetValue(value);
+    if (value.isEmpty())
+        Combo()->setCurrentIndex(-1);
+    else if (const int index = IndexOf(value); index >= 0)
+        Combo()->setCurrentIndex(index);
+    Sync();
 }
 
 Variant TListClass::GetValue()

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class SettingsModel;
 
 // Base of the setting editors: caption label, editor and units label on a 23-pixel line.
 class TControlClass : public TBaseClass
@@ -33,6 +34,10 @@ public:
     void ClearValue();
     virtual void SetSetting(qint32 number);
     void AssignUnits(const QString &units);
+    // Shows row `row` of `model`: what the editor holds is the row's value from now on.
+    void Bind(SettingsModel &model, int row);
+    // The device or a file supplied the value.
+    bool IsSet() const;
     // Red labels for a setting the device never reported.
     void Colorize();
     void Relayout() override;
@@ -41,8 +46,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void AttachEditor(QWidget *editor);
     void ColorLabels(const QColor &color);
+    // Hands what the editor shows to its model row.
+    void Sync();
     virtual bool IsEditBox() const { return false; }
     virtual bool CaptionAlwaysShown() const { return true; }
+
+private:
+    SettingsModel *m_model = nullptr;
+    int m_row = -1;
 };
 
 // The common part of the text and integer editors: an edit box that shows the value and, for
@@ -119,6 +130,11 @@ public:
     void Init() override;
     void SetSetting(qint32 number) override;
     QComboBox *Combo() const;
+
+private:
+    // The line of number `value`; -1 when there is none, or the search meets a value that is
+    // no number.
+    int IndexOf(const Variant &value) const;
 };
 
 // A command button: runs the command named by its identifier.

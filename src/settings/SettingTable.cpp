@@ -89,9 +89,29 @@ quint64 unsignedBigEndian(QByteArrayView data)
     return value;
 }
 
+// A limit of an integer view: the view's own when it gives a whole number, else the setting's.
+Variant viewLimit(const QJsonValue &member, qint64 settingLimit)
+{
+    if (member.isUndefined())
+        return Variant(settingLimit);
+    if (member.isDouble() && member.toDouble() == double(member.toInteger()))
+        return Variant(member.toInteger());
+    return Variant(qint64(qint32(settingLimit)));
+}
+
+// The maximum text length of a string view: its setting's length, 255 when it gives none.
+Variant textLimit(const QJsonValue &length)
+{
+    if (length.isDouble())
+        return Variant(length.toInteger());
+    bool ok = false;
+    const qint64 number = length.toString().toLongLong(&ok);
+    return Variant(ok ? number : qint64(255));
+}
+
 } // namespace
 
-TSetting TSetting::FromView(const QString &alias, const QJsonObject &view, bool *complete)
+TSetting TSetting::FromView(const QString &alias, const QJsonObject &view)
 {
     TSetting row;
     row.Alias = alias;
@@ -100,8 +120,8 @@ TSetting TSetting::FromView(const QString &alias, const QJsonObject &view, bool 
     row.Default = memberText(view.value(u"defaultValue"));
     row.Control = controlOf(view.value(u"type").toString());
     const QJsonValue setting = view.value(u"setting");
-    *complete = setting.isObject();
-    if (!*complete)
+    row.Complete = setting.isObject();
+    if (!row.Complete)
         return row;
     const QJsonObject wire = setting.toObject();
     row.Number = int(memberInteger(wire.value(u"number")).value_or(-1));
@@ -112,7 +132,19 @@ TSetting TSetting::FromView(const QString &alias, const QJsonObject &view, bool 
     row.Max = kind.max;
     if (row.Control == ControlFlag && view.contains(u"bit"))
         row.Bit = int(memberInteger(view.value(u"bit")).value_or(-1));
+    if (row.Control == ControlString) {
+        row.EditMax = textLimit(wire.value(u"length"));
+    } else if (row.Control == ControlInteger) {
+        row.EditMin = viewLimit(view.value(u"min"), row.Min);
+        row.EditMax = viewLimit(view.value(u"max"), row.Max);
+    }
     return row;
+}
+
+bool TSetting::HoldsValue() const
+{
+    return Complete && (Control == ControlString || Control == ControlInteger ||
+                        Control == ControlFlag || Control == ControlList);
 }
 
 bool TSetting::IsFlagBit() const

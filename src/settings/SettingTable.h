@@ -10,8 +10,6 @@
 #include <functional>
 #include <optional>
 
-class TControlClass;
-
 // How a setting view is edited.
 enum TSettingControl : qint32
 {
@@ -21,6 +19,13 @@ enum TSettingControl : qint32
     ControlFlag = 3,
     ControlList = 4,
     ControlButton = 5,
+};
+
+// A line of a dictionary view: the number it stands for and the key of its text.
+struct TSettingChoice
+{
+    qint32 Number = -1;
+    QString Key;
 };
 
 // One setting view of the loaded description: where a setting number, its wire encoding and
@@ -37,13 +42,19 @@ struct TSetting
     qint32 Bit = -1;
     QString TextBefore;
     QString TextAfter;
-    TControlClass *WinControl = nullptr;
+    // The view names its setting: an editor can be built.
+    bool Complete = false;
+    // What the editor accepts: a number's range, a text's length (Empty: no limit).
+    Variant EditMin;
+    Variant EditMax;
+    QList<TSettingChoice> Choices;
 
-    // The row of a view of the description, filled as far as the view allows. `complete` is
-    // false when the view lacks what an editor needs (its setting), so no editor is built.
-    static TSetting FromView(const QString &alias, const QJsonObject &view, bool *complete);
+    // The row of a view of the description, filled as far as the view allows.
+    static TSetting FromView(const QString &alias, const QJsonObject &view);
     // A flag view names one bit of an unsigned setting.
     bool IsFlagBit() const;
+    // An editor holds a value of the setting (a command button holds none).
+    bool HoldsValue() const;
 };
 
 // What composing the settings image needs of a row's editor.

@@ -37,26 +37,6 @@ constexpr int LeftColumnMinimum = 300;
 constexpr int TabHeight = 48;
 const QString FactoryPassword = QStringLiteral("470913");
 
-// A limit of an integer view: the view's own when it gives a whole number, else the setting's.
-Variant viewLimit(const QJsonValue &member, qint64 settingLimit)
-{
-    if (member.isUndefined())
-        return Variant(settingLimit);
-    if (member.isDouble() && member.toDouble() == double(member.toInteger()))
-        return Variant(member.toInteger());
-    return Variant(qint64(qint32(settingLimit)));
-}
-
-// The maximum text length of a string view: its setting's length, 255 when it gives none.
-Variant textLimit(const QJsonValue &length)
-{
-    if (length.isDouble())
-        return Variant(length.toInteger());
-    bool ok = false;
-    const qint64 number = length.toString().toLongLong(&ok);
-    return Variant(ok ? number : qint64(255));
-}
-
 // A frameless area that scrolls `content` up and down, as wide as itself.
 QScrollArea *scrollBox(const QString &name, QWidget *parent, QWidget *content)
 {
@@ -71,18 +51,18 @@ QScrollArea *scrollBox(const QString &name, QWidget *parent, QWidget *content)
     return scroll;
 }
 
-QString hubIdent(const char *prefix, int slot, int field)
-{
-    return QString::fromLatin1(prefix) + QString::number(slot) + u'_' + QString::number(field);
-}
-
 } // namespace
 
 TSettingsPage::TSettingsPage(TSettingsPageHost &host, TElementHost &elements, QWidget *window)
     : QObject(window)
     , m_host(host)
     , m_elements(elements)
+    , m_model(new SettingsModel(this))
 {
+    connect(m_model, &SettingsModel::devicePasswordRead, this, [this](const QByteArray &password) {
+        if (TPortInfo *device = m_host.Q())
+            device->SetDevicePassword(FromAnsi(password));
+    });
     act_OpenCFG = CreateAction("act_OpenCFG", -1);
     act_SaveCFG = CreateAction("act_SaveCFG", -1);
     act_GetCFG = CreateAction("act_GetCFG", 0);
@@ -282,13 +262,14 @@ void TSettingsPage::ControlsLoadSettings(const QString &type)
     m_described = false;
     destroyChildren(PanelT1);
     m_columns.clear();
-    SettingTable.Clear();
+    m_editors.clear();
     // The errors belonged to the editors just destroyed.
-    if (m_errors.Any()) {
-        const int shown = m_errors.Current();
-        m_errors.Clear();
+    const bool hadErrors = m_model->errors().Any();
+    const int shownError = m_model->errors().Current();
+    m_model->clear();
+    if (hadErrors) {
         m_host.MainHintHide();
-        TraceError(shown);
+        TraceError(shownError);
     }
     PasswordEdit->setEnabled(false);
     for (QAction *action : {act_SetCFG, act_OpenCFG, act_SaveCFG})
@@ -313,107 +294,78 @@ void TSettingsPage::ControlsLoadSettings(const QString &type)
     if (std::optional<QList<TModuleTranslation>> texts = SettingsDescription::Translations(*data))
         ModuleTranslations.setRows(std::move(*texts));
 
-    QHash<QString, QList<QJsonObject>> views;
-    for (const QJsonValue &view : data->value(u"settingViewList").toArray())
-        views[view[u"alias"].toString()].append(view.toObject());
-    QHash<QString, QJsonArray> dictionaries;
-    for (const QJsonValue &dictionary : data->value(u"settingDictionaryList").toArray()) {
-        const QString alias = dictionary[u"settingView"].toString();
-        if (!dictionaries.contains(alias))
-            dictionaries.insert(alias, dictionary[u"items"].toArray());
-    }
-
-    const QJsonArray sections = data->value(u"sectionList").toArray();
+    m_model->load(*data);
+    m_editors.resize(m_model->rowCount());
     ClearTabs();
-    for (const QJsonValue &section : sections) {
+    for (const SettingsModel::Section &section : m_model->sections()) {
         auto *tab = new TTabPanel(PanelT2);
-        tab->FDict = section[u"name"].toString();
+        tab->FDict = section.CaptionKey;
         tab->SetCaption(Tr(tab->FDict));
         SectionTabs.append(tab);
     }
-    for (qsizetype i = 0; i < sections.size(); ++i) {
+    for (qsizetype i = 0; i < m_model->sections().size(); ++i) {
         auto *column = new TColumnClass(PanelT1, m_elements);
         column->hide();
         column->installEventFilter(this);
         SectionTabs[i]->FWinControl = column;
         m_columns.append(column);
-        BuildSection(sections[i].toObject(), column, views, dictionaries);
+        for (const SettingsModel::Block &block : m_model->sections()[i].Blocks)
+            BuildBlock(block, column);
     }
     m_described = true;
     FinishLoading();
 }
 
-void TSettingsPage::BuildSection(const QJsonObject &section, TColumnClass *column,
-                                 const QHash<QString, QList<QJsonObject>> &views,
-                                 const QHash<QString, QJsonArray> &dictionaries)
+void TSettingsPage::BuildBlock(const SettingsModel::Block &block, TColumnClass *column)
 {
-    for (const QJsonValue &value : section.value(u"subSectionList").toArray()) {
-        const QJsonObject subSection = value.toObject();
-        auto *block = new TCaptionClass(column->FBody, m_elements);
-        block->setProperty("Tag", -1); // a caption of the settings page, re-captioned by FDict
-        const QString id = subSection.value(u"id").toString();
-        block->AssignIdent(id);
-        const QJsonValue name = subSection.value(u"name");
-        block->FDict = name.isString() ? name.toString() : id;
-        block->AssignCaption(Tr(block->FDict));
-        block->AssignIcon(QString());
-        for (const QJsonValue &alias : subSection.value(u"settingViewAliasList").toArray()) {
-            for (const QJsonObject &view : views.value(alias.toString()))
-                BuildEditor(alias.toString(), view, block->FBody, dictionaries);
-        }
-    }
+    auto *caption = new TCaptionClass(column->FBody, m_elements);
+    caption->setProperty("Tag", -1); // a caption of the settings page, re-captioned by FDict
+    caption->AssignIdent(block.Ident);
+    caption->FDict = block.CaptionKey;
+    caption->AssignCaption(Tr(caption->FDict));
+    caption->AssignIcon(QString());
+    for (int row : block.Rows)
+        BuildEditor(row, caption->FBody);
 }
 
-void TSettingsPage::BuildEditor(const QString &alias, const QJsonObject &view, QWidget *block,
-                                const QHash<QString, QJsonArray> &dictionaries)
+void TSettingsPage::BuildEditor(int index, QWidget *block)
 {
-    bool complete = false;
-    TSetting &row = SettingTable.Append(TSetting::FromView(alias, view, &complete));
-    if (!complete)
+    const TSetting &row = m_model->row(index);
+    if (!row.Complete)
         return;
     TControlClass *editor = nullptr;
     switch (row.Control) {
-    case ControlString: {
-        auto *text = new TStringClass(block, m_elements);
-        text->FMax = textLimit(view.value(u"setting")[u"length"]);
-        editor = text;
+    case ControlString:
+        editor = new TStringClass(block, m_elements);
         break;
-    }
-    case ControlInteger: {
-        auto *number = new TIntegerClass(block, m_elements);
-        number->FMin = viewLimit(view.value(u"min"), row.Min);
-        number->FMax = viewLimit(view.value(u"max"), row.Max);
-        editor = number;
+    case ControlInteger:
+        editor = new TIntegerClass(block, m_elements);
         break;
-    }
-    case ControlFlag: {
-        auto *flag = new TFlagClass(block, m_elements);
-        flag->FBit = row.Bit;
-        editor = flag;
+    case ControlFlag:
+        editor = new TFlagClass(block, m_elements);
+        editor->FBit = row.Bit;
         break;
-    }
-    case ControlList: {
-        auto *list = new TListClass(block, m_elements);
-        for (const QJsonValue &item : dictionaries.value(alias)) {
-            const QJsonValue number = item[u"number"];
-            list->AddDicItem(number.isDouble() ? qint32(number.toInteger()) : -1,
-                             item[u"name"].toString());
-        }
-        editor = list;
+    case ControlList:
+        editor = new TListClass(block, m_elements);
+        for (const TSettingChoice &choice : row.Choices)
+            editor->AddDicItem(choice.Number, choice.Key);
         break;
-    }
     case ControlButton:
         editor = new TButtonClass(block, m_elements);
         break;
     default:
         return;
     }
-    row.WinControl = editor;
-    editor->AssignIdent(alias);
+    editor->FMin = row.EditMin;
+    editor->FMax = row.EditMax;
+    m_editors[index] = editor;
+    editor->AssignIdent(row.Alias);
     editor->SetSetting(row.Number);
     editor->AssignCaption(Tr(row.TextBefore));
     editor->AssignUnits(Tr(row.TextAfter));
     editor->Init();
+    if (row.HoldsValue())
+        editor->Bind(*m_model, index);
 }
 
 void TSettingsPage::FinishLoading()
@@ -432,12 +384,13 @@ void TSettingsPage::Retranslate()
 {
     for (TTabPanel *tab : std::as_const(SectionTabs))
         tab->SetCaption(Tr(tab->FDict));
-    for (const TSetting &row : SettingTable.Rows()) {
-        if (!row.WinControl)
+    for (int i = 0; i < m_editors.size(); ++i) {
+        TControlClass *editor = m_editors[i];
+        if (!editor)
             continue;
-        row.WinControl->AssignCaption(Tr(row.TextBefore));
-        row.WinControl->AssignUnits(Tr(row.TextAfter));
-        row.WinControl->Init();
+        editor->AssignCaption(Tr(m_model->row(i).TextBefore));
+        editor->AssignUnits(Tr(m_model->row(i).TextAfter));
+        editor->Init();
     }
 }
 
@@ -448,29 +401,20 @@ void TSettingsPage::act_GetCFGExecute()
     m_host.RunCommand(QStringLiteral("SettingsGet"));
 }
 
-void TSettingsPage::RouteImage(QByteArrayView image, bool fromFile)
+void TSettingsPage::RouteImage(QByteArrayView image, SettingsModel::Source source)
 {
-    TPortInfo *device = m_host.Q();
-    for (const SettingsImage::Record &record : SettingsImage::parse(image)) {
-        SettingTable.RememberRead(record.number, record.data);
-        if (record.number == PasswordNumber && !fromFile && device)
-            device->SetDevicePassword(FromAnsi(record.data));
-        for (const TSettingValue &value : SettingTable.ValuesOf(record.number, record.data)) {
-            if (fromFile && record.number == PasswordNumber &&
-                value.Row->VarType == SettingsImage::KindText)
-                FConfigPassword = record.data;
-            m_host.VisualSetValue(value.Row->Alias, value.Value, QString(), ElementGreen);
-        }
-    }
+    m_model->readImage(image, source, [this](const TSettingValue &value) {
+        m_host.VisualSetValue(value.Row->Alias, value.Value, QString(), ElementGreen);
+    });
 }
 
 void TSettingsPage::ApplySettingsBlock(const QByteArray &image)
 {
     FSettingsReady = true;
-    RouteImage(image, false);
-    for (const TSetting &row : SettingTable.Rows()) {
-        if (row.WinControl)
-            row.WinControl->Colorize();
+    RouteImage(image, SettingsModel::Source::Device);
+    for (TControlClass *editor : std::as_const(m_editors)) {
+        if (editor)
+            editor->Colorize();
     }
     if (TPortInfo *device = m_host.Q())
         device->SetHaveSettings(true);
@@ -485,83 +429,35 @@ void TSettingsPage::ShowSettingsAccess(bool haveSettings)
 
 // --- Writing ---------------------------------------------------------------------------------
 
-TBaseClass *TSettingsPage::Editor(const QString &alias) const
-{
-    return AsSettingEditor(m_host.VisualFind(m_host.Window(), alias));
-}
-
 TControlClass *TSettingsPage::EditorOf(qint32 number) const
 {
-    for (const TSetting &row : SettingTable.Rows()) {
-        if (row.Number == number && AsSettingEditor(row.WinControl))
-            return row.WinControl;
+    for (int i = 0; i < m_editors.size(); ++i) {
+        if (m_model->row(i).Number == number && AsSettingEditor(m_editors[i]))
+            return m_editors[i];
     }
     return nullptr;
-}
-
-TApplyResult TSettingsPage::Refuse(int kind, const QString &key)
-{
-    const QString text = Tr(key);
-    m_host.MainHintShow(kind, text);
-    return {false, 0, text};
 }
 
 TApplyResult TSettingsPage::act_SetCFGExecute()
 {
     const QString password = PasswordEdit->text();
-    if (password.isEmpty()) {
-        PasswordEdit->setFocus();
-        return Refuse(0, QStringLiteral("mes_passwordempty"));
-    }
     TPortInfo *device = m_host.Q();
-    if (!device)
+    if (password.isEmpty())
+        PasswordEdit->setFocus();
+    else if (!device)
         return {};
-    if (device->FDeviceVer == u"250")
-        return WriteHub(*device);
-    const QByteArray image = ComposeImage();
-    if (SettingsImage::parse(image).isEmpty())
-        return Refuse(0, QStringLiteral("mes_settingsempty"));
-    device->SendAnsiString(WriteCommand(device->DeviceVer(), password, BytesToBase64(image)));
-    return {true, 1, QString()};
-}
-
-TApplyResult TSettingsPage::WriteHub(TPortInfo &device)
-{
-    std::array<std::optional<THubMaster>, HubSlots> masters;
-    std::array<std::optional<THubSensor>, HubSlots> sensors;
-    for (int slot = 1; slot <= HubSlots; ++slot) {
-        TBaseClass *address = Editor(hubIdent("master_", slot, 1));
-        TBaseClass *network = Editor(hubIdent("master_", slot, 2));
-        TBaseClass *type = Editor(hubIdent("master_", slot, 3));
-        if (address && network && type)
-            masters[slot - 1] =
-                THubMaster{address->GetValue().toString(), network->GetValue(), type->GetValue(),
-                           address->Changed() || network->Changed() || type->Changed()};
-        THubSensor sensor;
-        for (int field = 4; field <= 8; ++field) {
-            TBaseClass *editor = Editor(hubIdent("sensor_", slot, field));
-            if (!editor) {
-                sensor.Changed = false;
-                break;
-            }
-            sensor.Values[field - 4] = editor->GetValue();
-            sensor.Changed = sensor.Changed || editor->Changed();
-            if (field == 8)
-                sensors[slot - 1] = sensor;
-        }
-    }
-    const THubWrite write = HubWrite(masters, sensors);
-    if (!write.ErrorKey.isEmpty()) {
-        const QString text =
-            Tr(write.ErrorKey).replace(QStringLiteral("%s"), QString::number(write.ErrorSlot));
-        m_host.MainHintShow(0, text);
+    const SettingsModel::ApplyPlan plan =
+        m_model->applyPlan(device ? device->DeviceVer() : QString(), password);
+    if (!plan.RefusalKey.isEmpty()) {
+        QString text = Tr(plan.RefusalKey);
+        if (plan.RefusalSlot != 0)
+            text.replace(QStringLiteral("%s"), QString::number(plan.RefusalSlot));
+        m_host.MainHintShow(plan.RefusalKind, text);
         return {false, 0, text};
     }
-    if (write.Frames.isEmpty())
-        return Refuse(2, QStringLiteral("mes_settingsnochange"));
-    for (const QByteArray &frame : write.Frames)
-        device.SendAnsiString(frame);
-    return {true, int(write.Frames.size()), QString()};
+    for (const QByteArray &line : plan.Lines)
+        device->SendAnsiString(line);
+    return {true, int(plan.Lines.size()), QString()};
 }
 
 void TSettingsPage::PasswordEditChange()
@@ -580,7 +476,7 @@ void TSettingsPage::PasswordChanged()
     const TPortInfo *device = m_host.Q();
     const bool writeLocked = device && device->WriteLocked();
     const bool readLocked = device && device->ReadLocked();
-    const TSettingsAccess access = Access(writeLocked, readLocked, m_errors.Any());
+    const TSettingsAccess access = m_model->access(writeLocked, readLocked);
     SettingsPasswordPanel->setVisible(access.PasswordPanel);
     act_SetCFG->setEnabled(m_described && access.Apply);
     act_OpenCFG->setEnabled(m_described && access.Open);
@@ -621,48 +517,29 @@ void TSettingsPage::TraceActions()
 
 void TSettingsPage::TraceError(int number)
 {
+    const TSettingsErrors &errors = m_model->errors();
     Trace::write({{QStringLiteral("t"), QStringLiteral("error")},
-                  {QStringLiteral("number"), m_errors.Any() ? m_errors.Current() : number},
-                  {QStringLiteral("text"), m_errors.CurrentText()}});
+                  {QStringLiteral("number"), errors.Any() ? errors.Current() : number},
+                  {QStringLiteral("text"), errors.CurrentText()}});
 }
 
 void TSettingsPage::SettingsError(int number, const QString &text)
 {
-    if (!m_errors.Set(number, text))
+    if (!m_model->setError(number, text))
         return;
     if (text.isEmpty())
         m_host.MainHintHide();
-    if (m_errors.Any())
-        m_host.ShowErrorPanel(m_errors.CurrentText());
+    if (m_model->errors().Any())
+        m_host.ShowErrorPanel(m_model->errors().CurrentText());
     TraceError(number);
     PasswordChanged();
 }
 
 // --- Files -----------------------------------------------------------------------------------
 
-QByteArray TSettingsPage::ComposeImage() const
-{
-    return SettingTable.Compose([this](const TSetting &row) -> std::optional<TEditorState> {
-        TBaseClass *element = Editor(row.Alias);
-        if (!element)
-            return std::nullopt;
-        const auto *editor = static_cast<TControlClass *>(element);
-        return TEditorState{element->GetValue(), editor->FIsSet,
-                            element->Kind() == TElementKind::Flag};
-    });
-}
-
-QString TSettingsPage::ConfigToString() const
-{
-    return BytesToBase64(ComposeImage());
-}
-
 bool TSettingsPage::SaveConfigFile(const QString &path)
 {
-    QSaveFile file(path);
-    const QByteArray text = ConfigToString().toLatin1();
-    const bool saved =
-        file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    const bool saved = m_model->saveConfig(path);
     m_host.MainHintShow(saved ? 1 : 0, Tr(saved ? QStringLiteral("mes_filesave")
                                                 : QStringLiteral("mes_filesaveerror")));
     return saved;
@@ -670,21 +547,15 @@ bool TSettingsPage::SaveConfigFile(const QString &path)
 
 bool TSettingsPage::OpenConfigFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_host.MainHintShow(0, Tr(QStringLiteral("mes_fileopenerror")));
+    SettingsModel::FileError error = SettingsModel::FileError::None;
+    const std::optional<QByteArray> image = SettingsModel::readConfig(path, &error);
+    if (!image) {
+        m_host.MainHintShow(0, Tr(error == SettingsModel::FileError::Unreadable
+                                      ? QStringLiteral("mes_fileopenerror")
+                                      : QStringLiteral("mes_filedataerror")));
         return false;
     }
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    const auto image =
-        QByteArray::fromBase64Encoding(line, QByteArray::AbortOnBase64DecodingErrors);
-    if (!image || !SettingsImage::headerIsValid(*image)) {
-        m_host.MainHintShow(0, Tr(QStringLiteral("mes_filedataerror")));
-        return false;
-    }
-    RouteImage(*image, true);
+    RouteImage(*image, SettingsModel::Source::File);
     m_host.MainHintShow(1, Tr(QStringLiteral("mes_fileopen")));
     return true;
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "settings/SettingsErrors.h"
-#include "settings/SettingsExchange.h"
-#include "settings/SettingTable.h"
+#include "settings/SettingsModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,10 +61,10 @@ public:
     // --- State ---------------------------------------------------------------------------
     bool FCanShowSettings = false; // a description is built for the current device
     bool FSettingsReady = false;   // the device's settings arrived since the generation was set
-    QByteArray FConfigPassword;    // the password the last opened file holds
-    TSettingTable SettingTable;
     QList<TTabPanel *> SectionTabs;
-    const TSettingsErrors &Errors() const { return m_errors; }
+    // The settings the editors show.
+    const SettingsModel &Model() const { return *m_model; }
+    const TSettingsErrors &Errors() const { return m_model->errors(); }
     // The four tool actions and their buttons, for the window's language switch and hover.
     QList<QAction *> Actions() const;
     QList<TSpeedButton *> ToolButtons() const;
@@ -96,8 +94,6 @@ public:
     void WriteAnswered(bool ok) { Q_EMIT SettingsWritten(ok); }
 
     // --- Files ---------------------------------------------------------------------------
-    // The settings image of the editors, in Base64.
-    QString ConfigToString() const;
     void act_SaveCFGExecute();
     void act_OpenCFGExecute();
     // Save and open without the dialogs; both show their outcome as a hint.
@@ -121,34 +117,26 @@ private:
     QAction *CreateAction(const char *name, int tag);
     TSpeedButton *CreateToolButton(const QString &name, QAction *action);
     QString Tr(const QString &key) const;
-    void BuildSection(const QJsonObject &section, TColumnClass *column,
-                      const QHash<QString, QList<QJsonObject>> &views,
-                      const QHash<QString, QJsonArray> &dictionaries);
-    void BuildEditor(const QString &alias, const QJsonObject &view, QWidget *block,
-                     const QHash<QString, QJsonArray> &dictionaries);
+    void BuildBlock(const SettingsModel::Block &block, TColumnClass *column);
+    void BuildEditor(int row, QWidget *block);
     void FinishLoading();
     void ClearTabs();
     void LayOutColumns();
     void FitToColumn(int height);
     void SlideToolsPanel(int height);
-    // The setting editor named `alias`, as the routing finds it.
-    TBaseClass *Editor(const QString &alias) const;
     // The first editor of setting `number`.
     TControlClass *EditorOf(qint32 number) const;
-    QByteArray ComposeImage() const;
-    TApplyResult WriteHub(TPortInfo &device);
-    // Shows why nothing was written.
-    TApplyResult Refuse(int kind, const QString &key);
-    // Hands the values of an image's records to the editors. The device's password comes with
-    // a settings block; a file's is only kept.
-    void RouteImage(QByteArrayView image, bool fromFile);
+    // Hands the values of an image's records to the editors by the routing, as every value
+    // the device reports goes.
+    void RouteImage(QByteArrayView image, SettingsModel::Source source);
     void TraceActions();
     // Reports the error on screen, or that the one of `number` was cleared.
     void TraceError(int number);
 
     TSettingsPageHost &m_host;
     TElementHost &m_elements;
-    TSettingsErrors m_errors;
+    SettingsModel *m_model;
+    QList<QPointer<TControlClass>> m_editors; // by row; none for a view without an editor
     QVariantAnimation *m_toolsSlide = nullptr;
     QList<QPointer<TColumnClass>> m_columns;
     bool m_described = false; // the page holds the editors of a description

@@ -221,8 +221,7 @@ void TAutomation::WaitSettings()
         [this, page]() -> Outcome {
             if (!page->FCanShowSettings || m_reports == 0)
                 return std::nullopt;
-            return std::pair(true,
-                             QStringLiteral("%1 settings").arg(page->SettingTable.Rows().size()));
+            return std::pair(true, QStringLiteral("%1 settings").arg(page->Model().rowCount()));
         },
         SettingsTimeoutMs, QStringLiteral("the settings did not arrive"));
 }

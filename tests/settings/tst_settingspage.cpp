@@ -139,10 +139,7 @@ void TestSettingsPage::largestPageScrollsEveryTab()
     TSettingsPage *page = Page();
     QVERIFY(page->FCanShowSettings);
     QCOMPARE(page->SectionTabs.size(), 11);
-    const qsizetype editors =
-        std::count_if(page->SettingTable.Rows().cbegin(), page->SettingTable.Rows().cend(),
-                      [](const TSetting &row) { return row.WinControl; });
-    QCOMPARE(editors, 236);
+    QCOMPARE(page->PanelT1->findChildren<TControlClass *>().size(), 236);
     QVERIFY(page->SectionTabs.first()->FChecked);
     // Each tab shows its own column, as wide as the page and as tall as its sections.
     for (TTabPanel *tab : std::as_const(page->SectionTabs)) {
@@ -397,7 +394,7 @@ void TestSettingsPage::configurationFile()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray content = saved.readAll();
     QVERIFY(!content.endsWith('\n'));
-    QCOMPARE(content, page->ConfigToString().toLatin1());
+    QCOMPARE(content, page->Model().configText().toLatin1());
 
     Edit("206_13_1")->setText(QStringLiteral("99"));
     Edit("206_1_1")->setText(QStringLiteral("other"));
@@ -406,8 +403,8 @@ void TestSettingsPage::configurationFile()
              QStringLiteral("File successfully opened, settings read."));
     QCOMPARE(Edit("206_13_1")->text(), QStringLiteral("30"));
     QCOMPARE(Edit("206_1_1")->text(), QStringLiteral("трекер.example"));
-    QCOMPARE(page->FConfigPassword, QByteArray("470913"));
-    QCOMPARE(page->ConfigToString().toLatin1(), content);
+    QCOMPARE(page->Model().filePassword(), QByteArray("470913"));
+    QCOMPARE(page->Model().configText().toLatin1(), content);
 
     // A folder that does not exist cannot take the file.
     QVERIFY(!page->SaveConfigFile(m_dir.filePath("missing/tracker.cfg")));

@@ -82,58 +82,82 @@ void TestSettingTable::rowFromView_data()
     QTest::addColumn<qint64>("min");
     QTest::addColumn<qint64>("max");
     QTest::addColumn<int>("bit");
+    QTest::addColumn<QString>("editMin"); // what the editor accepts; empty: no limit
+    QTest::addColumn<QString>("editMax");
 
     QTest::newRow("text")
         << QByteArray(R"({"type":"string","setting":{"number":3,"type":"string","length":"32"}})")
-        << true << 1 << 3 << 256 << qint64(0) << qint64(255) << -1;
+        << true << 1 << 3 << 256 << qint64(0) << qint64(255) << -1 << ""
+        << "32";
+    QTest::newRow("text without a length")
+        << QByteArray(R"({"type":"string","setting":{"number":4,"type":"string"}})") << true << 1
+        << 4 << 256 << qint64(0) << qint64(255) << -1 << ""
+        << "255";
     QTest::newRow("unsigned 32, number as text")
         << QByteArray(R"({"type":"INT","setting":{"number":"13","type":"int","length":"4"}})")
-        << true << 2 << 13 << 19 << qint64(0) << qint64(4294967295) << -1;
+        << true << 2 << 13 << 19 << qint64(0) << qint64(4294967295) << -1 << "0"
+        << "4294967295";
     QTest::newRow("signed 8 leaves -128 out")
         << QByteArray(R"({"type":"signInt","setting":{"number":40,"type":"signInt","length":1}})")
-        << true << 2 << 40 << 16 << qint64(-127) << qint64(127) << -1;
+        << true << 2 << 40 << 16 << qint64(-127) << qint64(127) << -1 << "-127"
+        << "127";
     QTest::newRow("signed 16")
         << QByteArray(R"({"type":"signint","setting":{"number":41,"type":"SIGNINT","length":"2"}})")
-        << true << 2 << 41 << 2 << qint64(-32767) << qint64(32767) << -1;
+        << true << 2 << 41 << 2 << qint64(-32767) << qint64(32767) << -1 << "-32767"
+        << "32767";
+    QTest::newRow("view limits: whole numbers only")
+        << QByteArray(R"({"type":"int","min":5,"max":10.5,)"
+                      R"("setting":{"number":8,"type":"int","length":"1"}})")
+        << true << 2 << 8 << 17 << qint64(0) << qint64(255) << -1 << "5"
+        << "255";
     QTest::newRow("length 3 has no kind")
         << QByteArray(R"({"type":"int","setting":{"number":7,"type":"int","length":"3"}})") << true
-        << 2 << 7 << 0 << qint64(0) << qint64(0) << -1;
+        << 2 << 7 << 0 << qint64(0) << qint64(0) << -1 << "0"
+        << "0";
     QTest::newRow("flag bit")
         << QByteArray(
                R"({"type":"flag","bit":5,"setting":{"number":30,"type":"int","length":"4"}})")
-        << true << 3 << 30 << 19 << qint64(0) << qint64(4294967295) << 5;
+        << true << 3 << 30 << 19 << qint64(0) << qint64(4294967295) << 5 << ""
+        << "";
     QTest::newRow("bit of a view that is no flag")
         << QByteArray(R"({"type":"int","bit":5,"setting":{"number":30,"type":"int","length":"1"}})")
-        << true << 2 << 30 << 17 << qint64(0) << qint64(255) << -1;
+        << true << 2 << 30 << 17 << qint64(0) << qint64(255) << -1 << "0"
+        << "255";
     QTest::newRow("list")
         << QByteArray(R"({"type":"dictionary","setting":{"number":2,"type":"int","length":"1"}})")
-        << true << 4 << 2 << 17 << qint64(0) << qint64(255) << -1;
+        << true << 4 << 2 << 17 << qint64(0) << qint64(255) << -1 << ""
+        << "";
     QTest::newRow("button")
         << QByteArray(R"({"type":"button","setting":{"number":157,"type":"string","length":"1"}})")
-        << true << 5 << 157 << 256 << qint64(0) << qint64(255) << -1;
+        << true << 5 << 157 << 256 << qint64(0) << qint64(255) << -1 << ""
+        << "";
     QTest::newRow("intDictionary: a row without editor")
         << QByteArray(
                R"({"type":"intDictionary","setting":{"number":36,"type":"int","length":"1"}})")
-        << true << 0 << 36 << 17 << qint64(0) << qint64(255) << -1;
+        << true << 0 << 36 << 17 << qint64(0) << qint64(255) << -1 << ""
+        << "";
     QTest::newRow("number that is none")
         << QByteArray(R"({"type":"int","setting":{"number":"x","type":"int","length":"1"}})")
-        << true << 2 << -1 << 17 << qint64(0) << qint64(255) << -1;
+        << true << 2 << -1 << 17 << qint64(0) << qint64(255) << -1 << "0"
+        << "255";
     QTest::newRow("no setting") << QByteArray(R"({"type":"int"})") << false << 2 << -1 << 0
-                                << qint64(0) << qint64(0) << -1;
+                                << qint64(0) << qint64(0) << -1 << ""
+                                << "";
 }
 
 void TestSettingTable::rowFromView()
 {
     QFETCH(QByteArray, view);
-    bool complete = false;
-    const TSetting setting = TSetting::FromView(QStringLiteral("a"), json(view), &complete);
-    QTEST(complete, "complete");
+    const TSetting setting = TSetting::FromView(QStringLiteral("a"), json(view));
+    QTEST(setting.Complete, "complete");
     QTEST(int(setting.Control), "control");
     QTEST(int(setting.Number), "number");
     QTEST(int(setting.VarType), "kind");
     QTEST(setting.Min, "min");
     QTEST(setting.Max, "max");
     QTEST(int(setting.Bit), "bit");
+    QTEST(setting.EditMin.toString(), "editMin");
+    QTEST(setting.EditMax.toString(), "editMax");
 }
 
 void TestSettingTable::composeKnownImage()

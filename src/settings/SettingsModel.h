@@ -1,0 +1,135 @@
+#pragma once
+
+#include "settings/SettingsErrors.h"
+#include "settings/SettingsExchange.h"
+#include "settings/SettingTable.h"
+
+#include <QObject>
+
+#include <functional>
+
+// The settings of the current device as the settings page edits them, without the page: the
+// rows of the device type's description and how the page groups them, each row's value, whether
+// the device or a file supplied it and whether it was changed since, the validation errors, and
+// what reading an image, an Apply, a Save and an Open make of them. Where a row has an editor,
+// the editor keeps the row's value equal to what it shows.
+class SettingsModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A block of rows under one caption, and a section (a tab of the page) of blocks.
+    struct Block
+    {
+        QString Ident;
+        QString CaptionKey;
+        QList<int> Rows;
+    };
+    struct Section
+    {
+        QString CaptionKey;
+        QList<Block> Blocks;
+    };
+
+    // Where an image comes from. A device's image holds its password; a file's only its own.
+    enum class Source
+    {
+        Device,
+        File
+    };
+
+    // What an Apply writes to the device, or why it writes nothing.
+    struct ApplyPlan
+    {
+        QList<QByteArray> Lines;
+        int RefusalKind = 0; // the hint kind of the refusal
+        QString RefusalKey;  // a message key; "%s" stands for `RefusalSlot`
+        int RefusalSlot = 0;
+    };
+
+    // Why a .cfg file gives no image.
+    enum class FileError
+    {
+        None,
+        Unreadable,
+        NoImage
+    };
+
+    explicit SettingsModel(QObject *parent = nullptr);
+
+    // --- Description -----------------------------------------------------------------------
+    // Takes the rows and their grouping from the "data" object of a description; every value
+    // starts unset and every error cleared.
+    void load(const QJsonObject &description);
+    void clear();
+    bool isLoaded() const { return m_loaded; }
+    const QList<Section> &sections() const { return m_sections; }
+    const TSettingTable &table() const { return m_table; }
+    int rowCount() const { return int(m_table.Rows().size()); }
+    const TSetting &row(int index) const { return m_table.Rows()[index]; }
+    // The row named `alias`, -1 for none.
+    int rowOf(const QString &alias) const { return m_byAlias.value(alias, -1); }
+
+    // --- Values ----------------------------------------------------------------------------
+    Variant value(int row) const { return m_values[row].Current; }
+    // The device or a file supplied the row's setting.
+    bool isSet(int row) const { return m_values[row].Set; }
+    // The value differs from the one last read.
+    bool isChanged(int row) const;
+    // A value the device or a file reported: the row is set, and unchanged.
+    void setRead(int row, const Variant &value);
+    // What the row's editor holds now.
+    void setEdited(int row, const Variant &value);
+    // The row loses its value and is unset: nothing of it is written until it is read again.
+    void clearValue(int row);
+
+    // --- Images and files ------------------------------------------------------------------
+    // Reads the records of `image` in order: each is remembered as read, and each value it gives
+    // a row goes to `deliver`, or, without one, is taken by the row as read. The password record
+    // of a device is announced by `devicePasswordRead` before its values; a file's is kept as
+    // the file's password.
+    void readImage(QByteArrayView image, Source source,
+                   const std::function<void(const TSettingValue &)> &deliver = {});
+    // The password the last file read holds.
+    QByteArray filePassword() const { return m_filePassword; }
+    // The settings image of the values: one record per setting number whose value was supplied.
+    QByteArray compose() const;
+    // The image in Base64, as a .cfg file holds it.
+    QString configText() const;
+    // Writes configText() to `path` whole or not at all.
+    bool saveConfig(const QString &path) const;
+    // The image a .cfg file holds; none when the file cannot be read or is no settings image.
+    static std::optional<QByteArray> readConfig(const QString &path, FileError *error);
+
+    // --- Writing ---------------------------------------------------------------------------
+    // What an Apply with `password` writes to a device of the effective type.
+    ApplyPlan applyPlan(const QString &effectiveType, const QString &password) const;
+    // What the page offers for the device's locks and the validation errors.
+    SettingsExchange::TSettingsAccess access(bool writeLocked, bool readLocked) const;
+
+    // --- Validation errors -----------------------------------------------------------------
+    const TSettingsErrors &errors() const { return m_errors; }
+    // Records (non-empty text) or clears the error of setting `number`; false when nothing
+    // changed.
+    bool setError(int number, const QString &text);
+
+Q_SIGNALS:
+    void devicePasswordRead(const QByteArray &password);
+
+private:
+    struct RowValue
+    {
+        Variant Current;
+        Variant Read;
+        bool Set = false;
+    };
+    ApplyPlan hubPlan() const;
+
+    TSettingTable m_table;
+    QList<Section> m_sections;
+    QHash<QString, int> m_byAlias;
+    QList<RowValue> m_values;
+    TSettingsErrors m_errors;
+    QByteArray m_filePassword;
+    bool m_loaded = false;
+};
