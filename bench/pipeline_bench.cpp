@@ -1,0 +1,86 @@
+// The receive pipeline alone, as a batch or replay run uses it: recorded traffic of each
+// generation, fed in 64-byte chunks through the election, the assembler and the decoder, the
+// decoded values only counted. No widget is made: the program links none.
+#include "protocol/DecoderHost.h"
+#include "protocol/ReceivePipeline.h"
+#include "RecordedStreams.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace RecordedStreams;
+
+namespace {
+
+// A decoder output that takes every value and counts it.
+class CountingOutput : public TDecoderHost
+{
+public:
+    qint64 values = 0;
+
+    bool VisualSetValue(const QString &, const Variant &, const QString &, QRgb) override
+    {
+        ++values;
+        return true;
+    }
+    int Language() const override { return 1; }
+    void MainHintShow(int, const QString &) override {}
+    TPortInfo *Q() const override { return nullptr; }
+    void UpdateTypeInfo() override {}
+    bool SetValueOut(bool) override { return true; }
+    bool EnsureDisplayItem(const QString &, const QString &, const QString &) override
+    {
+        return true;
+    }
+    void SetItemCaption(const QString &, const QString &) override {}
+    void SetItemUnits(const QString &, const QString &) override {}
+    bool ClearSensorResults() override { return true; }
+    void AddSensorResult(const QString &, const QString &) override {}
+    void SettingsBlock(const QByteArray &) override {}
+    void SettingsReported() override {}
+    void SettingsWriteResult(bool) override {}
+    void LocksChanged() override {}
+};
+
+void measure(const char *name, const QByteArray &stream)
+{
+    QList<double> rates;
+    qint64 values = 0;
+    TVersionType elected = vtDetect;
+    for (int run = 0; run < 3; ++run) {
+        CountingOutput output;
+        ReceivePipeline pipeline(output);
+        QElapsedTimer clock;
+        clock.start();
+        feed(stream, [&pipeline](QByteArrayView chunk) { pipeline.receive(nullptr, chunk); });
+        rates.append(stream.size() / (clock.nsecsElapsed() / 1e9));
+        values = output.values;
+        elected = pipeline.version();
+    }
+    std::sort(rates.begin(), rates.end());
+    const double rate = rates[1];
+    std::printf("%s: %.1f MB, median of 3 runs %.1f MB/s = %.0fx the line rate, %lld values "
+                "(elected %s)\n",
+                name, stream.size() / 1e6, rate / 1e6, rate / LineRate, qlonglong(values),
+                qPrintable(VersionName(elected)));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray generation1 = recorded("generation1.bin");
+    const QByteArray generation2 = recorded("generation2.bin");
+    if (generation1.isEmpty() || generation2.isEmpty()) {
+        std::fprintf(stderr, "recorded traffic missing in %s\n", BENCH_DATA);
+        return 1;
+    }
+    measure("generation 1", repeated(generation1));
+    measure("generation 2", repeated(generation2));
+    measure("generation 3", repeated(hubReplies()));
+    return 0;
+}
