@@ -14,17 +14,17 @@ class BenchWindow
 public:
     BenchWindow()
     {
-        Process::InitDataFolder(m_data.path());
-        TOptions options;
-        options.NoScan = true;
-        window = std::make_unique<TMF>(options);
+        Process::initDataFolder(m_data.path());
+        Options options;
+        options.noScan = true;
+        window = std::make_unique<MainWindow>(options);
         window->resize(1200, 800);
         window->show();
         QCoreApplication::processEvents();
     }
-    TMF *operator->() const { return window.get(); }
+    MainWindow *operator->() const { return window.get(); }
 
-    std::unique_ptr<TMF> window;
+    std::unique_ptr<MainWindow> window;
 
 private:
     QTemporaryDir m_data;

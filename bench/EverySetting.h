@@ -6,16 +6,16 @@
 #include <QMap>
 
 // A settings image that reports every setting of `table` with a value of its kind.
-inline QByteArray everySetting(const TSettingTable &table)
+inline QByteArray everySetting(const SettingTable &table)
 {
     QMap<quint8, QByteArray> values;
-    for (const TSetting &row : table.Rows()) {
-        if (row.Number < 1 || row.Number > 255 || !SettingsImage::isKnownKind(row.VarType))
+    for (const SettingRow &row : table.rows()) {
+        if (row.number < 1 || row.number > 255 || !SettingsImage::isKnownKind(row.varType))
             continue;
-        const Variant value = row.VarType == SettingsImage::KindText
+        const Variant value = row.varType == SettingsImage::KindText
                                   ? Variant(QStringLiteral("470913"))
                                   : Variant(qint64(1));
-        values.insert(quint8(row.Number), *SettingsImage::encodeValue(row.VarType, value));
+        values.insert(quint8(row.number), *SettingsImage::encodeValue(row.varType, value));
     }
     QList<SettingsImage::Record> records;
     for (auto it = values.cbegin(); it != values.cend(); ++it)

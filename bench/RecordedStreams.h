@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QFile>
 
@@ -28,7 +28,7 @@ inline QByteArray hubReplies()
         QByteArray bytes = QByteArray::fromHex(head);
         for (int i = int(bytes.size()); i < length - 1; ++i)
             bytes.append(char(i * 7));
-        return AppendCrc8(bytes);
+        return appendCrc8(bytes);
     };
     QByteArray round = frame("3E10B0", 36) + frame("3E10B1", 52);
     for (int slot = 0; slot < 3; ++slot)

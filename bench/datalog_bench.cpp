@@ -38,12 +38,12 @@ int main(int argc, char *argv[])
 
     const int records = 2000000;
     const QByteArray line = ">GS=9;0;153;11;274\r\n";
-    TReceiveState &state = pipeline.state();
-    state.RawChunks.reserve(records);
+    ReceiveState &state = pipeline.state();
+    state.rawChunks.reserve(records);
     for (int i = 0; i < records; ++i) {
-        state.RawChunks.append({DateTimeNow(), state.Buffer.Size(), line.size(),
-                                quint8(i % 5 == 0 ? TPacket::Sent : TPacket::Received)});
-        state.Buffer.Write(line);
+        state.rawChunks.append({timestampNow(), state.buffer.size(), line.size(),
+                                quint8(i % 5 == 0 ? Packet::Sent : Packet::Received)});
+        state.buffer.write(line);
     }
 
     const double open = timed([&] {
@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     std::printf("data log, %d records: open %.1f ms, scroll to end %.1f ms, scroll to middle "
                 "%.1f ms, repaint %.1f ms, switch to hex %.1f ms; %zu bytes per record, "
                 "%d rows in the model\n",
-                records, open, toEnd, toMiddle, repaint, hex, sizeof(TPacket),
+                records, open, toEnd, toMiddle, repaint, hex, sizeof(Packet),
                 list->model()->rowCount());
     return 0;
 }

@@ -23,14 +23,14 @@ constexpr int MemoryBlocks = 4096;
 void firmwarePieces(const QString &folder)
 {
     DeviceWindow device;
-    device->Pipeline()->setVersion(vtVersion1);
+    device->pipeline()->setVersion(Generation1);
     const QString path = folder + QStringLiteral("/image.fwr");
     QFile image(path);
     image.open(QIODevice::WriteOnly);
     image.write(QByteArray(1 << 20, 'f'));
     image.close();
-    device->Operations()->Start(*device->Q(), TPortInfo::FirmwareUpload, path);
-    device.pty.Drain();
+    device->operations()->start(*device->currentDevice(), Device::FirmwareUpload, path);
+    device.pty.drain();
 
     const int pieces = (1 << 20) / 1024;
     QElapsedTimer clock;
@@ -38,8 +38,8 @@ void firmwarePieces(const QString &folder)
     for (int piece = 0; piece < pieces; ++piece) {
         QByteArray request(5, '\0');
         qToLittleEndian(quint32(piece * 1024), request.data());
-        device.Feed(request);
-        device.pty.Receive(1030, 100); // the terminal takes the piece in, as a line would
+        device.feed(request);
+        device.pty.receive(1030, 100); // the terminal takes the piece in, as a line would
     }
     const double perPiece = clock.nsecsElapsed() / 1e6 / pieces;
     std::printf("firmware: %.3f ms per 1024-byte piece of a 1 MiB image (target under 1 ms)\n",
@@ -122,7 +122,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     QTemporaryDir folder;
-    Process::InitDataFolder(folder.filePath("data"));
+    Process::initDataFolder(folder.filePath("data"));
     firmwarePieces(folder.path());
 
     const DownloadRun idle = download(folder.path(), false);

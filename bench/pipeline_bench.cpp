@@ -16,40 +16,40 @@ using namespace RecordedStreams;
 namespace {
 
 // A decoder output that takes every value and counts it.
-class CountingOutput : public TDecoderHost
+class CountingOutput : public DecoderHost
 {
 public:
     qint64 values = 0;
 
-    bool VisualSetValue(const QString &, const Variant &, const QString &, QRgb) override
+    bool routeValue(const QString &, const Variant &, const QString &, QRgb) override
     {
         ++values;
         return true;
     }
-    int Language() const override { return 1; }
-    void MainHintShow(int, const QString &) override {}
-    TPortInfo *Q() const override { return nullptr; }
-    void UpdateTypeInfo() override {}
-    bool SetValueOut(bool) override { return true; }
-    bool EnsureDisplayItem(const QString &, const QString &, const QString &) override
+    int language() const override { return 1; }
+    void showHint(int, const QString &) override {}
+    Device *currentDevice() const override { return nullptr; }
+    void askDeviceType() override {}
+    bool setOutput0State(bool) override { return true; }
+    bool ensureDisplayItem(const QString &, const QString &, const QString &) override
     {
         return true;
     }
-    void SetItemCaption(const QString &, const QString &) override {}
-    void SetItemUnits(const QString &, const QString &) override {}
-    bool ClearSensorResults() override { return true; }
-    void AddSensorResult(const QString &, const QString &) override {}
-    void SettingsBlock(const QByteArray &) override {}
-    void SettingsReported() override {}
-    void SettingsWriteResult(bool) override {}
-    void LocksChanged() override {}
+    void setItemCaption(const QString &, const QString &) override {}
+    void setItemUnits(const QString &, const QString &) override {}
+    bool clearSensorResults() override { return true; }
+    void addSensorResult(const QString &, const QString &) override {}
+    void takeSettingsBlock(const QByteArray &) override {}
+    void settingsReported() override {}
+    void settingsWritten(bool) override {}
+    void locksChanged() override {}
 };
 
 void measure(const char *name, const QByteArray &stream)
 {
     QList<double> rates;
     qint64 values = 0;
-    TVersionType elected = vtDetect;
+    ProtocolVersion elected = Detecting;
     for (int run = 0; run < 3; ++run) {
         CountingOutput output;
         ReceivePipeline pipeline(output);
@@ -65,7 +65,7 @@ void measure(const char *name, const QByteArray &stream)
     std::printf("%s: %.1f MB, median of 3 runs %.1f MB/s = %.0fx the line rate, %lld values "
                 "(elected %s)\n",
                 name, stream.size() / 1e6, rate / 1e6, rate / LineRate, qlonglong(values),
-                qPrintable(VersionName(elected)));
+                qPrintable(versionName(elected)));
 }
 
 } // namespace

@@ -15,28 +15,28 @@ using namespace RecordedStreams;
 namespace {
 
 // Bytes per second through a fresh window, which elects the generation on its own.
-double throughput(const QByteArray &stream, TVersionType *elected)
+double throughput(const QByteArray &stream, ProtocolVersion *elected)
 {
     BenchWindow window;
     QElapsedTimer clock;
     clock.start();
-    feed(stream, [&window](QByteArrayView chunk) { window->Pipeline()->receive(nullptr, chunk); });
+    feed(stream, [&window](QByteArrayView chunk) { window->pipeline()->receive(nullptr, chunk); });
     QCoreApplication::processEvents(); // the log and the page catch up once
-    *elected = window->Pipeline()->version();
+    *elected = window->pipeline()->version();
     return stream.size() / (clock.nsecsElapsed() / 1e9);
 }
 
 void measure(const char *name, const QByteArray &stream)
 {
     QList<double> rates;
-    TVersionType elected = vtDetect;
+    ProtocolVersion elected = Detecting;
     for (int run = 0; run < 3; ++run)
         rates.append(throughput(stream, &elected));
     std::sort(rates.begin(), rates.end());
     const double rate = rates[1];
     std::printf("%s: %.1f MB, median of 3 runs %.1f MB/s = %.0fx the line rate (elected %s)\n",
                 name, stream.size() / 1e6, rate / 1e6, rate / LineRate,
-                qPrintable(VersionName(elected)));
+                qPrintable(versionName(elected)));
 }
 
 } // namespace

@@ -16,15 +16,15 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     BenchWindow window;
-    window->act_PageLogExecute();
-    window->Pipeline()->setVersion(vtVersion1);
-    window->MainPanel->setCurrentWidget(window->Monitor());
+    window->showLogPage();
+    window->pipeline()->setVersion(Generation1);
+    window->m_pageStack->setCurrentWidget(window->monitorPage());
     QCoreApplication::processEvents();
 
     QStringList idents;
-    for (TBaseClass *element : window->findChildren<TBaseClass *>()) {
-        if (element->Kind() == TElementKind::Item)
-            idents.append(element->FIdent);
+    for (Element *element : window->findChildren<Element *>()) {
+        if (element->kind() == ElementKind::Item)
+            idents.append(element->m_ident);
     }
     // Numbers, reals and texts, as the decoders send them.
     const QList<Variant> values = {Variant(12), Variant(12.5), Variant(QStringLiteral("OK")),
@@ -36,8 +36,8 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < count; ++i)
-            window->VisualSetValue(idents[i % idents.size()], values[(i / 7) % values.size()],
-                                   QString(), ElementGreen);
+            window->routeValue(idents[i % idents.size()], values[(i / 7) % values.size()],
+                               QString(), ElementGreen);
         QCoreApplication::processEvents(); // the page catches up and repaints
         rates.append(count / (clock.nsecsElapsed() / 1e9));
     }

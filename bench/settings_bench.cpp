@@ -2,7 +2,7 @@
 // its language and applying a settings block that reports every setting.
 #include "core/Process.h"
 #include "EverySetting.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -40,29 +40,29 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QTemporaryDir data;
-    Process::InitDataFolder(data.path());
+    Process::initDataFolder(data.path());
     PtyPair pty;
     auto ports = std::make_unique<FakePorts>();
-    ports->Plug(pty);
-    TMF window(TOptions{}, std::move(ports));
+    ports->plug(pty);
+    MainWindow window(Options{}, std::move(ports));
     window.resize(1200, 800);
     window.show();
-    window.Pipeline()->setVersion(vtVersion1);
-    window.Q()->SetDeviceVer(QStringLiteral("224"));
-    window.act_PageSettingsExecute();
+    window.pipeline()->setVersion(Generation1);
+    window.currentDevice()->setType(QStringLiteral("224"));
+    window.showSettingsPage();
     QCoreApplication::processEvents();
-    TSettingsPage *page = window.Settings();
+    SettingsPage *page = window.settingsPage();
 
     measure(
-        "settings page of type 224, built", 11,
-        [page](int) { page->ControlsLoadSettings(QStringLiteral("224")); }, 100);
+        "settings page of type 224, built", 11, [page](int) { page->build(QStringLiteral("224")); },
+        100);
     measure(
-        "language switch with it loaded", 11, [&window](int run) { window.SetLanguage(run % 2); },
+        "language switch with it loaded", 11, [&window](int run) { window.setLanguage(run % 2); },
         50);
-    const QByteArray image = everySetting(page->Model().table());
+    const QByteArray image = everySetting(page->model().table());
     measure(
         "a block of every setting applied", 11,
-        [page, &image](int) { page->ApplySettingsBlock(image); }, 20);
-    pty.Drain();
+        [page, &image](int) { page->applySettingsBlock(image); }, 20);
+    pty.drain();
     return 0;
 }

@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const std::optional<QJsonObject> description =
-        SettingsDescription::Choose(QStringLiteral("224"), QString(), QDate(2023, 8, 9));
+        SettingsDescription::choose(QStringLiteral("224"), QString(), QDate(2023, 8, 9));
     if (!description) {
         std::fprintf(stderr, "the description of type 224 is missing\n");
         return 1;

@@ -6,15 +6,15 @@
 namespace Process {
 
 namespace {
-QString dataFolder;
+QString chosenDataFolder;
 }
 
-QString DataFolder()
+QString dataFolder()
 {
-    return dataFolder;
+    return chosenDataFolder;
 }
 
-void InitDataFolder(const QString &overridePath)
+void initDataFolder(const QString &overridePath)
 {
     QString path = overridePath;
     if (path.isEmpty()) {
@@ -26,10 +26,10 @@ void InitDataFolder(const QString &overridePath)
         path = QDir(base).filePath(QStringLiteral("Quorvel"));
     }
     QDir().mkpath(path);
-    dataFolder = QDir::cleanPath(QDir(path).absolutePath()) + QDir::separator();
+    chosenDataFolder = QDir::cleanPath(QDir(path).absolutePath()) + QDir::separator();
 }
 
-QStringList LanguageNames()
+QStringList languageNames()
 {
     return {QStringLiteral("Русский"), QStringLiteral("English")};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QDate>
 #include <QString>
@@ -10,23 +10,23 @@
 namespace Process {
 
 // The build date the program reports as its version.
-inline QDate BuildDate()
+inline QDate buildDate()
 {
     return QDate(2023, 8, 9);
 }
 // " [yymmdd]", as the caption shows it.
-inline QString BuildStamp()
+inline QString buildStamp()
 {
-    return BuildDate().toString(QStringLiteral(" '['yyMMdd']'"));
+    return buildDate().toString(QStringLiteral(" '['yyMMdd']'"));
 }
 
 // Where downloaded descriptions live; created at start. Ends in a separator.
-QString DataFolder();
+QString dataFolder();
 // Chooses and creates the data folder: `overridePath` when given, else APPDATA/Quorvel when
 // APPDATA is set, else the XDG data home's Quorvel.
-void InitDataFolder(const QString &overridePath);
+void initDataFolder(const QString &overridePath);
 
 // Names of the two languages, in index order.
-QStringList LanguageNames();
+QStringList languageNames();
 
 } // namespace Process

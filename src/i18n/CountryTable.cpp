@@ -3,7 +3,7 @@
 // Mobile country codes (ITU-T E.212) with the country names in Russian, in ascending code order.
 // Row 0 ("000") stands for "no country". Code 340 appears twice on purpose: lookups take the
 // first row, Guadeloupe.
-const TCodeName CountryTable[CountryTableSize] = {
+const CodeName CountryTable[CountryTableSize] = {
     {u"000", u""},
     {u"202", u"Греция"},
     {u"204", u"Нидерланды"},

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TModuleTranslations ModuleTranslations;
+ModuleTranslations moduleTranslations;
 
 QString foldAsciiCase(QStringView text)
 {
@@ -20,10 +20,10 @@ QString foldAsciiCase(QStringView text)
 namespace {
 
 // A key folded to lower case without allocating: lookups run for every status text shown.
-class TFoldedKey
+class FoldedKey
 {
 public:
-    explicit TFoldedKey(QStringView key)
+    explicit FoldedKey(QStringView key)
         : m_chars(key.size())
     {
         for (qsizetype i = 0; i < key.size(); ++i) {
@@ -31,91 +31,91 @@ public:
             m_chars[i] = (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
         }
     }
-    QStringView View() const { return QStringView(m_chars.constData(), m_chars.size()); }
+    QStringView view() const { return QStringView(m_chars.constData(), m_chars.size()); }
 
 private:
     QVarLengthArray<char16_t, 64> m_chars;
 };
 
 // The fixed dictionary with its texts ready to hand out.
-struct TFixedDictionary
+struct FixedDictionary
 {
-    QStringList FoldedKeys; // the keys the index views
-    QHash<QStringView, int> Index;
-    QStringList Ru;
-    QStringList En;
+    QStringList foldedKeys; // the keys the index views
+    QHash<QStringView, int> index;
+    QStringList ru;
+    QStringList en;
 };
 
-const TFixedDictionary &fixedDictionary()
+const FixedDictionary &fixedDictionary()
 {
-    static const TFixedDictionary dictionary = [] {
-        TFixedDictionary result;
-        const auto add = [&result](const TTranslation &row) {
-            result.FoldedKeys.append(foldAsciiCase(QStringView(row.Key)));
-            result.Ru.append(QString::fromUtf16(row.Ru));
-            result.En.append(QString::fromUtf16(row.En));
+    static const FixedDictionary dictionary = [] {
+        FixedDictionary result;
+        const auto add = [&result](const Translation &row) {
+            result.foldedKeys.append(foldAsciiCase(QStringView(row.key)));
+            result.ru.append(QString::fromUtf16(row.ru));
+            result.en.append(QString::fromUtf16(row.en));
         };
         std::for_each(std::begin(TranslationTable), std::end(TranslationTable), add);
         std::for_each(std::begin(ProgramTexts), std::end(ProgramTexts), add);
         // From the end, so that the first of two equal keys wins.
-        for (qsizetype i = result.FoldedKeys.size() - 1; i >= 0; --i)
-            result.Index.insert(result.FoldedKeys[i], int(i));
+        for (qsizetype i = result.foldedKeys.size() - 1; i >= 0; --i)
+            result.index.insert(result.foldedKeys[i], int(i));
         return result;
     }();
     return dictionary;
 }
 
 template <int N>
-QString codeName(const TCodeName (&table)[N], const QString &code)
+QString codeName(const CodeName (&table)[N], const QString &code)
 {
     static const QHash<QString, int> index = [&table] {
         QHash<QString, int> result;
         for (int i = N - 1; i >= 0; --i)
-            result.insert(foldAsciiCase(QStringView(table[i].Code)), i);
+            result.insert(foldAsciiCase(QStringView(table[i].code)), i);
         return result;
     }();
     const int row = index.value(foldAsciiCase(code), -1);
-    return row < 0 ? QStringLiteral("#") + code : QString::fromUtf16(table[row].Name);
+    return row < 0 ? QStringLiteral("#") + code : QString::fromUtf16(table[row].name);
 }
 
 QString fixedText(int language, QStringView key)
 {
-    const TFixedDictionary &dictionary = fixedDictionary();
-    const int row = key.isEmpty() ? -1 : dictionary.Index.value(TFoldedKey(key).View(), -1);
+    const FixedDictionary &dictionary = fixedDictionary();
+    const int row = key.isEmpty() ? -1 : dictionary.index.value(FoldedKey(key).view(), -1);
     if (row < 0)
         return key.toString();
-    return language == 0 ? dictionary.Ru[row] : dictionary.En[row];
+    return language == 0 ? dictionary.ru[row] : dictionary.en[row];
 }
 
 } // namespace
 
-void TModuleTranslations::setRows(QList<TModuleTranslation> rows)
+void ModuleTranslations::setRows(QList<ModuleTranslation> rows)
 {
     m_rows = std::move(rows);
     m_index.clear();
     m_foldedKeys.clear();
-    for (const TModuleTranslation &row : m_rows)
-        m_foldedKeys.append(foldAsciiCase(row.Key));
+    for (const ModuleTranslation &row : m_rows)
+        m_foldedKeys.append(foldAsciiCase(row.key));
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (!m_rows[i].Key.isEmpty())
+        if (!m_rows[i].key.isEmpty())
             m_index.insert(m_foldedKeys[i], i);
     }
 }
 
-const TModuleTranslation *TModuleTranslations::find(QStringView key) const
+const ModuleTranslation *ModuleTranslations::find(QStringView key) const
 {
     if (key.isEmpty() || m_index.isEmpty())
         return nullptr;
-    const auto it = m_index.constFind(TFoldedKey(key).View());
+    const auto it = m_index.constFind(FoldedKey(key).view());
     return it == m_index.cend() ? nullptr : &m_rows[*it];
 }
 
-QString Translate(int language, const QString &key)
+QString translate(int language, const QString &key)
 {
     if (language != 0 && language != 1)
         return key;
-    if (const TModuleTranslation *row = ModuleTranslations.find(key))
-        return language == 0 ? row->Ru : row->En;
+    if (const ModuleTranslation *row = moduleTranslations.find(key))
+        return language == 0 ? row->ru : row->en;
 
     const qsizetype space = key.indexOf(u' ');
     QStringView first = space < 0 ? QStringView(key) : QStringView(key).left(space);
@@ -136,12 +136,12 @@ QString Translate(int language, const QString &key)
     return head + u' ' + fixedText(language, second);
 }
 
-QString MobileCountryName(const QString &code)
+QString mobileCountryName(const QString &code)
 {
     return codeName(CountryTable, code);
 }
 
-QString MobileOperatorName(const QString &code)
+QString mobileOperatorName(const QString &code)
 {
     return codeName(OperatorTable, code);
 }

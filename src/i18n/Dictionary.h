@@ -6,62 +6,62 @@
 #include <QStringList>
 
 // A row of the fixed dictionary.
-struct TTranslation
+struct Translation
 {
-    const char16_t *Key;
-    const char16_t *Ru;
-    const char16_t *En;
+    const char16_t *key;
+    const char16_t *ru;
+    const char16_t *en;
 };
 
 // A row of the mobile country or operator table.
-struct TCodeName
+struct CodeName
 {
-    const char16_t *Code;
-    const char16_t *Name;
+    const char16_t *code;
+    const char16_t *name;
 };
 
 inline constexpr int TranslationTableSize = 313;
 inline constexpr int CountryTableSize = 235;
 inline constexpr int OperatorTableSize = 47;
 
-extern const TTranslation TranslationTable[TranslationTableSize];
+extern const Translation TranslationTable[TranslationTableSize];
 // The program's own messages, for situations the fixed dictionary has no text for. Looked up
 // like it, after it.
 inline constexpr int ProgramTextsSize = 21;
-extern const TTranslation ProgramTexts[ProgramTextsSize];
-extern const TCodeName CountryTable[CountryTableSize];
-extern const TCodeName OperatorTable[OperatorTableSize];
+extern const Translation ProgramTexts[ProgramTextsSize];
+extern const CodeName CountryTable[CountryTableSize];
+extern const CodeName OperatorTable[OperatorTableSize];
 
 // Texts brought by the loaded settings description; searched before the fixed dictionary.
-struct TModuleTranslation
+struct ModuleTranslation
 {
-    QString Key;
-    QString Ru;
-    QString En;
+    QString key;
+    QString ru;
+    QString en;
 };
 
-class TModuleTranslations
+class ModuleTranslations
 {
 public:
-    const QList<TModuleTranslation> &rows() const { return m_rows; }
-    void setRows(QList<TModuleTranslation> rows);
+    const QList<ModuleTranslation> &rows() const { return m_rows; }
+    void setRows(QList<ModuleTranslation> rows);
     // The first row whose key equals `key` ignoring ASCII letter case, or nullptr.
-    const TModuleTranslation *find(QStringView key) const;
+    const ModuleTranslation *find(QStringView key) const;
 
 private:
-    QList<TModuleTranslation> m_rows;
+    QList<ModuleTranslation> m_rows;
     QStringList m_foldedKeys;              // the keys the index views
     QHash<QStringView, qsizetype> m_index; // by key folded to lower case
 };
 
-extern TModuleTranslations ModuleTranslations;
+extern ModuleTranslations moduleTranslations;
 
 // Text of `key` in `language` (0 Russian, 1 English); the key itself when nothing matches.
-QString Translate(int language, const QString &key);
+QString translate(int language, const QString &key);
 // Russian country name of a three-digit mobile country code, or "#" + code.
-QString MobileCountryName(const QString &code);
+QString mobileCountryName(const QString &code);
 // Operator name of a five-digit country-and-network code, or "#" + code.
-QString MobileOperatorName(const QString &code);
+QString mobileOperatorName(const QString &code);
 
 // Lower-cases ASCII letters only, leaving every other character as it is.
 QString foldAsciiCase(QStringView text);

@@ -2,7 +2,7 @@
 
 // Mobile network operators by country code and network code. Row 0 stands for "no network".
 // Some networks appear under several codes; lookups take the first matching row.
-const TCodeName OperatorTable[OperatorTableSize] = {
+const CodeName OperatorTable[OperatorTableSize] = {
     {u"00000", u""},
     {u"25012", u"Baykal Westcom"},
     {u"25028", u"BeeLine/VimpelCom"},

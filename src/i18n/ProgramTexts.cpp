@@ -1,6 +1,6 @@
 #include "i18n/Dictionary.h"
 
-const TTranslation ProgramTexts[ProgramTextsSize] = {
+const Translation ProgramTexts[ProgramTextsSize] = {
     {u"mes_settingsnochange", u"Настройки не изменены, записывать нечего.",
      u"No setting has changed, there is nothing to write."},
     {u"mes_hubaddress",

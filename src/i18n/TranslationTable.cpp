@@ -2,7 +2,7 @@
 
 // The fixed dictionary: key, Russian text, English text. Keys are unique ignoring letter case.
 // Action texts read "caption|hint"; section captions read "long|short".
-const TTranslation TranslationTable[TranslationTableSize] = {
+const Translation TranslationTable[TranslationTableSize] = {
     {u"_OUT0_OFF", u"OUT0 деактивирован", u"OUT0 deactivated"},
     {u"_OUT0_ON", u"OUT0 активирован", u"OUT0 activated"},
     {u"mes_test", u"Обновите приложение ", u"Update application"},

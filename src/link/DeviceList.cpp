@@ -1,7 +1,7 @@
 #include "link/DeviceList.h"
 
-#include "link/CommPortDriver.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
+#include "link/SerialDriver.h"
 
 DeviceList::DeviceList(QObject *parent)
     : QObject(parent)
@@ -17,7 +17,7 @@ DeviceList::~DeviceList()
 int DeviceList::indexOf(const QString &portName) const
 {
     for (int i = 0; i < count(); ++i) {
-        if (m_devices[i]->PortName().compare(portName, Qt::CaseInsensitive) == 0)
+        if (m_devices[i]->portName().compare(portName, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -26,64 +26,64 @@ int DeviceList::indexOf(const QString &portName) const
 int DeviceList::presentCount() const
 {
     return int(std::count_if(m_devices.cbegin(), m_devices.cend(),
-                             [](const TPortInfo *device) { return device->Exist(); }));
+                             [](const Device *device) { return device->isPresent(); }));
 }
 
 int DeviceList::add(const QString &portName)
 {
     const int index = count();
-    auto *device = new TPortInfo(portName);
+    auto *device = new Device(portName);
     m_devices.append(device);
-    device->FExist = true;
-    device->FCom->SetOnReceiveData([this, device](TCommPortDriver *, const char *data, int size) {
+    device->present = true;
+    device->driver->setReceiveHandler([this, device](SerialDriver *, const char *data, int size) {
         deliver(device, QByteArrayView(data, size));
     });
-    connect(device->FCom, &TCommPortDriver::PortFailed, this, &DeviceList::portFailed,
+    connect(device->driver, &SerialDriver::portFailed, this, &DeviceList::portFailed,
             Qt::QueuedConnection);
-    device->FCom->Connect();
+    device->driver->open();
     Q_EMIT deviceAdded(device, index);
     return index;
 }
 
-void DeviceList::deliver(TPortInfo *device, QByteArrayView chunk)
+void DeviceList::deliver(Device *device, QByteArrayView chunk)
 {
     if (device != current())
         setCurrent(int(m_devices.indexOf(device)));
     Q_EMIT received(device, chunk);
 }
 
-void DeviceList::rescan(const QList<TPortDescriptor> &ports)
+void DeviceList::rescan(const QList<PortDescriptor> &ports)
 {
-    for (TPortInfo *device : std::as_const(m_devices))
-        device->FExist = false;
-    for (const TPortDescriptor &port : ports) {
-        if (!IsSupportedHardwareId(port.HardwareId))
+    for (Device *device : std::as_const(m_devices))
+        device->present = false;
+    for (const PortDescriptor &port : ports) {
+        if (!isSupportedHardwareId(port.hardwareId))
             continue;
-        const QString name = PortNameFromFriendlyName(port.FriendlyName);
+        const QString name = portNameFromFriendlyName(port.friendlyName);
         if (name.isEmpty())
             continue;
         int index = indexOf(name);
         if (index < 0)
             index = add(name);
         else
-            m_devices[index]->FExist = true;
-        m_devices[index]->SetDevicePID_VID(port.HardwareId);
+            m_devices[index]->present = true;
+        m_devices[index]->setUsbId(port.hardwareId);
     }
-    for (TPortInfo *device : std::as_const(m_devices)) {
-        if (!device->Exist())
-            device->FCom->Disconnect();
+    for (Device *device : std::as_const(m_devices)) {
+        if (!device->isPresent())
+            device->driver->close();
     }
     Q_EMIT presenceChanged();
 
-    TPortInfo *present = current();
-    if (present && !present->Exist())
+    Device *present = current();
+    if (present && !present->isPresent())
         Q_EMIT currentLost();
-    if (present && present->Exist()) {
-        present->FCom->Connect();
+    if (present && present->isPresent()) {
+        present->driver->open();
     } else {
-        for (TPortInfo *device : std::as_const(m_devices)) {
-            if (device->Exist())
-                device->FCom->Connect();
+        for (Device *device : std::as_const(m_devices)) {
+            if (device->isPresent())
+                device->driver->open();
         }
     }
 
@@ -91,7 +91,7 @@ void DeviceList::rescan(const QList<TPortDescriptor> &ports)
         setCurrent(-1);
     } else if (presentCount() == 1) {
         for (int i = 0; i < count(); ++i) {
-            if (m_devices[i]->Exist())
+            if (m_devices[i]->isPresent())
                 setCurrent(i);
         }
     }
@@ -101,23 +101,23 @@ void DeviceList::setCurrent(int index)
 {
     const int previous = m_current;
     for (int i = 0; i < count(); ++i)
-        m_devices[i]->SetActive(i == index);
+        m_devices[i]->setActive(i == index);
     if (index != previous) {
-        if (TPortInfo *before = current())
-            before->FCom->Disconnect();
+        if (Device *before = current())
+            before->driver->close();
         if (index >= 0)
             Q_EMIT switching(index);
     }
     for (int i = 0; i < count(); ++i) {
-        TPortInfo *device = m_devices[i];
+        Device *device = m_devices[i];
         if (i == index)
-            device->FCom->Connect();
+            device->driver->open();
         else
-            device->FCom->Disconnect();
-        device->SetDeviceName(QString());
-        device->SetDeviceVer(QString());
-        device->SetDeviceIMEI(QString());
-        device->SetDeviceSOFT(QString());
+            device->driver->close();
+        device->setName(QString());
+        device->setType(QString());
+        device->setImei(QString());
+        device->setSoftwareVersion(QString());
     }
     m_current = index;
     Q_EMIT currentSet(index, previous);

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QObject>
 
-class TPortInfo;
+class Device;
 
 // Every port on which a supported device was seen during the run, and which of them is current.
 // Entries are never removed: a vanished device's entry is kept, closed, and reused when its port
@@ -21,22 +21,22 @@ public:
     ~DeviceList() override;
 
     int count() const { return int(m_devices.size()); }
-    TPortInfo *device(int index) const { return m_devices.value(index); }
+    Device *device(int index) const { return m_devices.value(index); }
     // The entries whose port is present.
     int presentCount() const;
     int indexOf(const QString &portName) const;
     int currentIndex() const { return m_current; }
-    TPortInfo *current() const { return device(m_current); }
+    Device *current() const { return device(m_current); }
 
     // Takes the supported ports found now: new ones get an entry, missing ones are closed,
     // returning ones reopened. With one port present it becomes current, with none nothing is.
-    void rescan(const QList<TPortDescriptor> &ports);
+    void rescan(const QList<PortDescriptor> &ports);
     // Makes entry `index` the current device (-1: none): it alone stays open, and every
     // identity is forgotten until the devices tell it again.
     void setCurrent(int index);
 
 Q_SIGNALS:
-    void deviceAdded(TPortInfo *device, int index);
+    void deviceAdded(Device *device, int index);
     // A rescan is complete: which entries are present may have changed.
     void presenceChanged();
     // The current device's port is gone.
@@ -47,14 +47,14 @@ Q_SIGNALS:
     // `setCurrent` ran (also when `index` equals `previous`).
     void currentSet(int index, int previous);
     // A chunk from the current device.
-    void received(TPortInfo *device, QByteArrayView chunk);
+    void received(Device *device, QByteArrayView chunk);
     // An open port failed; the ports should be looked for again.
     void portFailed();
 
 private:
     int add(const QString &portName);
-    void deliver(TPortInfo *device, QByteArrayView chunk);
+    void deliver(Device *device, QByteArrayView chunk);
 
-    QList<TPortInfo *> m_devices;
+    QList<Device *> m_devices;
     int m_current = -1;
 };

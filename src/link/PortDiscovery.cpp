@@ -5,17 +5,17 @@
 
 #include <libudev.h>
 
-TPortDescriptor DescribeUsbTty(const TUsbTtyProperties &usb)
+PortDescriptor describeUsbTty(const UsbTtyProperties &usb)
 {
     QString id = QStringLiteral("USB\\VID_%1&PID_%2&REV_%3")
-                     .arg(usb.VendorId.toUpper(), usb.ProductId.toUpper(), usb.Revision.toUpper());
-    if (usb.InterfaceCount > 1 && !usb.InterfaceNumber.isEmpty())
-        id += QStringLiteral("&MI_") + usb.InterfaceNumber.toUpper();
-    const QString product = usb.Product.isEmpty() ? QStringLiteral("USB serial") : usb.Product;
-    return {id, product + QStringLiteral(" (") + usb.DevNode + u')'};
+                     .arg(usb.vendorId.toUpper(), usb.productId.toUpper(), usb.revision.toUpper());
+    if (usb.interfaceCount > 1 && !usb.interfaceNumber.isEmpty())
+        id += QStringLiteral("&MI_") + usb.interfaceNumber.toUpper();
+    const QString product = usb.product.isEmpty() ? QStringLiteral("USB serial") : usb.product;
+    return {id, product + QStringLiteral(" (") + usb.devNode + u')'};
 }
 
-bool IsSupportedHardwareId(const QString &hardwareId)
+bool isSupportedHardwareId(const QString &hardwareId)
 {
     static const QStringList anywhere = {
         QStringLiteral("VID_2E3C&PID_5740"), QStringLiteral("VID_303A&PID_1001"),
@@ -30,7 +30,7 @@ bool IsSupportedHardwareId(const QString &hardwareId)
     return false;
 }
 
-QString PortNameFromFriendlyName(const QString &friendlyName)
+QString portNameFromFriendlyName(const QString &friendlyName)
 {
     QString name = friendlyName;
     if (name.contains(u"(COM")) {
@@ -58,9 +58,9 @@ QString attribute(udev_device *device, const char *name)
 
 } // namespace
 
-QList<TPortDescriptor> TUdevPortEnumerator::Enumerate()
+QList<PortDescriptor> UdevPortEnumerator::enumerate()
 {
-    QList<TPortDescriptor> ports;
+    QList<PortDescriptor> ports;
     udev *context = udev_new();
     if (!context)
         return ports;
@@ -79,15 +79,15 @@ QList<TPortDescriptor> TUdevPortEnumerator::Enumerate()
         if (usbDevice && node) {
             udev_device *usbInterface =
                 udev_device_get_parent_with_subsystem_devtype(tty, "usb", "usb_interface");
-            TUsbTtyProperties usb;
-            usb.DevNode = QString::fromUtf8(node);
-            usb.VendorId = attribute(usbDevice, "idVendor");
-            usb.ProductId = attribute(usbDevice, "idProduct");
-            usb.Revision = attribute(usbDevice, "bcdDevice");
-            usb.InterfaceNumber = attribute(usbInterface, "bInterfaceNumber");
-            usb.InterfaceCount = attribute(usbDevice, "bNumInterfaces").toInt();
-            usb.Product = attribute(usbDevice, "product");
-            ports.append(DescribeUsbTty(usb));
+            UsbTtyProperties usb;
+            usb.devNode = QString::fromUtf8(node);
+            usb.vendorId = attribute(usbDevice, "idVendor");
+            usb.productId = attribute(usbDevice, "idProduct");
+            usb.revision = attribute(usbDevice, "bcdDevice");
+            usb.interfaceNumber = attribute(usbInterface, "bInterfaceNumber");
+            usb.interfaceCount = attribute(usbDevice, "bNumInterfaces").toInt();
+            usb.product = attribute(usbDevice, "product");
+            ports.append(describeUsbTty(usb));
         }
         udev_device_unref(tty);
     }
@@ -96,7 +96,7 @@ QList<TPortDescriptor> TUdevPortEnumerator::Enumerate()
     return ports;
 }
 
-TManualPortEnumerator::TManualPortEnumerator(const QStringList &specs)
+ManualPortEnumerator::ManualPortEnumerator(const QStringList &specs)
 {
     for (const QString &spec : specs) {
         const qsizetype equals = spec.indexOf(u'=');
@@ -108,9 +108,9 @@ TManualPortEnumerator::TManualPortEnumerator(const QStringList &specs)
     }
 }
 
-QList<TPortDescriptor> TManualPortEnumerator::Enumerate()
+QList<PortDescriptor> ManualPortEnumerator::enumerate()
 {
-    QList<TPortDescriptor> present;
+    QList<PortDescriptor> present;
     for (qsizetype i = 0; i < m_ports.size(); ++i) {
         if (QFileInfo::exists(m_paths[i]))
             present.append(m_ports[i]);
@@ -118,21 +118,21 @@ QList<TPortDescriptor> TManualPortEnumerator::Enumerate()
     return present;
 }
 
-QList<TPortDescriptor> TCombinedPortEnumerator::Enumerate()
+QList<PortDescriptor> CombinedPortEnumerator::enumerate()
 {
-    QList<TPortDescriptor> all;
+    QList<PortDescriptor> all;
     for (const auto &source : m_sources)
-        all += source->Enumerate();
+        all += source->enumerate();
     return all;
 }
 
-struct TUdevMonitor::Private
+struct UdevMonitor::Private
 {
     udev *context = nullptr;
     udev_monitor *monitor = nullptr;
 };
 
-TUdevMonitor::TUdevMonitor(QObject *parent)
+UdevMonitor::UdevMonitor(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
 {
@@ -154,11 +154,11 @@ TUdevMonitor::TUdevMonitor(QObject *parent)
             udev_device_unref(device);
         }
         if (changed)
-            Q_EMIT DevicesChanged();
+            Q_EMIT devicesChanged();
     });
 }
 
-TUdevMonitor::~TUdevMonitor()
+UdevMonitor::~UdevMonitor()
 {
     if (d->monitor)
         udev_monitor_unref(d->monitor);

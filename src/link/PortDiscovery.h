@@ -7,83 +7,83 @@
 #include <memory>
 
 // One present serial device as the platform describes it.
-struct TPortDescriptor
+struct PortDescriptor
 {
-    QString HardwareId;   // first hardware-ID string, e.g. USB\VID_0483&PID_5740&REV_0200
-    QString FriendlyName; // ends in the port in brackets, e.g. "Terminal (/dev/ttyACM0)"
+    QString hardwareId;   // first hardware-ID string, e.g. USB\VID_0483&PID_5740&REV_0200
+    QString friendlyName; // ends in the port in brackets, e.g. "Terminal (/dev/ttyACM0)"
 };
 
 // Yields the serial devices present now.
-class TPortEnumerator
+class PortEnumerator
 {
 public:
-    virtual ~TPortEnumerator() = default;
-    virtual QList<TPortDescriptor> Enumerate() = 0;
+    virtual ~PortEnumerator() = default;
+    virtual QList<PortDescriptor> enumerate() = 0;
 };
 
 // USB properties of a tty device, as udev reports them.
-struct TUsbTtyProperties
+struct UsbTtyProperties
 {
-    QString DevNode;         // /dev/ttyACM0
-    QString VendorId;        // idVendor, four hex digits
-    QString ProductId;       // idProduct
-    QString Revision;        // bcdDevice
-    QString InterfaceNumber; // bInterfaceNumber of the tty's interface, two hex digits
-    int InterfaceCount = 1;  // bNumInterfaces of the device
-    QString Product;         // product string of the device
+    QString devNode;         // /dev/ttyACM0
+    QString vendorId;        // idVendor, four hex digits
+    QString productId;       // idProduct
+    QString revision;        // bcdDevice
+    QString interfaceNumber; // bInterfaceNumber of the tty's interface, two hex digits
+    int interfaceCount = 1;  // bNumInterfaces of the device
+    QString product;         // product string of the device
 };
 
 // The hardware ID in the form the supported-device table uses, with "&MI_nn" for an interface
 // of a composite device, and the friendly name "<product> (<node>)".
-TPortDescriptor DescribeUsbTty(const TUsbTtyProperties &usb);
+PortDescriptor describeUsbTty(const UsbTtyProperties &usb);
 
 // True when the hardware ID names a supported terminal.
-bool IsSupportedHardwareId(const QString &hardwareId);
+bool isSupportedHardwareId(const QString &hardwareId);
 // The port name a friendly name ends in: "COMn" on Windows, the device node elsewhere; empty
 // when it has no usable bracketed port.
-QString PortNameFromFriendlyName(const QString &friendlyName);
+QString portNameFromFriendlyName(const QString &friendlyName);
 
 // Every tty with a USB ancestor, through libudev.
-class TUdevPortEnumerator : public TPortEnumerator
+class UdevPortEnumerator : public PortEnumerator
 {
 public:
-    QList<TPortDescriptor> Enumerate() override;
+    QList<PortDescriptor> enumerate() override;
 };
 
 // Ports given by hand ("PATH" or "PATH=HWID"), present while PATH exists.
-class TManualPortEnumerator : public TPortEnumerator
+class ManualPortEnumerator : public PortEnumerator
 {
 public:
-    explicit TManualPortEnumerator(const QStringList &specs);
-    QList<TPortDescriptor> Enumerate() override;
+    explicit ManualPortEnumerator(const QStringList &specs);
+    QList<PortDescriptor> enumerate() override;
 
 private:
-    QList<TPortDescriptor> m_ports;
+    QList<PortDescriptor> m_ports;
     QStringList m_paths;
 };
 
 // The union of several enumerators.
-class TCombinedPortEnumerator : public TPortEnumerator
+class CombinedPortEnumerator : public PortEnumerator
 {
 public:
-    void Add(std::unique_ptr<TPortEnumerator> source) { m_sources.push_back(std::move(source)); }
-    QList<TPortDescriptor> Enumerate() override;
+    void add(std::unique_ptr<PortEnumerator> source) { m_sources.push_back(std::move(source)); }
+    QList<PortDescriptor> enumerate() override;
 
 private:
-    std::vector<std::unique_ptr<TPortEnumerator>> m_sources;
+    std::vector<std::unique_ptr<PortEnumerator>> m_sources;
 };
 
 // Watches udev for tty devices coming and going and reports it as a change of device nodes.
-class TUdevMonitor : public QObject
+class UdevMonitor : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TUdevMonitor(QObject *parent = nullptr);
-    ~TUdevMonitor() override;
+    explicit UdevMonitor(QObject *parent = nullptr);
+    ~UdevMonitor() override;
 
 Q_SIGNALS:
-    void DevicesChanged();
+    void devicesChanged();
 
 private:
     struct Private;

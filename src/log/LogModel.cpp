@@ -5,18 +5,18 @@
 
 #include <QPainter>
 
-TLogModel::TLogModel(const TReceiveState &state, QObject *parent)
+LogModel::LogModel(const ReceiveState &state, QObject *parent)
     : QAbstractListModel(parent)
     , m_state(state)
 {
 }
 
-int TLogModel::rowCount(const QModelIndex &parent) const
+int LogModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;
 }
 
-void TLogModel::SetRowCount(int count)
+void LogModel::setRowCount(int count)
 {
     if (count == m_rows)
         return;
@@ -31,42 +31,42 @@ void TLogModel::SetRowCount(int count)
     }
 }
 
-void TLogModel::SetTextMode(bool hex, bool showEnter)
+void LogModel::setTextMode(bool hex, bool showEnter)
 {
     // Rows are built when drawn: the view only needs to repaint.
     m_hex = hex;
     m_showEnter = showEnter;
 }
 
-QVariant TLogModel::data(const QModelIndex &index, int role) const
+QVariant LogModel::data(const QModelIndex &index, int role) const
 {
-    const TPacketArray &shown = *m_state.ShownLog;
+    const PacketList &shown = *m_state.shownLog;
     if (!index.isValid() || index.row() >= shown.size())
         return QVariant();
-    const TPacket &packet = shown[index.row()];
+    const Packet &packet = shown[index.row()];
     switch (role) {
     case TimeRole:
-        return LogRows::TimeText(packet);
+        return LogRows::timeText(packet);
     case DataRole:
-        return LogRows::DataText(m_state.Buffer, packet, m_hex, LogRows::Use::List, m_showEnter);
+        return LogRows::dataText(m_state.buffer, packet, m_hex, LogRows::Use::List, m_showEnter);
     case Qt::DisplayRole:
         return QString(
-            LogRows::TimeText(packet) + u'\t' +
-            LogRows::DataText(m_state.Buffer, packet, m_hex, LogRows::Use::List, m_showEnter));
+            LogRows::timeText(packet) + u'\t' +
+            LogRows::dataText(m_state.buffer, packet, m_hex, LogRows::Use::List, m_showEnter));
     case ColorRole: {
         // Rows received before the current detection began are greyed.
-        const bool earlier = packet.Position < m_state.DetectionStartPosition();
-        return QColor::fromRgb(earlier ? qRgb(128, 128, 128) : packet.Color());
+        const bool earlier = packet.position < m_state.detectionStartPosition();
+        return QColor::fromRgb(earlier ? qRgb(128, 128, 128) : packet.color());
     }
     case StateRole:
-        return int(packet.State);
+        return int(packet.state);
     default:
         return QVariant();
     }
 }
 
-void TLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                         const QModelIndex &index) const
+void LogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const
 {
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
@@ -80,23 +80,23 @@ void TLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         painter->drawText(row.left(), row.top() + painter->fontMetrics().ascent(),
                           QStringLiteral("►"));
     } else {
-        painter->setPen(index.data(TLogModel::ColorRole).value<QColor>());
+        painter->setPen(index.data(LogModel::ColorRole).value<QColor>());
     }
     const int baseline = row.top() + 1 + painter->fontMetrics().ascent();
-    painter->drawText(row.left() + 10, baseline, index.data(TLogModel::TimeRole).toString());
+    painter->drawText(row.left() + 10, baseline, index.data(LogModel::TimeRole).toString());
     painter->drawText(QRect(row.left() + 120, row.top() + 1, row.width() - 120, row.height()),
                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      index.data(TLogModel::DataRole).toString());
+                      index.data(LogModel::DataRole).toString());
     painter->restore();
 }
 
-int TLogDelegate::RowHeight(QFont font)
+int LogDelegate::rowHeight(QFont font)
 {
     font.setPointSize(11);
     return QFontMetrics(font).height() + 2;
 }
 
-QSize TLogDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize LogDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(100, RowHeight(option.font));
+    return QSize(100, rowHeight(option.font));
 }

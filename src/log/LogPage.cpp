@@ -3,8 +3,8 @@
 #include "core/Colors.h"
 #include "core/Process.h"
 #include "i18n/Dictionary.h"
+#include "link/Device.h"
 #include "link/DeviceList.h"
-#include "link/PortInfo.h"
 #include "log/LogModel.h"
 #include "log/LogRows.h"
 #include "protocol/ReceivePipeline.h"
@@ -70,10 +70,10 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
     connect(m_refresh, &QTimer::timeout, this, &LogPage::refresh);
     connect(&m_pipeline, &ReceivePipeline::logChanged, m_refresh, qOverload<>(&QTimer::start));
     // Each generation has a log of its own, and its natural mode.
-    connect(&m_pipeline, &ReceivePipeline::versionChanged, this, [this](TVersionType version) {
-        if (version == vtVersion1)
+    connect(&m_pipeline, &ReceivePipeline::versionChanged, this, [this](ProtocolVersion version) {
+        if (version == Generation1)
             setHexMode(false);
-        else if (version == vtVersion2 || version == vtVersion3)
+        else if (version == Generation2 || version == Generation3)
             setHexMode(true);
         showLogAgain();
     });
@@ -150,7 +150,7 @@ void LogPage::createList()
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_list->verticalHeader()->setDefaultSectionSize(TLogDelegate::RowHeight(m_list->font()));
+    m_list->verticalHeader()->setDefaultSectionSize(LogDelegate::rowHeight(m_list->font()));
     m_list->setShowGrid(false);
     m_list->setWordWrap(false);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -158,9 +158,9 @@ void LogPage::createList()
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_model = new TLogModel(m_pipeline.state(), this);
+    m_model = new LogModel(m_pipeline.state(), this);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new TLogDelegate(m_list));
+    m_list->setItemDelegate(new LogDelegate(m_list));
     connect(m_list, &QTableView::clicked, this, [this] { setFollowing(false); });
     connect(m_list, &QTableView::doubleClicked, this, &LogPage::takeSelectedRecord);
 }
@@ -195,9 +195,9 @@ void LogPage::setLanguage(int language)
 
 void LogPage::applyTheme()
 {
-    const QColor text = Theme::Current().Text;
-    m_pauseButton->setIcon(Icons::Icon(QStringLiteral("I_PAUSE"), 16, text));
-    m_playButton->setIcon(Icons::Icon(QStringLiteral("I_PLAY"), 16, text));
+    const QColor text = Theme::current().text;
+    m_pauseButton->setIcon(Icons::icon(QStringLiteral("I_PAUSE"), 16, text));
+    m_playButton->setIcon(Icons::icon(QStringLiteral("I_PLAY"), 16, text));
 }
 
 void LogPage::resizeEvent(QResizeEvent *event)
@@ -210,9 +210,9 @@ void LogPage::resizeEvent(QResizeEvent *event)
 
 void LogPage::refresh()
 {
-    const TReceiveState &state = m_pipeline.state();
+    const ReceiveState &state = m_pipeline.state();
     if (m_following) {
-        m_model->SetRowCount(int(state.ShownLog->size()));
+        m_model->setRowCount(int(state.shownLog->size()));
         const int last = m_model->rowCount() - 1;
         if (last >= 0) {
             m_list->setCurrentIndex(m_model->index(last));
@@ -220,23 +220,23 @@ void LogPage::refresh()
         }
     }
     const QLocale locale;
-    m_received->setText(Translate(m_language, QStringLiteral("InByteCount")) +
-                        QStringLiteral(": ") + locale.toString(state.BytesReceived));
-    m_sent->setText(Translate(m_language, QStringLiteral("OutByteCount")) + QStringLiteral(": ") +
-                    locale.toString(state.BytesSent));
+    m_received->setText(translate(m_language, QStringLiteral("InByteCount")) +
+                        QStringLiteral(": ") + locale.toString(state.bytesReceived));
+    m_sent->setText(translate(m_language, QStringLiteral("OutByteCount")) + QStringLiteral(": ") +
+                    locale.toString(state.bytesSent));
 }
 
 void LogPage::showLogAgain()
 {
-    m_model->SetRowCount(0);
-    m_model->SetRowCount(int(m_pipeline.state().ShownLog->size()));
+    m_model->setRowCount(0);
+    m_model->setRowCount(int(m_pipeline.state().shownLog->size()));
     m_list->viewport()->update();
 }
 
 void LogPage::setFollowing(bool follow)
 {
     if (follow) {
-        m_model->SetRowCount(int(m_pipeline.state().ShownLog->size()));
+        m_model->setRowCount(int(m_pipeline.state().shownLog->size()));
         const int last = m_model->rowCount() - 1;
         if (last >= 0) {
             m_list->setCurrentIndex(m_model->index(last));
@@ -255,7 +255,7 @@ void LogPage::setHexMode(bool hex)
     m_hex = hex;
     light(m_hexButton, hex);
     light(m_textButton, !hex);
-    m_model->SetTextMode(m_hex, m_showLineEnds);
+    m_model->setTextMode(m_hex, m_showLineEnds);
     m_list->viewport()->update();
 }
 
@@ -263,7 +263,7 @@ void LogPage::setShowLineEnds(bool show)
 {
     m_showLineEnds = show;
     light(m_lineEndsButton, show);
-    m_model->SetTextMode(m_hex, m_showLineEnds);
+    m_model->setTextMode(m_hex, m_showLineEnds);
     m_list->viewport()->update();
 }
 
@@ -279,11 +279,11 @@ QString LogPage::proposedFileName() const
     const QDateTime now = QDateTime::currentDateTime();
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QLatin1Char('t')).replace(QStringLiteral("  "), QStringLiteral(" "));
-    const TPortInfo *device = m_devices.current();
-    const QString name = device ? device->DeviceName() : QString();
+    const Device *device = m_devices.current();
+    const QString name = device ? device->name() : QString();
     return name + u' ' + locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
            now.time().toString(timeFormat.trimmed()).replace(u':', u'-') + u' ' +
-           Process::BuildStamp();
+           Process::buildStamp();
 }
 
 bool LogPage::saveTo(const QString &path, QString *error) const
@@ -294,10 +294,10 @@ bool LogPage::saveTo(const QString &path, QString *error) const
         return false;
     }
     // Each row as the list shows it; the data keeps the device's own bytes.
-    const TReceiveState &state = m_pipeline.state();
-    for (const TPacket &packet : std::as_const(*state.ShownLog)) {
-        const QString line = LogRows::TimeText(packet) + u'\t' +
-                             LogRows::DataText(state.Buffer, packet, m_hex, LogRows::Use::File) +
+    const ReceiveState &state = m_pipeline.state();
+    for (const Packet &packet : std::as_const(*state.shownLog)) {
+        const QString line = LogRows::timeText(packet) + u'\t' +
+                             LogRows::dataText(state.buffer, packet, m_hex, LogRows::Use::File) +
                              QStringLiteral("\r\n");
         file.write(line.toLatin1());
     }
@@ -313,7 +313,7 @@ void LogPage::save()
     if (!m_devices.current())
         return;
     const QString path =
-        FileDialogs::AskSave(window(), FileDialogs::SaveKind::Log, proposedFileName());
+        FileDialogs::askSave(window(), FileDialogs::SaveKind::Log, proposedFileName());
     if (path.isEmpty())
         return;
     QString error;
@@ -323,30 +323,30 @@ void LogPage::save()
 
 void LogPage::sendTerminalText()
 {
-    if (TPortInfo *device = m_devices.current())
-        device->SendAnsiString(ToAnsi(m_terminal->toPlainText() + QStringLiteral("\r\n")));
+    if (Device *device = m_devices.current())
+        device->send(toAnsi(m_terminal->toPlainText() + QStringLiteral("\r\n")));
 }
 
 void LogPage::toggleModemOutput()
 {
-    TPortInfo *device = m_devices.current();
+    Device *device = m_devices.current();
     if (!device) {
         m_lineEndsButton->setChecked(m_showLineEnds);
         return;
     }
     setShowLineEnds(!m_showLineEnds);
-    device->SendAnsiString(m_modemOutput ? ">D 9;0\r\n" : ">D 9;1\r\n");
+    device->send(m_modemOutput ? ">D 9;0\r\n" : ">D 9;1\r\n");
     m_modemOutput = !m_modemOutput;
 }
 
 void LogPage::takeSelectedRecord()
 {
-    const TReceiveState &state = m_pipeline.state();
+    const ReceiveState &state = m_pipeline.state();
     const QModelIndex current = m_list->currentIndex();
-    if (!current.isValid() || current.row() >= state.ShownLog->size()) {
+    if (!current.isValid() || current.row() >= state.shownLog->size()) {
         m_terminal->clear();
         return;
     }
-    m_terminal->setPlainText(LogRows::DataText(state.Buffer, state.ShownLog->at(current.row()),
+    m_terminal->setPlainText(LogRows::dataText(state.buffer, state.shownLog->at(current.row()),
                                                m_hex, LogRows::Use::Terminal));
 }

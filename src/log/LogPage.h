@@ -9,7 +9,7 @@ class QTimer;
 class QToolButton;
 class QLabel;
 class ReceivePipeline;
-class TLogModel;
+class LogModel;
 
 // The data log page: the traffic of the run as a list (text or hex, following the newest
 // record or held still), its byte counters, saving it as text, and a terminal that writes a
@@ -67,7 +67,7 @@ private:
 
     ReceivePipeline &m_pipeline;
     const DeviceList &m_devices;
-    TLogModel *m_model = nullptr;
+    LogModel *m_model = nullptr;
     QTableView *m_list = nullptr;
     QPlainTextEdit *m_terminal = nullptr;
     QWidget *m_modes = nullptr;

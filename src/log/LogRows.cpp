@@ -2,17 +2,17 @@
 
 namespace LogRows {
 
-QString TimeText(const TPacket &packet)
+QString timeText(const Packet &packet)
 {
-    if (packet.State == TPacket::Sent)
+    if (packet.state == Packet::Sent)
         return QStringLiteral("PC > DEVICE");
-    return FromDateTime(packet.Time).toString(QStringLiteral("hh:mm:ss.zzz"));
+    return fromTimestamp(packet.time).toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
-QString DataText(const TMemoryStreamEx &buffer, const TPacket &packet, bool hex, Use use,
+QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
                  bool showEnter)
 {
-    const QByteArrayView bytes = buffer.View(packet.Position, packet.Size);
+    const QByteArrayView bytes = buffer.view(packet.position, packet.size);
     if (hex) {
         static const char digits[] = "0123456789ABCDEF";
         QString text(bytes.size() * 3, Qt::Uninitialized);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/MemoryStreamEx.h"
 #include "protocol/Packet.h"
+#include "protocol/TrafficBuffer.h"
 
 #include <QString>
 
@@ -17,11 +17,11 @@ enum class Use
 };
 
 // "PC > DEVICE" for a sent string, else the arrival time as hh:mm:ss.zzz.
-QString TimeText(const TPacket &packet);
+QString timeText(const Packet &packet);
 // Hexadecimal: every byte as two digits and a space. Text: every byte as the character of the
 // same code, with the first line break shown as "¶" (list with `showEnter`, terminal) or dropped
 // (file).
-QString DataText(const TMemoryStreamEx &buffer, const TPacket &packet, bool hex, Use use,
+QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
                  bool showEnter = false);
 
 } // namespace LogRows

@@ -30,7 +30,7 @@ bool hideFlag(const QDomElement &node)
 
 } // namespace
 
-bool TMonitorLayout::Build(const QByteArray &xml, QString *error) const
+bool MonitorLayout::build(const QByteArray &xml, QString *error) const
 {
     QDomDocument document;
     QString message;
@@ -50,17 +50,17 @@ bool TMonitorLayout::Build(const QByteArray &xml, QString *error) const
          child = child.nextSiblingElement()) {
         const QString name = attribute(child, QStringLiteral("name")).toLower();
         if (QWidget *panel = m_panels.value(name))
-            BuildChildren(child, panel);
+            buildChildren(child, panel);
     }
     return true;
 }
 
-QString TMonitorLayout::tr(const QString &key) const
+QString MonitorLayout::tr(const QString &key) const
 {
-    return Translate(m_host.Language(), key);
+    return translate(m_host.language(), key);
 }
 
-void TMonitorLayout::BuildChildren(const QDomElement &node, QWidget *container) const
+void MonitorLayout::buildChildren(const QDomElement &node, QWidget *container) const
 {
     for (QDomElement child = node.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
@@ -68,47 +68,47 @@ void TMonitorLayout::BuildChildren(const QDomElement &node, QWidget *container) 
         const QString ident = attribute(child, QStringLiteral("ident"));
         const QString units = attribute(child, QStringLiteral("units"));
         if (kind == u"section") {
-            auto *section = new TCaptionClass(container, m_host);
-            section->AssignIdent(ident);
-            section->AssignIcon(attribute(child, QStringLiteral("ico")));
-            section->AssignCaption(tr(ident));
-            section->AssignAutoHide(hideFlag(child));
+            auto *section = new Section(container, m_host);
+            section->setIdent(ident);
+            section->setIcon(attribute(child, QStringLiteral("ico")));
+            section->setCaption(tr(ident));
+            section->setAutoHide(hideFlag(child));
             bool ok = false;
             const int single = attribute(child, QStringLiteral("single")).trimmed().toInt(&ok);
             if (ok && single != 0) {
-                section->FSingle = true;
+                section->m_single = true;
                 if (single == 1)
-                    section->AssignFlipped(true);
+                    section->setFlipped(true);
             }
-            BuildChildren(child, section->FBody);
+            buildChildren(child, section->m_body);
             section->show();
         } else if (kind == u"column") {
-            auto *column = new TColumnClass(container, m_host);
-            column->AssignIdent(ident);
-            column->FEquil = true;
-            column->AssignAutoHide(hideFlag(child));
-            BuildChildren(child, column->FBody);
+            auto *column = new Column(container, m_host);
+            column->setIdent(ident);
+            column->m_equalHeights = true;
+            column->setAutoHide(hideFlag(child));
+            buildChildren(child, column->m_body);
             column->show();
         } else if (kind == u"item") {
-            auto *item = new TItemClass(container, m_host);
-            item->AssignIdent(ident);
-            item->F_Units = units;
-            item->FUnits = tr(units);
-            item->AssignAutoHide(hideFlag(child));
-            item->AssignCaption(tr(ident));
+            auto *item = new DisplayItem(container, m_host);
+            item->setIdent(ident);
+            item->m_unitsKey = units;
+            item->m_units = tr(units);
+            item->setAutoHide(hideFlag(child));
+            item->setCaption(tr(ident));
             item->show();
         } else if (kind == u"integer" || kind == u"string" || kind == u"boolean" ||
                    kind == u"list") {
-            TControlClass *editor =
+            SettingEditor *editor =
                 kind == u"integer"
-                    ? static_cast<TControlClass *>(new TIntegerClass(container, m_host))
-                    : new TStringClass(container, m_host);
-            editor->AssignIdent(ident);
-            editor->AssignUnits(kind == u"integer" ? units : tr(units));
-            editor->AssignCaption(tr(ident));
+                    ? static_cast<SettingEditor *>(new IntegerEditor(container, m_host))
+                    : new TextEditor(container, m_host);
+            editor->setIdent(ident);
+            editor->setUnits(kind == u"integer" ? units : tr(units));
+            editor->setCaption(tr(ident));
             editor->show();
         } else if (kind == u"separator") {
-            (new TSeparatorClass(container, m_host))->show();
+            (new Separator(container, m_host))->show();
         }
     }
 }

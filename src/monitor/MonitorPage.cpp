@@ -16,8 +16,8 @@ constexpr int ColumnGap = 5;
 bool hasContent(QWidget *column)
 {
     for (QObject *child : column->children()) {
-        TBaseClass *element = AsElement(child);
-        if (element && element->isVisibleTo(column) && element->FullHeight() > 0)
+        Element *element = asElement(child);
+        if (element && element->isVisibleTo(column) && element->fullHeight() > 0)
             return true;
     }
     return false;
@@ -25,7 +25,7 @@ bool hasContent(QWidget *column)
 
 } // namespace
 
-MonitorPage::MonitorPage(TElementHost &host, QWidget *parent)
+MonitorPage::MonitorPage(ElementHost &host, QWidget *parent)
     : QWidget(parent)
     , m_host(host)
 {
@@ -42,13 +42,13 @@ void MonitorPage::build()
     QFile resource(QStringLiteral(":/monitor/layout.xml"));
     if (!resource.open(QIODevice::ReadOnly))
         return;
-    const TMonitorLayout layout({{QStringLiteral("panels1"), m_columns[0]},
-                                 {QStringLiteral("panels2"), m_columns[1]},
-                                 {QStringLiteral("panels3"), m_columns[2]},
-                                 {QStringLiteral("panels4"), m_columns[3]}},
-                                m_host);
+    const MonitorLayout layout({{QStringLiteral("panels1"), m_columns[0]},
+                                {QStringLiteral("panels2"), m_columns[1]},
+                                {QStringLiteral("panels3"), m_columns[2]},
+                                {QStringLiteral("panels4"), m_columns[3]}},
+                               m_host);
     QString error;
-    if (!layout.Build(resource.readAll(), &error))
+    if (!layout.build(resource.readAll(), &error))
         std::fprintf(stderr, "The monitoring layout cannot be read: %s\n", qPrintable(error));
     spreadColumns();
 }
@@ -68,9 +68,9 @@ void MonitorPage::spreadColumns()
     // Each column fills its panel's width and lays its sections out for the page height.
     for (QWidget *column : std::as_const(m_columns)) {
         for (QObject *child : column->children()) {
-            if (TBaseClass *element = AsElement(child)) {
+            if (Element *element = asElement(child)) {
                 element->setGeometry(0, 0, column->width(), element->height());
-                element->Relayout();
+                element->relayout();
             }
         }
     }

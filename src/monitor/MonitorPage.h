@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class TElementHost;
+class ElementHost;
 
 // The monitoring page: the columns of sections the layout resource describes, spread over the
 // page as their content shows and hides. A click on the third column's own background asks to
@@ -13,7 +13,7 @@ class MonitorPage : public QWidget
 
 public:
     // The elements of the page report to `host`.
-    MonitorPage(TElementHost &host, QWidget *parent = nullptr);
+    MonitorPage(ElementHost &host, QWidget *parent = nullptr);
 
     // Builds the columns from the layout resource, replacing what they held.
     void build();
@@ -28,6 +28,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TElementHost &m_host;
+    ElementHost &m_host;
     QList<QWidget *> m_columns;
 };

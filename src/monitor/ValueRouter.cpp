@@ -3,34 +3,34 @@
 #include "settings/SettingEditors.h"
 #include "ui/Elements.h"
 
-ValueRouter::ValueRouter(QWidget &root, TElementHost &host)
+ValueRouter::ValueRouter(QWidget &root, ElementHost &host)
     : m_root(root)
     , m_host(host)
 {
 }
 
-TBaseClass *ValueRouter::find(const QWidget *parent, const QString &name) const
+Element *ValueRouter::find(const QWidget *parent, const QString &name) const
 {
-    return TElementIndex::Instance().Find(parent, name,
-                                          {TElementKind::String, TElementKind::Integer,
-                                           TElementKind::Flag, TElementKind::List,
-                                           TElementKind::Item, TElementKind::Caption});
+    return ElementIndex::instance().find(parent, name,
+                                         {ElementKind::String, ElementKind::Integer,
+                                          ElementKind::Flag, ElementKind::List, ElementKind::Item,
+                                          ElementKind::Caption});
 }
 
 bool ValueRouter::route(const QString &name, const Variant &value, const QString &alternate,
                         QRgb color)
 {
-    TBaseClass *element = m_cache.find(name, [this](const QString &ident) { return find(ident); });
+    Element *element = m_cache.find(name, [this](const QString &ident) { return find(ident); });
     if (!element)
         return false;
-    if (element->Kind() == TElementKind::Item) {
-        element->SetColor(QColor::fromRgb(color));
-        element->SetValue(value);
-        element->FValueAlter = Variant(alternate);
+    if (element->kind() == ElementKind::Item) {
+        element->setColor(QColor::fromRgb(color));
+        element->setValue(value);
+        element->m_alternate = Variant(alternate);
         return true;
     }
-    if (AsSettingEditor(element)) {
-        element->SetValue(value);
+    if (asSettingEditor(element)) {
+        element->setValue(value);
         return true;
     }
     return false;
@@ -39,73 +39,73 @@ bool ValueRouter::route(const QString &name, const Variant &value, const QString
 bool ValueRouter::ensureDisplayItem(const QString &ident, const QString &section,
                                     const QString &caption)
 {
-    if (TBaseClass *element = find(ident))
-        return element->Kind() == TElementKind::Item;
-    TBaseClass *holder = find(section);
-    if (!holder || holder->Kind() != TElementKind::Caption)
+    if (Element *element = find(ident))
+        return element->kind() == ElementKind::Item;
+    Element *holder = find(section);
+    if (!holder || holder->kind() != ElementKind::Caption)
         return false;
-    auto *item = new TItemClass(holder->FBody, m_host);
-    item->AssignIdent(ident);
-    item->AssignAutoHide(true);
-    item->AssignCaption(caption);
+    auto *item = new DisplayItem(holder->m_body, m_host);
+    item->setIdent(ident);
+    item->setAutoHide(true);
+    item->setCaption(caption);
     item->show();
-    holder->Relayout();
+    holder->relayout();
     return true;
 }
 
 void ValueRouter::setItemCaption(const QString &ident, const QString &caption)
 {
-    if (TBaseClass *element = find(ident)) {
-        element->AssignCaption(caption);
+    if (Element *element = find(ident)) {
+        element->setCaption(caption);
         element->update();
     }
 }
 
 void ValueRouter::setItemUnits(const QString &ident, const QString &units)
 {
-    TBaseClass *element = find(ident);
-    if (element && element->Kind() == TElementKind::Item) {
-        static_cast<TItemClass *>(element)->FUnits = units;
+    Element *element = find(ident);
+    if (element && element->kind() == ElementKind::Item) {
+        static_cast<DisplayItem *>(element)->m_units = units;
         element->update();
     }
 }
 
 bool ValueRouter::clearSensorResults()
 {
-    TBaseClass *section = find(QStringLiteral("SensorResult"));
-    if (!section || section->Kind() != TElementKind::Caption)
+    Element *section = find(QStringLiteral("SensorResult"));
+    if (!section || section->kind() != ElementKind::Caption)
         return false;
     // A copy of the list: deleting a child takes it out of the body's own.
-    const QList<TBaseClass *> listed =
-        section->FBody->findChildren<TBaseClass *>(Qt::FindDirectChildrenOnly);
-    for (TBaseClass *element : listed) {
-        if (element->Kind() == TElementKind::String)
+    const QList<Element *> listed =
+        section->m_body->findChildren<Element *>(Qt::FindDirectChildrenOnly);
+    for (Element *element : listed) {
+        if (element->kind() == ElementKind::String)
             delete element;
     }
-    section->UpdateHeight();
+    section->updateHeight();
     return true;
 }
 
 void ValueRouter::addSensorResult(const QString &ident, const QString &caption)
 {
-    TBaseClass *section = find(QStringLiteral("SensorResult"));
-    if (!section || section->Kind() != TElementKind::Caption)
+    Element *section = find(QStringLiteral("SensorResult"));
+    if (!section || section->kind() != ElementKind::Caption)
         return;
-    auto *sensor = new TStringClass(section->FBody, m_host);
-    sensor->AssignIdent(ident);
-    sensor->FMax = Variant(255);
-    sensor->FMin = Variant(-1);
-    sensor->AssignCaption(caption);
+    auto *sensor = new TextEditor(section->m_body, m_host);
+    sensor->setIdent(ident);
+    sensor->m_max = Variant(255);
+    sensor->m_min = Variant(-1);
+    sensor->setCaption(caption);
     sensor->show();
-    sensor->UpdateHeight();
+    sensor->updateHeight();
 }
 
 void ValueRouter::clearValues(QWidget *root)
 {
-    for (TBaseClass *element : root->findChildren<TBaseClass *>()) {
-        if (element->Kind() == TElementKind::Item)
-            element->SetValue(Variant());
-        else if (TControlClass *editor = AsSettingEditor(element))
-            editor->ClearValue();
+    for (Element *element : root->findChildren<Element *>()) {
+        if (element->kind() == ElementKind::Item)
+            element->setValue(Variant());
+        else if (SettingEditor *editor = asSettingEditor(element))
+            editor->clearValue();
     }
 }

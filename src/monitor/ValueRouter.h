@@ -8,8 +8,8 @@
 #include <array>
 
 class QWidget;
-class TBaseClass;
-class TElementHost;
+class Element;
+class ElementHost;
 
 // Named value routing: whoever has a value names the element that shows it; the router finds
 // that element under its root and hands the value over. Display items show it in the colour
@@ -19,12 +19,12 @@ class ValueRouter
 {
 public:
     // Elements are looked up under `root`; those the router makes report to `host`.
-    ValueRouter(QWidget &root, TElementHost &host);
+    ValueRouter(QWidget &root, ElementHost &host);
 
     // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
     // child before a later one. Sections and display items count, and setting editors.
-    TBaseClass *find(const QWidget *parent, const QString &name) const;
-    TBaseClass *find(const QString &name) const { return find(&m_root, name); }
+    Element *find(const QWidget *parent, const QString &name) const;
+    Element *find(const QString &name) const { return find(&m_root, name); }
 
     // Hands a value to the element `name` (ignoring letter case); true when a display item or a
     // setting editor took it.
@@ -53,10 +53,10 @@ private:
     {
     public:
         template <typename Lookup>
-        TBaseClass *find(const QString &name, Lookup lookup)
+        Element *find(const QString &name, Lookup lookup)
         {
             Slot &slot = m_slots[(quintptr(name.constData()) >> 3) % m_slots.size()];
-            const quint64 generation = TElementIndex::Instance().Generation();
+            const quint64 generation = ElementIndex::instance().generation();
             if (slot.name.constData() == name.constData() && slot.name.size() == name.size() &&
                 slot.generation == generation)
                 return slot.element;
@@ -69,12 +69,12 @@ private:
         {
             QString name;
             quint64 generation = 0;
-            TBaseClass *element = nullptr;
+            Element *element = nullptr;
         };
         std::array<Slot, 509> m_slots;
     };
 
     QWidget &m_root;
-    TElementHost &m_host;
+    ElementHost &m_host;
     RouteCache m_cache;
 };

@@ -14,7 +14,7 @@ void appendTwoDigits(QString &text, quint32 value)
 
 } // namespace
 
-QString UptimeText(quint32 seconds)
+QString uptimeText(quint32 seconds)
 {
     const quint32 days = seconds / 86400;
     QString text;
@@ -31,7 +31,7 @@ QString UptimeText(quint32 seconds)
     return text;
 }
 
-QString DeviceTimeText(quint32 unixSeconds)
+QString deviceTimeText(quint32 unixSeconds)
 {
     // Device clocks are reported every second or so. The system locale looks its formats up on
     // every request and the date changes once a day, so the time format and the text of the
@@ -53,7 +53,7 @@ QString DeviceTimeText(quint32 unixSeconds)
     return dateText + u' ' + locale.toString(time, timeFormat);
 }
 
-QString FixedText(double value, int decimals)
+QString fixedText(double value, int decimals)
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);

@@ -2,7 +2,7 @@
 
 namespace HubFrames {
 
-qint64 ReplyLength(quint8 type, quint8 count)
+qint64 replyLength(quint8 type, quint8 count)
 {
     switch (type) {
     case MasterInfo:

@@ -19,6 +19,6 @@ enum Type : quint8
 
 // Length of a whole reply frame of `type`: marker, type, body and check byte. A search reply's
 // length follows from its sensor count, the byte after the type.
-qint64 ReplyLength(quint8 type, quint8 count);
+qint64 replyLength(quint8 type, quint8 count);
 
 } // namespace HubFrames

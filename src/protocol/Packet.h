@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QList>
 #include <QtGui/qrgb.h>
 
 // A received chunk, a sent string or an assembled packet, described by its place in the
 // receive buffer.
-struct TPacket
+struct Packet
 {
     enum : quint8
     {
@@ -17,14 +17,14 @@ struct TPacket
         Sent = 255
     };
 
-    TDateTime Time = 0;
-    qint64 Position = 0;
-    qint64 Size = 0;
-    quint8 State = Open;
+    Timestamp time = 0;
+    qint64 position = 0;
+    qint64 size = 0;
+    quint8 state = Open;
 
-    QRgb Color() const
+    QRgb color() const
     {
-        switch (State) {
+        switch (state) {
         case 0:
             return qRgb(255, 0, 0);
         case 1:
@@ -41,4 +41,4 @@ struct TPacket
     }
 };
 
-using TPacketArray = QList<TPacket>;
+using PacketList = QList<Packet>;

@@ -1,29 +1,29 @@
 #include "protocol/PacketAssembly.h"
 
-bool BeginChunk(TPacketArray &packets, const TPacket &chunk)
+bool beginChunk(PacketList &packets, const Packet &chunk)
 {
-    const bool sent = chunk.State == TPacket::Sent;
-    if (!packets.isEmpty() && packets.constLast().State == TPacket::Open) {
+    const bool sent = chunk.state == Packet::Sent;
+    if (!packets.isEmpty() && packets.constLast().state == Packet::Open) {
         if (!sent) {
-            packets.last().Size = chunk.Position + chunk.Size - packets.constLast().Position;
+            packets.last().size = chunk.position + chunk.size - packets.constLast().position;
             return true;
         }
         // A replayed string the program sent is never part of what the device said; the empty
         // rest after a whole frame gives way to it.
-        if (packets.constLast().Size == 0)
+        if (packets.constLast().size == 0)
             packets.removeLast();
     }
-    packets.append({chunk.Time, chunk.Position, chunk.Size, sent ? TPacket::Sent : TPacket::Open});
+    packets.append({chunk.time, chunk.position, chunk.size, sent ? Packet::Sent : Packet::Open});
     return !sent;
 }
 
-void AppendChunkRest(TPacketArray &packets, const TPacket &chunk, qint64 position)
+void appendChunkRest(PacketList &packets, const Packet &chunk, qint64 position)
 {
-    packets.append({chunk.Time, position, chunk.Position + chunk.Size - position, TPacket::Open});
+    packets.append({chunk.time, position, chunk.position + chunk.size - position, Packet::Open});
 }
 
-void SplitLastEntry(TPacketArray &packets, const TPacket &chunk, qint64 position)
+void splitLastEntry(PacketList &packets, const Packet &chunk, qint64 position)
 {
-    packets.last().Size = position - packets.constLast().Position;
-    AppendChunkRest(packets, chunk, position);
+    packets.last().size = position - packets.constLast().position;
+    appendChunkRest(packets, chunk, position);
 }

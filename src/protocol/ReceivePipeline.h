@@ -1,18 +1,18 @@
 #pragma once
 
+#include "protocol/ProtocolVersion.h"
 #include "protocol/ReceiveState.h"
-#include "protocol/VersionType.h"
 
 #include <QObject>
 
 #include <memory>
 
-class TDecoderHost;
+class DecoderHost;
 class OperationReplies;
-class TPortInfo;
-class TVersion1;
-class TVersion2;
-class TVersion3;
+class Device;
+class Version1;
+class Version2;
+class Version3;
 
 // Where every chunk a device's port delivers goes: it is stored and logged, handed to the
 // assembler of the device's protocol generation or, while that is unknown, to all three until
@@ -24,22 +24,22 @@ class ReceivePipeline : public QObject
     Q_OBJECT
 
 public:
-    explicit ReceivePipeline(TDecoderHost &output, QObject *parent = nullptr);
+    explicit ReceivePipeline(DecoderHost &output, QObject *parent = nullptr);
     ~ReceivePipeline() override;
 
     // Where the replies of a running operation go; none: they are only logged.
     void setOperationReplies(OperationReplies *replies) { m_replies = replies; }
-    TReceiveState &state() { return m_state; }
-    const TReceiveState &state() const { return m_state; }
-    TVersionType version() const { return m_version; }
+    ReceiveState &state() { return m_state; }
+    const ReceiveState &state() const { return m_state; }
+    ProtocolVersion version() const { return m_version; }
 
     // A chunk of the current device (none: recorded traffic, played back).
-    void receive(TPortInfo *device, QByteArrayView chunk);
+    void receive(Device *device, QByteArrayView chunk);
     // Logs what `device` writes, and holds a hub's next request until the last one is answered.
-    void attach(TPortInfo &device);
-    void setVersion(TVersionType version);
+    void attach(Device &device);
+    void setVersion(ProtocolVersion version);
     // The generation whose recognised packets outnumber the other two together, if any.
-    static TVersionType elect(int c1, int c2, int c3);
+    static ProtocolVersion elect(int c1, int c2, int c3);
     // A hub stays silent until asked: a current device that has said nothing two seconds into
     // its detection is asked once for its master information.
     void probe();
@@ -51,28 +51,28 @@ public:
 
 Q_SIGNALS:
     // The generation was set; `differs` when it is another than before.
-    void versionChanged(TVersionType version, bool differs);
+    void versionChanged(ProtocolVersion version, bool differs);
     // A hub was elected: its page comes up before the detection's chunks are taken again.
     void hubElected();
     // A generation was elected and the chunks of the detection have been taken again.
-    void elected(TVersionType version);
+    void elected(ProtocolVersion version);
     // The chunk that elected a generation is fully handled.
     void detectionEnded();
     // A chunk or a written string joined the log.
     void logChanged();
 
 private:
-    void assemble(TVersionType version, qint64 rawIndex);
+    void assemble(ProtocolVersion version, qint64 rawIndex);
     void detect(qint64 rawIndex);
-    void consoleAnswers(TPortInfo &device, QByteArrayView chunk);
+    void consoleAnswers(Device &device, QByteArrayView chunk);
 
-    TDecoderHost &m_output;
+    DecoderHost &m_output;
     OperationReplies *m_replies = nullptr;
-    TReceiveState m_state;
-    TVersionType m_version = vtDetect;
-    std::unique_ptr<TVersion1> m_version1;
-    std::unique_ptr<TVersion2> m_version2;
-    std::unique_ptr<TVersion3> m_version3;
+    ReceiveState m_state;
+    ProtocolVersion m_version = Detecting;
+    std::unique_ptr<Version1> m_version1;
+    std::unique_ptr<Version2> m_version2;
+    std::unique_ptr<Version3> m_version3;
     QByteArray m_consoleTail;
     bool m_probed = false;
 };

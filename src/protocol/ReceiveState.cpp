@@ -10,68 +10,67 @@ constexpr double MsPerDay = 86400000.0;
 
 } // namespace
 
-bool TReceiveState::PacketGrowing() const
+bool ReceiveState::packetGrowing() const
 {
-    const auto growing = [this](const TPacketArray &packets, QByteArrayView marker) {
+    const auto growing = [this](const PacketList &packets, QByteArrayView marker) {
         if (packets.isEmpty())
             return false;
-        const TPacket &last = packets.constLast();
-        return last.State == TPacket::Open && last.Size > 0 &&
-               Buffer.View(last.Position, qMin<qint64>(last.Size, marker.size())) == marker;
+        const Packet &last = packets.constLast();
+        return last.state == Packet::Open && last.size > 0 &&
+               buffer.view(last.position, qMin<qint64>(last.size, marker.size())) == marker;
     };
-    const auto growing1 = [&] { return growing(Version1Packets, ">"); };
-    const auto growing2 = [&] { return growing(Version2Packets, "\x55\xAA"); };
-    const auto growing3 = [&] { return growing(Version3Packets, "\x3E\x10"); };
-    if (ShownLog == &Version1Packets)
+    const auto growing1 = [&] { return growing(version1Packets, ">"); };
+    const auto growing2 = [&] { return growing(version2Packets, "\x55\xAA"); };
+    const auto growing3 = [&] { return growing(version3Packets, "\x3E\x10"); };
+    if (shownLog == &version1Packets)
         return growing1();
-    if (ShownLog == &Version2Packets)
+    if (shownLog == &version2Packets)
         return growing2();
-    if (ShownLog == &Version3Packets)
+    if (shownLog == &version3Packets)
         return growing3();
     // While the generation is unknown all three lists are assembled.
     return growing1() || growing2() || growing3();
 }
 
-void TReceiveState::Log(const THeldString &sent)
+void ReceiveState::log(const HeldString &sent)
 {
-    const TPacket record{sent.Time, Buffer.Size(), sent.Bytes.size(), TPacket::Sent};
-    RawChunks.append(record);
-    Buffer.Write(sent.Bytes);
-    if (ShownLog != &RawChunks)
-        ShownLog->append(record);
+    const Packet record{sent.time, buffer.size(), sent.bytes.size(), Packet::Sent};
+    rawChunks.append(record);
+    buffer.write(sent.bytes);
+    if (shownLog != &rawChunks)
+        shownLog->append(record);
 }
 
-void TReceiveState::Sent(const QByteArray &bytes)
+void ReceiveState::noteSent(const QByteArray &bytes)
 {
-    BytesSent += bytes.size();
-    m_heldSent.append({DateTimeNow(), bytes});
-    FlushSent(false);
+    bytesSent += bytes.size();
+    m_heldSent.append({timestampNow(), bytes});
+    flushSent(false);
 }
 
-bool TReceiveState::AwaitsReply() const
+bool ReceiveState::awaitsReply() const
 {
-    return HoldsSent() || (!ShownLog->isEmpty() && ShownLog->constLast().State == TPacket::Sent);
+    return holdsSent() || (!shownLog->isEmpty() && shownLog->constLast().state == Packet::Sent);
 }
 
-bool TReceiveState::FlushSent(bool force)
+bool ReceiveState::flushSent(bool force)
 {
-    if (m_heldSent.isEmpty() || (!force && PacketGrowing()))
+    if (m_heldSent.isEmpty() || (!force && packetGrowing()))
         return false;
-    for (const THeldString &sent : std::as_const(m_heldSent))
-        Log(sent);
+    for (const HeldString &sent : std::as_const(m_heldSent))
+        log(sent);
     m_heldSent.clear();
     return true;
 }
 
-bool TReceiveState::SentOverdue() const
+bool ReceiveState::sentOverdue() const
 {
     if (m_heldSent.isEmpty())
         return false;
-    const TDateTime now = DateTimeNow();
-    const auto lastReceived =
-        std::find_if(RawChunks.crbegin(), RawChunks.crend(),
-                     [](const TPacket &p) { return p.State != TPacket::Sent; });
+    const Timestamp now = timestampNow();
+    const auto lastReceived = std::find_if(rawChunks.crbegin(), rawChunks.crend(),
+                                           [](const Packet &p) { return p.state != Packet::Sent; });
     const double quietMs =
-        lastReceived == RawChunks.crend() ? StalledMs + 1 : (now - lastReceived->Time) * MsPerDay;
-    return quietMs > StalledMs || (now - m_heldSent.constFirst().Time) * MsPerDay > LongestHoldMs;
+        lastReceived == rawChunks.crend() ? StalledMs + 1 : (now - lastReceived->time) * MsPerDay;
+    return quietMs > StalledMs || (now - m_heldSent.constFirst().time) * MsPerDay > LongestHoldMs;
 }

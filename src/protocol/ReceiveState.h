@@ -1,56 +1,56 @@
 #pragma once
 
-#include "protocol/MemoryStreamEx.h"
 #include "protocol/Packet.h"
+#include "protocol/TrafficBuffer.h"
 
 // Everything received and sent during the run, and the packet lists that describe it.
 //
 // A string written to the device while it is in the middle of a packet is logged once that
 // packet is complete: were its bytes logged at once, they would fall between the packet's two
 // halves in the buffer, and the packet, which must be one run of bytes, would be lost.
-struct TReceiveState
+struct ReceiveState
 {
-    TMemoryStreamEx Buffer;
-    TPacketArray RawChunks; // one record per received chunk and per sent string
-    TPacketArray Version1Packets;
-    TPacketArray Version2Packets;
-    TPacketArray Version3Packets;
-    TPacketArray *ShownLog = &RawChunks;
-    qint32 DetectionStart = 0;
-    qint64 BytesReceived = 0;
-    qint64 BytesSent = 0;
+    TrafficBuffer buffer;
+    PacketList rawChunks; // one record per received chunk and per sent string
+    PacketList version1Packets;
+    PacketList version2Packets;
+    PacketList version3Packets;
+    PacketList *shownLog = &rawChunks;
+    qint32 detectionStart = 0;
+    qint64 bytesReceived = 0;
+    qint64 bytesSent = 0;
 
     // A string just written to the device: counted, and logged now or held until the packet the
     // device is sending is complete.
-    void Sent(const QByteArray &bytes);
+    void noteSent(const QByteArray &bytes);
     // Logs the strings held back once no packet is growing, or, with `force`, in any case.
     // True when it logged any.
-    bool FlushSent(bool force);
-    bool HoldsSent() const { return !m_heldSent.isEmpty(); }
+    bool flushSent(bool force);
+    bool holdsSent() const { return !m_heldSent.isEmpty(); }
     // The last string written has had no answer yet.
-    bool AwaitsReply() const;
+    bool awaitsReply() const;
     // Strings are held back, and the packet they wait for has stalled (no byte for a moment)
     // or takes too long: they should be logged all the same.
-    bool SentOverdue() const;
+    bool sentOverdue() const;
 
     // Position of the raw chunk at the detection start, or the buffer end when there is none.
-    qint64 DetectionStartPosition() const
+    qint64 detectionStartPosition() const
     {
-        return DetectionStart >= 0 && DetectionStart < RawChunks.size()
-                   ? RawChunks[DetectionStart].Position
-                   : Buffer.Size();
+        return detectionStart >= 0 && detectionStart < rawChunks.size()
+                   ? rawChunks[detectionStart].position
+                   : buffer.size();
     }
 
 private:
-    struct THeldString
+    struct HeldString
     {
-        TDateTime Time;
-        QByteArray Bytes;
+        Timestamp time;
+        QByteArray bytes;
     };
     // A packet list being assembled ends in a packet that has begun (with its generation's
     // marker) and is not complete.
-    bool PacketGrowing() const;
-    void Log(const THeldString &sent);
+    bool packetGrowing() const;
+    void log(const HeldString &sent);
 
-    QList<THeldString> m_heldSent;
+    QList<HeldString> m_heldSent;
 };

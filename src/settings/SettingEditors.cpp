@@ -15,17 +15,17 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-TControlClass *AsSettingEditor(QObject *object)
+SettingEditor *asSettingEditor(QObject *object)
 {
-    TBaseClass *element = AsElement(object);
+    Element *element = asElement(object);
     if (!element)
         return nullptr;
-    switch (element->Kind()) {
-    case TElementKind::String:
-    case TElementKind::Integer:
-    case TElementKind::Flag:
-    case TElementKind::List:
-        return static_cast<TControlClass *>(element);
+    switch (element->kind()) {
+    case ElementKind::String:
+    case ElementKind::Integer:
+    case ElementKind::Flag:
+    case ElementKind::List:
+        return static_cast<SettingEditor *>(element);
     default:
         return nullptr;
     }
@@ -33,91 +33,91 @@ TControlClass *AsSettingEditor(QObject *object)
 
 // --- Setting editors ------------------------------------------------------------------------
 
-TControlClass::TControlClass(QWidget *parent, TElementHost &host)
-    : TBaseClass(parent, host)
+SettingEditor::SettingEditor(QWidget *parent, ElementHost &host)
+    : Element(parent, host)
 {
-    FCLabel = new QLabel(this);
-    FCLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FULabel = new QLabel(this);
-    ColorLabels(QColor(ElementGreen));
+    m_captionLabel = new QLabel(this);
+    m_captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_unitsLabel = new QLabel(this);
+    colorLabels(QColor(ElementGreen));
     resize(width(), 23);
 }
 
-void TControlClass::AttachEditor(QWidget *editor)
+void SettingEditor::attachEditor(QWidget *editor)
 {
-    FControl = editor;
+    m_editor = editor;
     editor->installEventFilter(this);
-    Relayout();
+    relayout();
 }
 
-void TControlClass::AssignCaption(const QString &caption)
+void SettingEditor::setCaption(const QString &caption)
 {
-    FCaption = caption;
-    FCLabel->setText(caption);
-    Relayout();
+    m_caption = caption;
+    m_captionLabel->setText(caption);
+    relayout();
 }
 
-void TControlClass::AssignUnits(const QString &units)
+void SettingEditor::setUnits(const QString &units)
 {
-    FUnits = units;
-    FULabel->setText(units);
-    Relayout();
+    m_units = units;
+    m_unitsLabel->setText(units);
+    relayout();
 }
 
-void TControlClass::SetValue(const Variant &value)
+void SettingEditor::setValue(const Variant &value)
 {
-    TBaseClass::SetValue(value);
-    FValue = value;
-    FIsSet = true;
+    Element::setValue(value);
+    m_value = value;
+    m_isSet = true;
     if (m_model)
         m_model->setRead(m_row, value);
 }
 
-void TControlClass::ClearValue()
+void SettingEditor::clearValue()
 {
-    const QSignalBlocker quiet(FControl); // no validation of the emptied text
-    SetValue(Variant());
-    FIsSet = false;
+    const QSignalBlocker quiet(m_editor); // no validation of the emptied text
+    setValue(Variant());
+    m_isSet = false;
     if (m_model) {
         m_model->clearValue(m_row);
-        Sync();
+        sync();
     }
-    m_host.SettingsError(FSetting, QString());
+    m_host.reportSettingsError(m_setting, QString());
 }
 
-void TControlClass::Bind(SettingsModel &model, int row)
+void SettingEditor::bind(SettingsModel &model, int row)
 {
     m_model = &model;
     m_row = row;
-    Sync();
+    sync();
 }
 
-bool TControlClass::IsSet() const
+bool SettingEditor::isSet() const
 {
-    return m_model ? m_model->isSet(m_row) : FIsSet;
+    return m_model ? m_model->isSet(m_row) : m_isSet;
 }
 
-void TControlClass::Sync()
+void SettingEditor::sync()
 {
     if (m_model)
-        m_model->setEdited(m_row, GetValue());
+        m_model->setEdited(m_row, value());
 }
 
-void TControlClass::SetSetting(qint32 number)
+void SettingEditor::setSetting(qint32 number)
 {
-    FSetting = number;
+    m_setting = number;
 }
 
-void TControlClass::Colorize()
+void SettingEditor::markUnreported()
 {
-    if (!IsSet())
-        ColorLabels(Qt::red);
+    if (!isSet())
+        colorLabels(Qt::red);
 }
 
-void TControlClass::ColorLabels(const QColor &color)
+void SettingEditor::colorLabels(const QColor &color)
 {
     // A locked page shows its labels in the theme's disabled colour.
-    for (QLabel *label : {FCLabel, FULabel}) {
+    for (QLabel *label : {m_captionLabel, m_unitsLabel}) {
         QPalette pal = label->palette();
         pal.setColor(QPalette::Active, QPalette::WindowText, color);
         pal.setColor(QPalette::Inactive, QPalette::WindowText, color);
@@ -125,190 +125,190 @@ void TControlClass::ColorLabels(const QColor &color)
     }
 }
 
-bool TControlClass::eventFilter(QObject *watched, QEvent *event)
+bool SettingEditor::eventFilter(QObject *watched, QEvent *event)
 {
     // A command button holds no setting: it is never "unreported".
-    if (watched == FControl && !IsSet() && Kind() != TElementKind::Button) {
+    if (watched == m_editor && !isSet() && kind() != ElementKind::Button) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
-            const auto *edit = qobject_cast<QLineEdit *>(FControl);
+            const auto *edit = qobject_cast<QLineEdit *>(m_editor);
             if (!edit)
-                FControl->setEnabled(false);
+                m_editor->setEnabled(false);
             if (!edit || !edit->isReadOnly()) {
-                m_host.MainHintShow(
-                    2,
-                    Tr(QStringLiteral("mes_valuedisable")).replace(QStringLiteral("%s"), FCaption));
+                m_host.showHint(2, translated(QStringLiteral("mes_valuedisable"))
+                                       .replace(QStringLiteral("%s"), m_caption));
             }
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Leave) {
-            FControl->setEnabled(true);
+            m_editor->setEnabled(true);
         }
     }
-    return TBaseClass::eventFilter(watched, event);
+    return Element::eventFilter(watched, event);
 }
 
-void TControlClass::Relayout()
+void SettingEditor::relayout()
 {
-    if (!FControl)
+    if (!m_editor)
         return;
     const double a = width() - 24;
     const int labelHeight = height() - 2;
-    FCLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
-    if (FUnits.isEmpty()) {
-        FControl->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.4 * a) + 12, height());
-        FULabel->hide();
+    m_captionLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
+    if (m_units.isEmpty()) {
+        m_editor->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.4 * a) + 12, height());
+        m_unitsLabel->hide();
     } else {
-        FControl->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.2 * a), height());
-        FULabel->setGeometry(qRound(0.8 * a) + 24, 2, qRound(0.2 * a), labelHeight);
-        FULabel->show();
+        m_editor->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.2 * a), height());
+        m_unitsLabel->setGeometry(qRound(0.8 * a) + 24, 2, qRound(0.2 * a), labelHeight);
+        m_unitsLabel->show();
     }
 }
 
-TEditBoxClass::TEditBoxClass(QWidget *parent, TElementHost &host)
-    : TControlClass(parent, host)
+LineEditor::LineEditor(QWidget *parent, ElementHost &host)
+    : SettingEditor(parent, host)
 {
     auto *edit = new QLineEdit(this);
     // Validation runs also when a value arrives from outside, as for a typed one.
     connect(edit, &QLineEdit::textChanged, this, [this] {
-        Sync();
-        Validate();
+        sync();
+        validate();
     });
-    AttachEditor(edit);
+    attachEditor(edit);
 }
 
-QLineEdit *TEditBoxClass::Edit() const
+QLineEdit *LineEditor::lineEdit() const
 {
-    return static_cast<QLineEdit *>(FControl);
+    return static_cast<QLineEdit *>(m_editor);
 }
 
-void TEditBoxClass::SetValue(const Variant &value)
+void LineEditor::setValue(const Variant &value)
 {
-    TControlClass::SetValue(value);
-    Edit()->setText(value.toString());
-    Sync();
+    SettingEditor::setValue(value);
+    lineEdit()->setText(value.toString());
+    sync();
 }
 
-void TEditBoxClass::SetSetting(qint32 number)
+void LineEditor::setSetting(qint32 number)
 {
-    TControlClass::SetSetting(number);
+    SettingEditor::setSetting(number);
     if (number != 0)
         return;
-    Edit()->setReadOnly(true);
-    Edit()->setAlignment(Qt::AlignCenter);
-    Edit()->setFrame(false);
+    lineEdit()->setReadOnly(true);
+    lineEdit()->setAlignment(Qt::AlignCenter);
+    lineEdit()->setFrame(false);
 }
 
-Variant TStringClass::GetValue()
+Variant TextEditor::value()
 {
-    return Edit()->text();
+    return lineEdit()->text();
 }
 
-void TStringClass::Validate()
+void TextEditor::validate()
 {
-    const QString text = Edit()->text();
+    const QString text = lineEdit()->text();
     const qsizetype length = text.size();
-    const QString quoted = FCaption.isEmpty() ? QString() : QStringLiteral(" \"") + FCaption + u'"';
+    const QString quoted =
+        m_caption.isEmpty() ? QString() : QStringLiteral(" \"") + m_caption + u'"';
     QString error;
-    if (FSetting == 5 && !text.isEmpty() && length != 6)
-        error = Tr(QStringLiteral("mes_passwordlength"));
-    else if (!FMin.isEmpty() && Variant::compare(Variant(qint64(length)), FMin) < 0)
-        error = Tr(QStringLiteral("mes_valueminlength")) + quoted + QStringLiteral(": ") +
-                FMin.toString();
-    else if (!FMax.isEmpty() && Variant::compare(Variant(qint64(length)), FMax) > 0)
-        error = Tr(QStringLiteral("mes_valuemaxlength")) + quoted + QStringLiteral(": ") +
-                FMax.toString();
-    m_host.SettingsError(FSetting, error);
+    if (m_setting == 5 && !text.isEmpty() && length != 6)
+        error = translated(QStringLiteral("mes_passwordlength"));
+    else if (!m_min.isEmpty() && Variant::compare(Variant(qint64(length)), m_min) < 0)
+        error = translated(QStringLiteral("mes_valueminlength")) + quoted + QStringLiteral(": ") +
+                m_min.toString();
+    else if (!m_max.isEmpty() && Variant::compare(Variant(qint64(length)), m_max) > 0)
+        error = translated(QStringLiteral("mes_valuemaxlength")) + quoted + QStringLiteral(": ") +
+                m_max.toString();
+    m_host.reportSettingsError(m_setting, error);
 }
 
-Variant TIntegerClass::GetValue()
+Variant IntegerEditor::value()
 {
     bool ok = false;
-    const qint64 number = Edit()->text().toLongLong(&ok);
-    FValue = Variant(ok ? number : qint64(0));
-    return FValue;
+    const qint64 number = lineEdit()->text().toLongLong(&ok);
+    m_value = Variant(ok ? number : qint64(0));
+    return m_value;
 }
 
-void TIntegerClass::Validate()
+void IntegerEditor::validate()
 {
-    const QString text = Edit()->text();
+    const QString text = lineEdit()->text();
     QString error;
     if (text != u"-" && text != u"+") {
         bool ok = false;
         const qint64 value = text.toLongLong(&ok);
         const Variant number(ok ? value : qint64(0));
-        const QString quoted = QStringLiteral(" \"") + FCaption + QStringLiteral("\": ");
-        if (!FMin.isEmpty() && Variant::compare(number, FMin) < 0)
-            error = Tr(QStringLiteral("mes_valuemin")) + quoted + FMin.toString();
-        else if (!FMax.isEmpty() && Variant::compare(number, FMax) > 0)
-            error = Tr(QStringLiteral("mes_valuemax")) + quoted + FMax.toString();
+        const QString quoted = QStringLiteral(" \"") + m_caption + QStringLiteral("\": ");
+        if (!m_min.isEmpty() && Variant::compare(number, m_min) < 0)
+            error = translated(QStringLiteral("mes_valuemin")) + quoted + m_min.toString();
+        else if (!m_max.isEmpty() && Variant::compare(number, m_max) > 0)
+            error = translated(QStringLiteral("mes_valuemax")) + quoted + m_max.toString();
     }
-    m_host.SettingsError(FSetting, error);
+    m_host.reportSettingsError(m_setting, error);
 }
 
-void TIntegerClass::Relayout()
+void IntegerEditor::relayout()
 {
-    if (!FControl)
+    if (!m_editor)
         return;
     const int labelHeight = height() - 2;
-    if (FCaption.isEmpty()) {
+    if (m_caption.isEmpty()) {
         const double a = width() - 36;
-        FCLabel->hide();
-        FControl->setGeometry(24, 0, qRound(0.15 * a), height());
-        FULabel->setGeometry(qRound(0.15 * a) + 36, 2, qRound(0.85 * a), labelHeight);
+        m_captionLabel->hide();
+        m_editor->setGeometry(24, 0, qRound(0.15 * a), height());
+        m_unitsLabel->setGeometry(qRound(0.15 * a) + 36, 2, qRound(0.85 * a), labelHeight);
     } else {
         const double a = width() - 24;
-        FCLabel->show();
-        FCLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
-        FControl->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.15 * a), height());
-        FULabel->setGeometry(qRound(0.75 * a) + 24, 2, qRound(0.25 * a), labelHeight);
+        m_captionLabel->show();
+        m_captionLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
+        m_editor->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.15 * a), height());
+        m_unitsLabel->setGeometry(qRound(0.75 * a) + 24, 2, qRound(0.25 * a), labelHeight);
     }
-    FULabel->setVisible(!FUnits.isEmpty());
+    m_unitsLabel->setVisible(!m_units.isEmpty());
 }
 
-TFlagClass::TFlagClass(QWidget *parent, TElementHost &host)
-    : TControlClass(parent, host)
+FlagEditor::FlagEditor(QWidget *parent, ElementHost &host)
+    : SettingEditor(parent, host)
 {
     auto *check = new QCheckBox(this);
-    connect(check, &QCheckBox::toggled, this, &TFlagClass::Sync);
-    AttachEditor(check);
+    connect(check, &QCheckBox::toggled, this, &FlagEditor::sync);
+    attachEditor(check);
 }
 
-QCheckBox *TFlagClass::Check() const
+QCheckBox *FlagEditor::checkBox() const
 {
-    return static_cast<QCheckBox *>(FControl);
+    return static_cast<QCheckBox *>(m_editor);
 }
 
-void TFlagClass::SetValue(const Variant &value)
+void FlagEditor::setValue(const Variant &value)
 {
-    TControlClass::SetValue(value);
-    Check()->setChecked(value.sameAs(Variant(QStringLiteral("1"))));
-    Sync();
+    SettingEditor::setValue(value);
+    checkBox()->setChecked(value.sameAs(Variant(QStringLiteral("1"))));
+    sync();
 }
 
-Variant TFlagClass::GetValue()
+Variant FlagEditor::value()
 {
-    return Variant(quint8(Check()->isChecked() ? 1 : 0));
+    return Variant(quint8(checkBox()->isChecked() ? 1 : 0));
 }
 
-void TFlagClass::Relayout()
+void FlagEditor::relayout()
 {
-    if (!FControl)
+    if (!m_editor)
         return;
-    const int b = Check()->sizeHint().height();
+    const int b = checkBox()->sizeHint().height();
     const int labelHeight = height() - 2;
-    if (FCaption.isEmpty()) {
-        FCLabel->hide();
-        FControl->setGeometry(24, 0, b, b);
-        FULabel->setGeometry(b + 36, 2, width() - 36 - b - 36, labelHeight);
+    if (m_caption.isEmpty()) {
+        m_captionLabel->hide();
+        m_editor->setGeometry(24, 0, b, b);
+        m_unitsLabel->setGeometry(b + 36, 2, width() - 36 - b - 36, labelHeight);
     } else {
         const double a = width() - 24;
-        FCLabel->show();
-        FCLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
-        FControl->setGeometry(qRound(0.6 * a) + 12, 0, b, b);
-        FULabel->setGeometry(qRound(0.6 * a) + b + 24, 2, qRound(0.4 * a) - b, labelHeight);
+        m_captionLabel->show();
+        m_captionLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
+        m_editor->setGeometry(qRound(0.6 * a) + 12, 0, b, b);
+        m_unitsLabel->setGeometry(qRound(0.6 * a) + b + 24, 2, qRound(0.4 * a) - b, labelHeight);
     }
-    FULabel->setVisible(!FUnits.isEmpty());
+    m_unitsLabel->setVisible(!m_units.isEmpty());
 }
 
-class TMyComboBox : public QComboBox
+class WheelSafeComboBox : public QComboBox
 {
 public:
     using QComboBox::QComboBox;
@@ -317,25 +317,25 @@ protected:
     void wheelEvent(QWheelEvent *event) override { event->ignore(); }
 };
 
-TListClass::TListClass(QWidget *parent, TElementHost &host)
-    : TControlClass(parent, host)
+ListEditor::ListEditor(QWidget *parent, ElementHost &host)
+    : SettingEditor(parent, host)
 {
-    auto *combo = new TMyComboBox(this);
+    auto *combo = new WheelSafeComboBox(this);
     combo->setMaxVisibleItems(12);
     combo->setFocusPolicy(Qt::StrongFocus);
-    connect(combo, &QComboBox::currentIndexChanged, this, &TListClass::Sync);
-    AttachEditor(combo);
+    connect(combo, &QComboBox::currentIndexChanged, this, &ListEditor::sync);
+    attachEditor(combo);
 }
 
-QComboBox *TListClass::Combo() const
+QComboBox *ListEditor::comboBox() const
 {
-    return static_cast<QComboBox *>(FControl);
+    return static_cast<QComboBox *>(m_editor);
 }
 
-int TListClass::IndexOf(const Variant &value) const
+int ListEditor::lineOf(const Variant &value) const
 {
-    for (qsizetype i = 0; i < FValues.size(); ++i) {
-        const auto order = Variant::compare(Variant(FValues[i].ID), value);
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const auto order = Variant::compare(Variant(m_lines[i].number), value);
         if (!order)
             return -1; // a value that is no number ends the search
         if (*order == 0)
@@ -344,197 +344,197 @@ int TListClass::IndexOf(const Variant &value) const
     return -1;
 }
 
-void TListClass::SetValue(const Variant &value)
+void ListEditor::setValue(const Variant &value)
 {
-    TControlClass::SetValue(value);
+    SettingEditor::setValue(value);
     if (value.isEmpty())
-        Combo()->setCurrentIndex(-1);
-    else if (const int index = IndexOf(value); index >= 0)
-        Combo()->setCurrentIndex(index);
-    Sync();
+        comboBox()->setCurrentIndex(-1);
+    else if (const int index = lineOf(value); index >= 0)
+        comboBox()->setCurrentIndex(index);
+    sync();
 }
 
-Variant TListClass::GetValue()
+Variant ListEditor::value()
 {
-    const int index = Combo()->currentIndex();
-    if (index < 0 || index >= FValues.size())
+    const int index = comboBox()->currentIndex();
+    if (index < 0 || index >= m_lines.size())
         return Variant();
-    return Variant(FValues[index].ID);
+    return Variant(m_lines[index].number);
 }
 
-void TListClass::Init()
+void ListEditor::retranslateLines()
 {
-    const int selected = Combo()->currentIndex();
-    for (qsizetype i = 0; i < FValues.size(); ++i) {
-        const QString text = Tr(FValues[i].Dict);
-        if (i < Combo()->count())
-            Combo()->setItemText(int(i), text);
+    const int selected = comboBox()->currentIndex();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString text = translated(m_lines[i].key);
+        if (i < comboBox()->count())
+            comboBox()->setItemText(int(i), text);
         else
-            Combo()->addItem(text);
+            comboBox()->addItem(text);
     }
-    Combo()->setCurrentIndex(selected);
+    comboBox()->setCurrentIndex(selected);
 }
 
-void TListClass::SetSetting(qint32 number)
+void ListEditor::setSetting(qint32 number)
 {
-    TControlClass::SetSetting(number);
+    SettingEditor::setSetting(number);
     if (number == 0)
-        Combo()->setEnabled(false);
+        comboBox()->setEnabled(false);
 }
 
-TButtonClass::TButtonClass(QWidget *parent, TElementHost &host)
-    : TControlClass(parent, host)
+CommandButton::CommandButton(QWidget *parent, ElementHost &host)
+    : SettingEditor(parent, host)
 {
     auto *button = new QToolButton(this);
     button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, [this] { m_host.Commands_Exec(FIdent); });
-    FCLabel->hide();
-    FULabel->hide();
-    AttachEditor(button);
+    connect(button, &QToolButton::clicked, this, [this] { m_host.requestCommand(m_ident); });
+    m_captionLabel->hide();
+    m_unitsLabel->hide();
+    attachEditor(button);
     resize(width(), 42);
 }
 
-void TButtonClass::AssignCaption(const QString &caption)
+void CommandButton::setCaption(const QString &caption)
 {
-    FCaption = caption;
-    static_cast<QToolButton *>(FControl)->setText(caption);
+    m_caption = caption;
+    static_cast<QToolButton *>(m_editor)->setText(caption);
 }
 
-void TButtonClass::Relayout()
+void CommandButton::relayout()
 {
-    if (!FControl)
+    if (!m_editor)
         return;
     const int margin = qMax(width() / 6, 60);
-    FControl->setGeometry(margin, 4, qMax(0, width() - 2 * margin), qMax(0, height() - 8));
+    m_editor->setGeometry(margin, 4, qMax(0, width() - 2 * margin), qMax(0, height() - 8));
 }
 
-// --- TTabPanel ------------------------------------------------------------------------------
+// --- SectionTab ------------------------------------------------------------------------------
 
-TTabPanel::TTabPanel(QWidget *owner)
+SectionTab::SectionTab(QWidget *owner)
     : QWidget(owner)
-    , FOwner(owner)
+    , m_owner(owner)
 {
-    FIndex = int(Siblings().size()) - 1;
-    owner->setFixedHeight(48 * (FIndex + 1));
-    setGeometry(0, 48 * FIndex, owner->width(), 48);
+    m_index = int(siblings().size()) - 1;
+    owner->setFixedHeight(48 * (m_index + 1));
+    setGeometry(0, 48 * m_index, owner->width(), 48);
     const auto bar = [this] {
         auto *panel = new QWidget(this);
         panel->setAutoFillBackground(true);
         return panel;
     };
-    BPanel = bar();
-    RPanel = bar();
-    LPanel = bar();
-    APanel = bar();
-    SPanel = bar();
-    FCaption = QString::number(FIndex);
+    m_bar = bar();
+    m_rightPanel = bar();
+    m_leftBar = bar();
+    m_accent = bar();
+    m_shade = bar();
+    m_caption = QString::number(m_index);
     setCursor(Qt::PointingHandCursor);
-    UpdateStyle();
+    updateStyle();
     show();
 }
 
-QList<TTabPanel *> TTabPanel::Siblings() const
+QList<SectionTab *> SectionTab::siblings() const
 {
-    return FOwner->findChildren<TTabPanel *>(Qt::FindDirectChildrenOnly);
+    return m_owner->findChildren<SectionTab *>(Qt::FindDirectChildrenOnly);
 }
 
-void TTabPanel::SetCaption(const QString &caption)
+void SectionTab::setCaption(const QString &caption)
 {
-    FCaption = caption;
+    m_caption = caption;
     update();
 }
 
-void TTabPanel::resizeEvent(QResizeEvent *)
+void SectionTab::resizeEvent(QResizeEvent *)
 {
-    BPanel->setGeometry(0, height() - 5, width(), 5);
-    RPanel->setGeometry(width() - 5, 0, 5, height() - 5);
-    LPanel->setGeometry(0, 0, 4, height() - 5);
-    APanel->setGeometry(width() - 5, height() - 5, 5, 5);
-    SPanel->setGeometry(12, height() - 3, qMax(0, width() - 17), 1);
+    m_bar->setGeometry(0, height() - 5, width(), 5);
+    m_rightPanel->setGeometry(width() - 5, 0, 5, height() - 5);
+    m_leftBar->setGeometry(0, 0, 4, height() - 5);
+    m_accent->setGeometry(width() - 5, height() - 5, 5, 5);
+    m_shade->setGeometry(12, height() - 3, qMax(0, width() - 17), 1);
 }
 
-void TTabPanel::paintEvent(QPaintEvent *)
+void SectionTab::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect().adjusted(16, 0, -12, -5), Qt::AlignVCenter | Qt::AlignLeft,
-                     FCaption.section(u'|', 0, 0));
+                     m_caption.section(u'|', 0, 0));
 }
 
-void TTabPanel::mousePressEvent(QMouseEvent *)
+void SectionTab::mousePressEvent(QMouseEvent *)
 {
-    AssignChecked(true);
+    setChecked(true);
 }
 
-void TTabPanel::AssignChecked(bool checked)
+void SectionTab::setChecked(bool checked)
 {
-    FChecked = checked;
+    m_checked = checked;
     if (checked) {
-        FOwner->setProperty("Tag", FIndex);
-        for (TTabPanel *tab : Siblings()) {
-            if (tab != this && tab->FChecked) {
-                tab->FChecked = false;
-                if (tab->FWinControl)
-                    tab->FWinControl->hide();
+        m_owner->setProperty("Tag", m_index);
+        for (SectionTab *tab : siblings()) {
+            if (tab != this && tab->m_checked) {
+                tab->m_checked = false;
+                if (tab->m_column)
+                    tab->m_column->hide();
             }
         }
-        for (TTabPanel *tab : Siblings())
-            tab->UpdateStyle();
+        for (SectionTab *tab : siblings())
+            tab->updateStyle();
     } else {
-        UpdateStyle();
+        updateStyle();
     }
-    if (FWinControl) {
-        FWinControl->setVisible(checked);
+    if (m_column) {
+        m_column->setVisible(checked);
         if (checked) {
-            if (auto *column = qobject_cast<TColumnClass *>(FWinControl);
-                column && column->Kind() == TElementKind::Column)
-                column->UpdateHeight();
+            if (auto *column = qobject_cast<Column *>(m_column);
+                column && column->kind() == ElementKind::Column)
+                column->updateHeight();
         }
     }
-    ColorLeftBar(FChecked ? QColor(ElementGreen) : Theme::Current().Panel);
+    colorLeftBar(m_checked ? QColor(ElementGreen) : Theme::current().panel);
 }
 
-void TTabPanel::ColorLeftBar(const QColor &color)
+void SectionTab::colorLeftBar(const QColor &color)
 {
-    QPalette pal = LPanel->palette();
+    QPalette pal = m_leftBar->palette();
     pal.setColor(QPalette::Window, color);
-    LPanel->setPalette(pal);
+    m_leftBar->setPalette(pal);
 }
 
-void TTabPanel::UpdateStyle()
+void SectionTab::updateStyle()
 {
-    const TColorSet &set = Theme::Current();
+    const ColorSet &set = Theme::current();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, set.Panel);
-    pal.setColor(QPalette::WindowText, set.Text);
+    pal.setColor(QPalette::Window, set.panel);
+    pal.setColor(QPalette::WindowText, set.text);
     setPalette(pal);
     setAutoFillBackground(true);
-    const QColor dark = Theme::DarkShade();
+    const QColor dark = Theme::darkShade();
     const auto paint = [](QWidget *bar, const QColor &color) {
         QPalette barPalette = bar->palette();
         barPalette.setColor(QPalette::Window, color);
         bar->setPalette(barPalette);
     };
-    const int checkedIndex = FOwner->property("Tag").toInt();
-    if (FChecked) {
-        paint(LPanel, QColor(ElementGreen));
-        paint(RPanel, set.Panel);
-        paint(BPanel, dark);
+    const int checkedIndex = m_owner->property("Tag").toInt();
+    if (m_checked) {
+        paint(m_leftBar, QColor(ElementGreen));
+        paint(m_rightPanel, set.panel);
+        paint(m_bar, dark);
     } else {
-        paint(LPanel, set.Panel);
-        paint(RPanel, dark);
-        paint(BPanel, FIndex + 1 == checkedIndex ? dark : set.Panel);
+        paint(m_leftBar, set.panel);
+        paint(m_rightPanel, dark);
+        paint(m_bar, m_index + 1 == checkedIndex ? dark : set.panel);
     }
-    paint(APanel, dark);
-    paint(SPanel, dark);
+    paint(m_accent, dark);
+    paint(m_shade, dark);
 }
 
-void TTabPanel::enterEvent(QEnterEvent *)
+void SectionTab::enterEvent(QEnterEvent *)
 {
-    ColorLeftBar(QColor(ElementSilver));
+    colorLeftBar(QColor(ElementSilver));
 }
 
-void TTabPanel::leaveEvent(QEvent *)
+void SectionTab::leaveEvent(QEvent *)
 {
-    ColorLeftBar(FChecked ? QColor(ElementGreen) : palette().color(QPalette::Window));
+    colorLeftBar(m_checked ? QColor(ElementGreen) : palette().color(QPalette::Window));
 }

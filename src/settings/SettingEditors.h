@@ -8,48 +8,48 @@ class QLineEdit;
 class SettingsModel;
 
 // Base of the setting editors: caption label, editor and units label on a 23-pixel line.
-class TControlClass : public TBaseClass
+class SettingEditor : public Element
 {
     Q_OBJECT
 
 public:
-    TControlClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::Control; }
+    SettingEditor(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::Control; }
 
-    bool FIsSet = false;
-    QLabel *FCLabel = nullptr;
-    QLabel *FULabel = nullptr;
-    QWidget *FControl = nullptr;
-    qint32 FSetting = 0;
-    qint32 FBit = -1;
-    Variant FMin;
-    Variant FMax;
-    QString FUnits;
+    bool m_isSet = false;
+    QLabel *m_captionLabel = nullptr;
+    QLabel *m_unitsLabel = nullptr;
+    QWidget *m_editor = nullptr;
+    qint32 m_setting = 0;
+    qint32 m_bit = -1;
+    Variant m_min;
+    Variant m_max;
+    QString m_units;
 
-    void AssignCaption(const QString &caption) override;
-    int FullHeight() const override { return 23; }
-    void SetValue(const Variant &value) override;
+    void setCaption(const QString &caption) override;
+    int fullHeight() const override { return 23; }
+    void setValue(const Variant &value) override;
     // Loses the value without counting as reported: nothing of it is written until the device
     // or a file supplies the setting again. An editor without a value has no error either.
-    void ClearValue();
-    virtual void SetSetting(qint32 number);
-    void AssignUnits(const QString &units);
+    void clearValue();
+    virtual void setSetting(qint32 number);
+    void setUnits(const QString &units);
     // Shows row `row` of `model`: what the editor holds is the row's value from now on.
-    void Bind(SettingsModel &model, int row);
+    void bind(SettingsModel &model, int row);
     // The device or a file supplied the value.
-    bool IsSet() const;
+    bool isSet() const;
     // Red labels for a setting the device never reported.
-    void Colorize();
-    void Relayout() override;
+    void markUnreported();
+    void relayout() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void AttachEditor(QWidget *editor);
-    void ColorLabels(const QColor &color);
+    void attachEditor(QWidget *editor);
+    void colorLabels(const QColor &color);
     // Hands what the editor shows to its model row.
-    void Sync();
-    virtual bool IsEditBox() const { return false; }
-    virtual bool CaptionAlwaysShown() const { return true; }
+    void sync();
+    virtual bool isLineEditor() const { return false; }
+    virtual bool captionAlwaysShown() const { return true; }
 
 private:
     SettingsModel *m_model = nullptr;
@@ -58,122 +58,122 @@ private:
 
 // The common part of the text and integer editors: an edit box that shows the value and, for
 // a display-only field (setting 0), is read-only and centred.
-class TEditBoxClass : public TControlClass
+class LineEditor : public SettingEditor
 {
     Q_OBJECT
 
 public:
-    TEditBoxClass(QWidget *parent, TElementHost &host);
-    void SetValue(const Variant &value) override;
-    void SetSetting(qint32 number) override;
-    QLineEdit *Edit() const;
+    LineEditor(QWidget *parent, ElementHost &host);
+    void setValue(const Variant &value) override;
+    void setSetting(qint32 number) override;
+    QLineEdit *lineEdit() const;
 
 protected:
-    bool IsEditBox() const override { return true; }
+    bool isLineEditor() const override { return true; }
     // Checks the text on every change and reports the outcome to the error registry.
-    virtual void Validate() = 0;
+    virtual void validate() = 0;
 };
 
 // A text editor.
-class TStringClass : public TEditBoxClass
+class TextEditor : public LineEditor
 {
     Q_OBJECT
 
 public:
-    using TEditBoxClass::TEditBoxClass;
-    TElementKind Kind() const override { return TElementKind::String; }
-    Variant GetValue() override;
+    using LineEditor::LineEditor;
+    ElementKind kind() const override { return ElementKind::String; }
+    Variant value() override;
 
 protected:
-    void Validate() override;
+    void validate() override;
 };
 
 // An integer editor.
-class TIntegerClass : public TEditBoxClass
+class IntegerEditor : public LineEditor
 {
     Q_OBJECT
 
 public:
-    using TEditBoxClass::TEditBoxClass;
-    TElementKind Kind() const override { return TElementKind::Integer; }
-    Variant GetValue() override;
-    void Relayout() override;
+    using LineEditor::LineEditor;
+    ElementKind kind() const override { return ElementKind::Integer; }
+    Variant value() override;
+    void relayout() override;
 
 protected:
-    void Validate() override;
+    void validate() override;
 };
 
 // A flag editor (one bit of a setting).
-class TFlagClass : public TControlClass
+class FlagEditor : public SettingEditor
 {
     Q_OBJECT
 
 public:
-    TFlagClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::Flag; }
-    void SetValue(const Variant &value) override;
-    Variant GetValue() override;
-    void Relayout() override;
-    QCheckBox *Check() const;
+    FlagEditor(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::Flag; }
+    void setValue(const Variant &value) override;
+    Variant value() override;
+    void relayout() override;
+    QCheckBox *checkBox() const;
 };
 
-// A dictionary editor: one line per entry of FValues.
-class TListClass : public TControlClass
+// A dictionary editor: one line per entry of m_lines.
+class ListEditor : public SettingEditor
 {
     Q_OBJECT
 
 public:
-    TListClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::List; }
-    void SetValue(const Variant &value) override;
-    Variant GetValue() override;
-    void Init() override;
-    void SetSetting(qint32 number) override;
-    QComboBox *Combo() const;
+    ListEditor(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::List; }
+    void setValue(const Variant &value) override;
+    Variant value() override;
+    void retranslateLines() override;
+    void setSetting(qint32 number) override;
+    QComboBox *comboBox() const;
 
 private:
     // The line of number `value`; -1 when there is none, or the search meets a value that is
     // no number.
-    int IndexOf(const Variant &value) const;
+    int lineOf(const Variant &value) const;
 };
 
 // A command button: runs the command named by its identifier.
-class TButtonClass : public TControlClass
+class CommandButton : public SettingEditor
 {
     Q_OBJECT
 
 public:
-    TButtonClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::Button; }
-    void AssignCaption(const QString &caption) override;
-    int FullHeight() const override { return 42; }
-    void Relayout() override;
+    CommandButton(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::Button; }
+    void setCaption(const QString &caption) override;
+    int fullHeight() const override { return 42; }
+    void relayout() override;
 };
 
 // A section tab of the settings page.
-class TTabPanel : public QWidget
+class SectionTab : public QWidget
 {
     Q_OBJECT
 
 public:
     // `owner` holds the tabs and grows by 48 pixels per tab.
-    explicit TTabPanel(QWidget *owner);
+    explicit SectionTab(QWidget *owner);
 
-    QWidget *BPanel = nullptr;
-    QWidget *RPanel = nullptr;
-    QWidget *LPanel = nullptr;
-    QWidget *APanel = nullptr;
-    QWidget *SPanel = nullptr;
-    QWidget *FOwner = nullptr;
-    int FIndex = 0;
-    bool FChecked = false;
-    QString FCaption;
-    QWidget *FWinControl = nullptr;
-    QString FDict;
+    QWidget *m_bar = nullptr;
+    QWidget *m_rightPanel = nullptr;
+    QWidget *m_leftBar = nullptr;
+    QWidget *m_accent = nullptr;
+    QWidget *m_shade = nullptr;
+    QWidget *m_owner = nullptr;
+    int m_index = 0;
+    bool m_checked = false;
+    QString m_caption;
+    QWidget *m_column = nullptr;
+    QString m_captionKey;
 
-    void SetCaption(const QString &caption);
-    void AssignChecked(bool checked);
-    void UpdateStyle();
+    void setCaption(const QString &caption);
+    void setChecked(bool checked);
+    void updateStyle();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -183,12 +183,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void ColorLeftBar(const QColor &color);
-    QList<TTabPanel *> Siblings() const;
+    void colorLeftBar(const QColor &color);
+    QList<SectionTab *> siblings() const;
 };
 
 // A combo box that leaves the mouse wheel to the page, so scrolling never changes a value.
-class TMyComboBox;
+class WheelSafeComboBox;
 
 // The setting editor (text, integer, flag or list; not a button) a widget is, or nullptr.
-TControlClass *AsSettingEditor(QObject *object);
+SettingEditor *asSettingEditor(QObject *object);

@@ -33,7 +33,7 @@ std::optional<qint64> memberInteger(const QJsonValue &value)
     return ok ? std::optional(number) : std::nullopt;
 }
 
-TSettingControl controlOf(const QString &viewType)
+SettingControl controlOf(const QString &viewType)
 {
     const QString type = viewType.toLower();
     if (type == u"string")
@@ -111,83 +111,83 @@ Variant textLimit(const QJsonValue &length)
 
 } // namespace
 
-TSetting TSetting::FromView(const QString &alias, const QJsonObject &view)
+SettingRow SettingRow::fromView(const QString &alias, const QJsonObject &view)
 {
-    TSetting row;
-    row.Alias = alias;
-    row.TextBefore = view.value(u"textBefore").toString();
-    row.TextAfter = view.value(u"textAfter").toString();
-    row.Default = memberText(view.value(u"defaultValue"));
-    row.Control = controlOf(view.value(u"type").toString());
+    SettingRow row;
+    row.alias = alias;
+    row.textBefore = view.value(u"textBefore").toString();
+    row.textAfter = view.value(u"textAfter").toString();
+    row.defaultValue = memberText(view.value(u"defaultValue"));
+    row.control = controlOf(view.value(u"type").toString());
     const QJsonValue setting = view.value(u"setting");
-    row.Complete = setting.isObject();
-    if (!row.Complete)
+    row.complete = setting.isObject();
+    if (!row.complete)
         return row;
     const QJsonObject wire = setting.toObject();
-    row.Number = int(memberInteger(wire.value(u"number")).value_or(-1));
+    row.number = int(memberInteger(wire.value(u"number")).value_or(-1));
     const WireKind kind =
         wireKindOf(wire.value(u"type").toString(), memberText(wire.value(u"length")));
-    row.VarType = kind.kind;
-    row.Min = kind.min;
-    row.Max = kind.max;
-    if (row.Control == ControlFlag && view.contains(u"bit"))
-        row.Bit = int(memberInteger(view.value(u"bit")).value_or(-1));
-    if (row.Control == ControlString) {
-        row.EditMax = textLimit(wire.value(u"length"));
-    } else if (row.Control == ControlInteger) {
-        row.EditMin = viewLimit(view.value(u"min"), row.Min);
-        row.EditMax = viewLimit(view.value(u"max"), row.Max);
+    row.varType = kind.kind;
+    row.min = kind.min;
+    row.max = kind.max;
+    if (row.control == ControlFlag && view.contains(u"bit"))
+        row.bit = int(memberInteger(view.value(u"bit")).value_or(-1));
+    if (row.control == ControlString) {
+        row.editMax = textLimit(wire.value(u"length"));
+    } else if (row.control == ControlInteger) {
+        row.editMin = viewLimit(view.value(u"min"), row.min);
+        row.editMax = viewLimit(view.value(u"max"), row.max);
     }
     return row;
 }
 
-bool TSetting::HoldsValue() const
+bool SettingRow::holdsValue() const
 {
-    return Complete && (Control == ControlString || Control == ControlInteger ||
-                        Control == ControlFlag || Control == ControlList);
+    return complete && (control == ControlString || control == ControlInteger ||
+                        control == ControlFlag || control == ControlList);
 }
 
-bool TSetting::IsFlagBit() const
+bool SettingRow::isFlagBit() const
 {
-    return Bit >= 0 && (VarType == KindUInt8 || VarType == KindUInt16 || VarType == KindUInt32);
+    return bit >= 0 && (varType == KindUInt8 || varType == KindUInt16 || varType == KindUInt32);
 }
 
-TSetting &TSettingTable::Append(const TSetting &row)
+SettingRow &SettingTable::append(const SettingRow &row)
 {
-    m_byNumber[row.Number].append(m_rows.size());
+    m_byNumber[row.number].append(m_rows.size());
     m_rows.append(row);
     return m_rows.last();
 }
 
-void TSettingTable::Clear()
+void SettingTable::clear()
 {
     m_rows.clear();
     m_byNumber.clear();
     m_read.clear();
 }
 
-QList<const TSetting *> TSettingTable::RowsOf(int number) const
+QList<const SettingRow *> SettingTable::rowsOf(int number) const
 {
-    QList<const TSetting *> rows;
+    QList<const SettingRow *> rows;
     for (qsizetype index : m_byNumber.value(number))
         rows.append(&m_rows[index]);
     return rows;
 }
 
-QList<TSettingValue> TSettingTable::ValuesOf(quint8 number, QByteArrayView data) const
+QList<SettingValue> SettingTable::valuesOf(quint8 number, QByteArrayView data) const
 {
-    QList<TSettingValue> values;
-    for (const TSetting *row : RowsOf(number)) {
-        if (!isKnownKind(row->VarType)) {
+    QList<SettingValue> values;
+    for (const SettingRow *row : rowsOf(number)) {
+        if (!isKnownKind(row->varType)) {
             values.append({row, Variant()});
             continue;
         }
-        const Variant value = decodeValue(row->VarType, data);
+        const Variant value = decodeValue(row->varType, data);
         if (value.isEmpty())
             continue; // shorter than its kind: nothing in it can be trusted
-        if (row->IsFlagBit()) {
+        if (row->isFlagBit()) {
             const quint64 raw = quint64(*value.toInteger()) & 0xFFFFFFFF;
-            values.append({row, Variant(quint8(row->Bit < 32 && (raw >> row->Bit) & 1))});
+            values.append({row, Variant(quint8(row->bit < 32 && (raw >> row->bit) & 1))});
         } else {
             values.append({row, value});
         }
@@ -195,35 +195,35 @@ QList<TSettingValue> TSettingTable::ValuesOf(quint8 number, QByteArrayView data)
     return values;
 }
 
-void TSettingTable::RememberRead(quint8 number, const QByteArray &data)
+void SettingTable::rememberRead(quint8 number, const QByteArray &data)
 {
     m_read.insert(number, data);
 }
 
-std::optional<QByteArray> TSettingTable::ComposeValue(int number, const TEditorLookup &editor) const
+std::optional<QByteArray> SettingTable::composeValue(int number, const EditorLookup &editor) const
 {
     quint16 kind = 0;
-    std::optional<TEditorState> last;
+    std::optional<EditorState> last;
     std::optional<Variant> plain;
     quint64 flagMask = 0;
     quint64 flagBits = 0;
-    for (const TSetting *row : RowsOf(number)) {
-        const std::optional<TEditorState> state = editor(*row);
+    for (const SettingRow *row : rowsOf(number)) {
+        const std::optional<EditorState> state = editor(*row);
         if (!state)
             continue;
-        kind = row->VarType;
+        kind = row->varType;
         last = state;
-        if (state->IsFlag && row->Bit >= 0) {
-            const quint64 bit = row->Bit < 64 ? quint64(1) << row->Bit : 0;
+        if (state->isFlag && row->bit >= 0) {
+            const quint64 bit = row->bit < 64 ? quint64(1) << row->bit : 0;
             flagMask |= bit;
-            if (state->Value.toInteger().value_or(0) != 0)
+            if (state->value.toInteger().value_or(0) != 0)
                 flagBits |= bit;
         } else {
-            plain = state->Value; // replaces whatever the rows before gave
+            plain = state->value; // replaces whatever the rows before gave
             flagMask = flagBits = 0;
         }
     }
-    if (!last || !last->IsSet || !isKnownKind(kind))
+    if (!last || !last->isSet || !isKnownKind(kind))
         return std::nullopt;
 
     Variant value;
@@ -244,7 +244,7 @@ std::optional<QByteArray> TSettingTable::ComposeValue(int number, const TEditorL
     return bytes;
 }
 
-QByteArray TSettingTable::Compose(const TEditorLookup &editor) const
+QByteArray SettingTable::compose(const EditorLookup &editor) const
 {
     QList<int> numbers = m_byNumber.keys();
     std::sort(numbers.begin(), numbers.end());
@@ -252,8 +252,8 @@ QByteArray TSettingTable::Compose(const TEditorLookup &editor) const
     for (int number : std::as_const(numbers)) {
         if (number < 1 || number > 255)
             continue;
-        if (const std::optional<QByteArray> bytes = ComposeValue(number, editor))
+        if (const std::optional<QByteArray> bytes = composeValue(number, editor))
             records.append({quint8(number), *bytes});
     }
-    return compose(records);
+    return SettingsImage::compose(records);
 }

@@ -11,7 +11,7 @@
 #include <optional>
 
 // How a setting view is edited.
-enum TSettingControl : qint32
+enum SettingControl : qint32
 {
     ControlNone = 0,
     ControlString = 1,
@@ -22,85 +22,85 @@ enum TSettingControl : qint32
 };
 
 // A line of a dictionary view: the number it stands for and the key of its text.
-struct TSettingChoice
+struct SettingChoice
 {
-    qint32 Number = -1;
-    QString Key;
+    qint32 number = -1;
+    QString key;
 };
 
 // One setting view of the loaded description: where a setting number, its wire encoding and
 // its editor meet.
-struct TSetting
+struct SettingRow
 {
-    QString Alias;
-    QString Default;
-    qint32 Control = ControlNone;
-    qint32 Number = -1;
-    quint16 VarType = 0;
-    qint64 Min = 0;
-    qint64 Max = 0;
-    qint32 Bit = -1;
-    QString TextBefore;
-    QString TextAfter;
+    QString alias;
+    QString defaultValue;
+    qint32 control = ControlNone;
+    qint32 number = -1;
+    quint16 varType = 0;
+    qint64 min = 0;
+    qint64 max = 0;
+    qint32 bit = -1;
+    QString textBefore;
+    QString textAfter;
     // The view names its setting: an editor can be built.
-    bool Complete = false;
+    bool complete = false;
     // What the editor accepts: a number's range, a text's length (Empty: no limit).
-    Variant EditMin;
-    Variant EditMax;
-    QList<TSettingChoice> Choices;
+    Variant editMin;
+    Variant editMax;
+    QList<SettingChoice> choices;
 
     // The row of a view of the description, filled as far as the view allows.
-    static TSetting FromView(const QString &alias, const QJsonObject &view);
+    static SettingRow fromView(const QString &alias, const QJsonObject &view);
     // A flag view names one bit of an unsigned setting.
-    bool IsFlagBit() const;
+    bool isFlagBit() const;
     // An editor holds a value of the setting (a command button holds none).
-    bool HoldsValue() const;
+    bool holdsValue() const;
 };
 
 // What composing the settings image needs of a row's editor.
-struct TEditorState
+struct EditorState
 {
-    Variant Value;
-    bool IsSet = false;  // the device or a file supplied the setting
-    bool IsFlag = false; // a check box of one bit
+    Variant value;
+    bool isSet = false;  // the device or a file supplied the setting
+    bool isFlag = false; // a check box of one bit
 };
 // The editor a row names, or nullopt when the page has none.
-using TEditorLookup = std::function<std::optional<TEditorState>(const TSetting &row)>;
+using EditorLookup = std::function<std::optional<EditorState>(const SettingRow &row)>;
 
 // A value that a settings record gives one row.
-struct TSettingValue
+struct SettingValue
 {
-    const TSetting *Row = nullptr;
-    Variant Value;
+    const SettingRow *row = nullptr;
+    Variant value;
 };
 
 // The rows of the loaded description in build order, indexed by setting number, and the raw
 // values last read for each number, so that a write keeps what no editor shows.
-class TSettingTable
+class SettingTable
 {
 public:
-    const QList<TSetting> &Rows() const { return m_rows; }
-    TSetting &Append(const TSetting &row);
-    void Clear();
+    const QList<SettingRow> &rows() const { return m_rows; }
+    SettingRow &append(const SettingRow &row);
+    void clear();
     // Rows of setting `number`, in table order.
-    QList<const TSetting *> RowsOf(int number) const;
+    QList<const SettingRow *> rowsOf(int number) const;
 
     // The values the record of `number` gives its rows, decoded by each row's wire kind; a flag
     // row gets 1 or 0 for its bit. Texts are Windows-1251. A record shorter than a numeric kind
     // gives that row nothing.
-    QList<TSettingValue> ValuesOf(quint8 number, QByteArrayView data) const;
+    QList<SettingValue> valuesOf(quint8 number, QByteArrayView data) const;
     // Remembers the raw value of a record as the device or a file reported it.
-    void RememberRead(quint8 number, const QByteArray &data);
+    void rememberRead(quint8 number, const QByteArray &data);
 
     // The settings image of the editors: one record per setting number whose last editor holds
     // a value the device or a file supplied, in ascending number. Flag bits without an editor
     // keep the value last read. The password (setting 5) is written only with 1 to 6 bytes.
-    QByteArray Compose(const TEditorLookup &editor) const;
+    QByteArray compose(const EditorLookup &editor) const;
 
 private:
-    std::optional<QByteArray> ComposeValue(int number, const TEditorLookup &editor) const;
+    std::optional<QByteArray> composeValue(int number, const EditorLookup &editor) const;
 
-    QList<TSetting> m_rows;
+    QList<SettingRow> m_rows;
     QHash<int, QList<qsizetype>> m_byNumber;
     QHash<quint8, QByteArray> m_read;
 };

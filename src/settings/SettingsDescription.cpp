@@ -14,12 +14,12 @@ std::optional<QJsonObject> readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Parse(file.readAll());
+    return parse(file.readAll());
 }
 
 } // namespace
 
-std::optional<QJsonObject> Parse(const QByteArray &json)
+std::optional<QJsonObject> parse(const QByteArray &json)
 {
     const QJsonValue data = QJsonDocument::fromJson(json).object().value(u"data");
     if (!data.isObject())
@@ -32,7 +32,7 @@ std::optional<QJsonObject> Parse(const QByteArray &json)
     return object;
 }
 
-std::optional<QJsonObject> Choose(const QString &type, const QString &dataFolder,
+std::optional<QJsonObject> choose(const QString &type, const QString &dataFolder,
                                   const QDate &buildDate)
 {
     const QString embedded = QStringLiteral(":/descriptions/") + type + QStringLiteral(".json");
@@ -45,23 +45,23 @@ std::optional<QJsonObject> Choose(const QString &type, const QString &dataFolder
     return hasEmbedded ? readFile(embedded) : std::nullopt;
 }
 
-std::optional<QList<TModuleTranslation>> Translations(const QJsonObject &data)
+std::optional<QList<ModuleTranslation>> translations(const QJsonObject &data)
 {
     const QJsonValue translations = data.value(u"translations");
     if (!translations.isArray())
         return std::nullopt;
-    QList<TModuleTranslation> rows;
+    QList<ModuleTranslation> rows;
     for (const QJsonValue &element : translations.toArray()) {
         const QJsonObject entry = element.toObject();
         if (!entry.value(u"key").isString())
             continue;
-        TModuleTranslation row{entry.value(u"key").toString(), QString(), QString()};
+        ModuleTranslation row{entry.value(u"key").toString(), QString(), QString()};
         for (const QJsonValue &text : entry.value(u"translationList").toArray()) {
             const QString lang = text[u"lang"].toString().toLower();
             if (lang == u"ru")
-                row.Ru = text[u"text"].toString();
+                row.ru = text[u"text"].toString();
             else if (lang == u"en")
-                row.En = text[u"text"].toString();
+                row.en = text[u"text"].toString();
         }
         rows.append(row);
     }

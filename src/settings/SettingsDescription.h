@@ -15,13 +15,13 @@ namespace SettingsDescription {
 // The `data` object of the description of `type`. The data folder's "<type>.json" is taken
 // when it was written on or after `buildDate`, or when no copy is embedded; a file that cannot
 // be read or used falls back to the embedded copy. nullopt when neither gives a usable one.
-std::optional<QJsonObject> Choose(const QString &type, const QString &dataFolder,
+std::optional<QJsonObject> choose(const QString &type, const QString &dataFolder,
                                   const QDate &buildDate);
 // The `data` object of a description document, or nullopt when the text is no JSON or lacks
 // the sections, the setting views or the dictionaries.
-std::optional<QJsonObject> Parse(const QByteArray &json);
+std::optional<QJsonObject> parse(const QByteArray &json);
 // The description's texts, one row per translation with a key; a language it leaves out is
 // empty. nullopt when the description has no `translations` (the previous texts then stay).
-std::optional<QList<TModuleTranslation>> Translations(const QJsonObject &data);
+std::optional<QList<ModuleTranslation>> translations(const QJsonObject &data);
 
 } // namespace SettingsDescription

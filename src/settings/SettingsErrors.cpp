@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-bool TSettingsErrors::Set(int number, const QString &text)
+bool SettingsErrors::set(int number, const QString &text)
 {
     if (number < 0 || number >= Size || m_errors[number] == text)
         return false;
@@ -17,7 +17,7 @@ bool TSettingsErrors::Set(int number, const QString &text)
     return true;
 }
 
-void TSettingsErrors::Clear()
+void SettingsErrors::clear()
 {
     m_errors.fill(QString());
     m_current = -1;

@@ -6,23 +6,23 @@
 
 // The validation errors of the settings page, one slot per setting number. The error on screen
 // is the one reported last; once it is cleared, the one of the lowest number takes its place.
-class TSettingsErrors
+class SettingsErrors
 {
 public:
     static constexpr int Size = 256;
 
     // Records (non-empty text) or clears the error of `number`; false when nothing changed
     // (an equal text, or a number outside 0..255).
-    bool Set(int number, const QString &text);
+    bool set(int number, const QString &text);
     // The number whose error is on screen, -1 for none.
-    int Current() const { return m_current; }
-    QString CurrentText() const { return m_current < 0 ? QString() : m_errors[m_current]; }
-    QString Text(int number) const
+    int current() const { return m_current; }
+    QString currentText() const { return m_current < 0 ? QString() : m_errors[m_current]; }
+    QString text(int number) const
     {
         return number >= 0 && number < Size ? m_errors[number] : QString();
     }
-    bool Any() const { return m_current >= 0; }
-    void Clear();
+    bool any() const { return m_current >= 0; }
+    void clear();
 
 private:
     std::array<QString, Size> m_errors;

@@ -1,6 +1,6 @@
 #include "settings/SettingsExchange.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "protocol/HubFrames.h"
 
 #include <algorithm>
@@ -23,87 +23,87 @@ quint32 low32(const Variant &value)
     return quint32(value.toInteger().value_or(0));
 }
 
-QByteArray masterFrame(int slot, const QByteArray &address, const THubMaster &master)
+QByteArray masterFrame(int slot, const QByteArray &address, const HubMaster &master)
 {
     QByteArray frame = HubRequest + char(HubFrames::SlotWrite) + char(slot) + address;
-    frame += ByteToBin(int(low32(master.Network)));
-    frame += ByteToBin(int(low32(master.SensorType)));
+    frame += byteToBytes(int(low32(master.network)));
+    frame += byteToBytes(int(low32(master.sensorType)));
     frame += QByteArray(8, '\0');
-    return AppendCrc8(frame);
+    return appendCrc8(frame);
 }
 
-QByteArray sensorFrame(int slot, const THubSensor &sensor)
+QByteArray sensorFrame(int slot, const HubSensor &sensor)
 {
-    const auto &[depth, top, bottom, full, empty] = sensor.Values;
+    const auto &[depth, top, bottom, full, empty] = sensor.values;
     QByteArray frame = HubRequest + char(HubFrames::SensorWrite) + char(slot);
-    frame += ByteToBin(int(low32(depth)));
-    frame += WordToBin(quint16(low32(top)));
-    frame += WordToBin(quint16(low32(bottom)));
-    frame += IntToBin(qint32(low32(full)));
-    frame += IntToBin(qint32(low32(empty)));
+    frame += byteToBytes(int(low32(depth)));
+    frame += wordToBytes(quint16(low32(top)));
+    frame += wordToBytes(quint16(low32(bottom)));
+    frame += intToBytes(qint32(low32(full)));
+    frame += intToBytes(qint32(low32(empty)));
     frame += QByteArray(19, '\0');
-    return AppendCrc8(frame);
+    return appendCrc8(frame);
 }
 
 } // namespace
 
-QByteArray WriteCommand(const QString &effectiveType, const QString &password,
+QByteArray writeCommand(const QString &effectiveType, const QString &password,
                         const QString &imageBase64)
 {
     const QByteArray image = imageBase64.toLatin1();
     if (effectiveType == u"1")
         return "settings set " + image + "\r\n";
-    return ToAnsi(password) + "*CONF*" + image + "\r\n";
+    return toAnsi(password) + "*CONF*" + image + "\r\n";
 }
 
-std::optional<QByteArray> HubAddress(const QString &text)
+std::optional<QByteArray> hubAddress(const QString &text)
 {
     const auto notHex = [](QChar c) { return c != u' ' && !isAsciiHexDigit(c); };
     if (std::any_of(text.cbegin(), text.cend(), notHex))
         return std::nullopt;
-    std::optional<QByteArray> bytes = HexToBin(text.toLatin1());
+    std::optional<QByteArray> bytes = hexToBytes(text.toLatin1());
     if (!bytes)
         return std::nullopt;
     if (bytes->size() < AddressSize)
         bytes->append(QByteArray(AddressSize - bytes->size(), '\0'));
-    return ReverseBin(bytes->left(AddressSize));
+    return reversed(bytes->left(AddressSize));
 }
 
-THubWrite HubWrite(const std::array<std::optional<THubMaster>, HubSlots> &masters,
-                   const std::array<std::optional<THubSensor>, HubSlots> &sensors)
+HubWrite hubWrite(const std::array<std::optional<HubMaster>, HubSlots> &masters,
+                  const std::array<std::optional<HubSensor>, HubSlots> &sensors)
 {
-    THubWrite write;
+    HubWrite write;
     for (int slot = 0; slot < HubSlots; ++slot) {
-        const std::optional<THubMaster> &master = masters[slot];
-        if (!master || !master->Changed)
+        const std::optional<HubMaster> &master = masters[slot];
+        if (!master || !master->changed)
             continue;
-        const std::optional<QByteArray> address = HubAddress(master->Address);
-        if (!address || master->SensorType.isEmptyOrNull()) {
-            write.Frames.clear();
-            write.ErrorKey =
+        const std::optional<QByteArray> address = hubAddress(master->address);
+        if (!address || master->sensorType.isEmptyOrNull()) {
+            write.frames.clear();
+            write.errorKey =
                 address ? QStringLiteral("mes_hubsensortype") : QStringLiteral("mes_hubaddress");
-            write.ErrorSlot = slot + 1;
+            write.errorSlot = slot + 1;
             return write;
         }
-        write.Frames.append(masterFrame(slot, *address, *master));
+        write.frames.append(masterFrame(slot, *address, *master));
     }
     for (int slot = 0; slot < HubSlots; ++slot) {
-        if (sensors[slot] && sensors[slot]->Changed)
-            write.Frames.append(sensorFrame(slot, *sensors[slot]));
+        if (sensors[slot] && sensors[slot]->changed)
+            write.frames.append(sensorFrame(slot, *sensors[slot]));
     }
     return write;
 }
 
-TSettingsAccess Access(bool writeLocked, bool readLocked, bool validationError)
+SettingsAccess access(bool writeLocked, bool readLocked, bool validationError)
 {
-    TSettingsAccess access;
-    access.PasswordPanel = writeLocked;
-    access.Apply = !writeLocked && !validationError;
-    access.Open = !writeLocked;
-    access.Save = !readLocked;
-    access.Tools = !readLocked;
-    access.EditorsOn = !writeLocked;
-    access.MaskPassword = writeLocked;
+    SettingsAccess access;
+    access.passwordPanel = writeLocked;
+    access.apply = !writeLocked && !validationError;
+    access.open = !writeLocked;
+    access.save = !readLocked;
+    access.tools = !readLocked;
+    access.editorsOn = !writeLocked;
+    access.maskPassword = writeLocked;
     return access;
 }
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsImage.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QtEndian>
 
@@ -50,7 +50,7 @@ QByteArray compose(const QList<Record> &records)
         image.append(record.data);
     }
     const quint16 length = quint16(image.size() - 4);
-    const quint16 check = Crc16(image.constData() + 4, image.size() - 4);
+    const quint16 check = crc16(image.constData() + 4, image.size() - 4);
     qToBigEndian(length, image.data());
     qToBigEndian(check, image.data() + 2);
     return image;
@@ -79,13 +79,13 @@ bool headerIsValid(QByteArrayView image)
     const quint16 length = qFromBigEndian<quint16>(image.data());
     const quint16 check = qFromBigEndian<quint16>(image.data() + 2);
     return length == quint16(image.size() - 4) &&
-           check == Crc16(image.data() + 4, image.size() - 4);
+           check == crc16(image.data() + 4, image.size() - 4);
 }
 
 std::optional<QByteArray> encodeValue(quint16 kind, const Variant &value)
 {
     if (kind == KindText) {
-        QByteArray text = ToAnsi(value.toString());
+        QByteArray text = toAnsi(value.toString());
         text.truncate(255);
         return text;
     }
@@ -101,7 +101,7 @@ std::optional<QByteArray> encodeValue(quint16 kind, const Variant &value)
 Variant decodeValue(quint16 kind, QByteArrayView data)
 {
     if (kind == KindText)
-        return FromAnsi(data);
+        return fromAnsi(data);
     const int length = numericLength(kind);
     if (length == 0 || data.size() < length)
         return Variant();

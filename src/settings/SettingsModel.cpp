@@ -1,6 +1,6 @@
 #include "settings/SettingsModel.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "settings/SettingsImage.h"
 
 #include <QFile>
@@ -29,11 +29,11 @@ SettingsModel::SettingsModel(QObject *parent)
 
 void SettingsModel::clear()
 {
-    m_table.Clear();
+    m_table.clear();
     m_sections.clear();
     m_byAlias.clear();
     m_values.clear();
-    m_errors.Clear();
+    m_errors.clear();
     m_loaded = false;
 }
 
@@ -58,21 +58,21 @@ void SettingsModel::load(const QJsonObject &description)
             Block block{id, name.isString() ? name.toString() : id, {}};
             for (const QJsonValue &alias : blockValue[u"settingViewAliasList"].toArray()) {
                 for (const QJsonObject &view : views.value(alias.toString())) {
-                    TSetting row = TSetting::FromView(alias.toString(), view);
-                    if (row.Control == ControlList) {
-                        for (const QJsonValue &item : dictionaries.value(row.Alias)) {
+                    SettingRow row = SettingRow::fromView(alias.toString(), view);
+                    if (row.control == ControlList) {
+                        for (const QJsonValue &item : dictionaries.value(row.alias)) {
                             const QJsonValue number = item[u"number"];
-                            row.Choices.append({number.isDouble() ? qint32(number.toInteger()) : -1,
+                            row.choices.append({number.isDouble() ? qint32(number.toInteger()) : -1,
                                                 item[u"name"].toString()});
                         }
                     }
-                    m_byAlias.insert(row.Alias, int(m_table.Rows().size()));
-                    block.Rows.append(int(m_table.Rows().size()));
-                    m_table.Append(row);
+                    m_byAlias.insert(row.alias, int(m_table.rows().size()));
+                    block.rows.append(int(m_table.rows().size()));
+                    m_table.append(row);
                     m_values.append(RowValue());
                 }
             }
-            section.Blocks.append(block);
+            section.blocks.append(block);
         }
         m_sections.append(section);
     }
@@ -83,7 +83,7 @@ void SettingsModel::load(const QJsonObject &description)
 
 bool SettingsModel::isChanged(int row) const
 {
-    return !m_values[row].Current.sameAs(m_values[row].Read);
+    return !m_values[row].current.sameAs(m_values[row].read);
 }
 
 void SettingsModel::setRead(int row, const Variant &value)
@@ -93,7 +93,7 @@ void SettingsModel::setRead(int row, const Variant &value)
 
 void SettingsModel::setEdited(int row, const Variant &value)
 {
-    m_values[row].Current = value;
+    m_values[row].current = value;
 }
 
 void SettingsModel::clearValue(int row)
@@ -104,37 +104,37 @@ void SettingsModel::clearValue(int row)
 // --- Images and files ----------------------------------------------------------------------
 
 void SettingsModel::readImage(QByteArrayView image, Source source,
-                              const std::function<void(const TSettingValue &)> &deliver)
+                              const std::function<void(const SettingValue &)> &deliver)
 {
     for (const SettingsImage::Record &record : SettingsImage::parse(image)) {
-        m_table.RememberRead(record.number, record.data);
+        m_table.rememberRead(record.number, record.data);
         if (record.number == PasswordNumber && source == Source::Device)
             Q_EMIT devicePasswordRead(record.data);
-        for (const TSettingValue &value : m_table.ValuesOf(record.number, record.data)) {
+        for (const SettingValue &value : m_table.valuesOf(record.number, record.data)) {
             if (source == Source::File && record.number == PasswordNumber &&
-                value.Row->VarType == SettingsImage::KindText)
+                value.row->varType == SettingsImage::KindText)
                 m_filePassword = record.data;
             if (deliver)
                 deliver(value);
             else
-                setRead(rowOf(value.Row->Alias), value.Value);
+                setRead(rowOf(value.row->alias), value.value);
         }
     }
 }
 
 QByteArray SettingsModel::compose() const
 {
-    return m_table.Compose([this](const TSetting &setting) -> std::optional<TEditorState> {
-        const int index = rowOf(setting.Alias);
-        if (index < 0 || !row(index).HoldsValue())
+    return m_table.compose([this](const SettingRow &setting) -> std::optional<EditorState> {
+        const int index = rowOf(setting.alias);
+        if (index < 0 || !row(index).holdsValue())
             return std::nullopt;
-        return TEditorState{value(index), isSet(index), row(index).Control == ControlFlag};
+        return EditorState{value(index), isSet(index), row(index).control == ControlFlag};
     });
 }
 
 QString SettingsModel::configText() const
 {
-    return BytesToBase64(compose());
+    return toBase64(compose());
 }
 
 bool SettingsModel::saveConfig(const QString &path) const
@@ -175,54 +175,54 @@ SettingsModel::ApplyPlan SettingsModel::applyPlan(const QString &effectiveType,
     const QByteArray image = compose();
     if (SettingsImage::parse(image).isEmpty())
         return {{}, 0, QStringLiteral("mes_settingsempty")};
-    return {{WriteCommand(effectiveType, password, BytesToBase64(image))}};
+    return {{writeCommand(effectiveType, password, toBase64(image))}};
 }
 
 SettingsModel::ApplyPlan SettingsModel::hubPlan() const
 {
     const auto valueOf = [this](const QString &alias) -> std::optional<int> {
         const int index = rowOf(alias);
-        return index >= 0 && row(index).HoldsValue() ? std::optional(index) : std::nullopt;
+        return index >= 0 && row(index).holdsValue() ? std::optional(index) : std::nullopt;
     };
-    std::array<std::optional<THubMaster>, HubSlots> masters;
-    std::array<std::optional<THubSensor>, HubSlots> sensors;
+    std::array<std::optional<HubMaster>, HubSlots> masters;
+    std::array<std::optional<HubSensor>, HubSlots> sensors;
     for (int slot = 1; slot <= HubSlots; ++slot) {
         const auto address = valueOf(hubIdent("master_", slot, 1));
         const auto network = valueOf(hubIdent("master_", slot, 2));
         const auto type = valueOf(hubIdent("master_", slot, 3));
         if (address && network && type)
             masters[slot - 1] =
-                THubMaster{value(*address).toString(), value(*network), value(*type),
-                           isChanged(*address) || isChanged(*network) || isChanged(*type)};
-        THubSensor sensor;
+                HubMaster{value(*address).toString(), value(*network), value(*type),
+                          isChanged(*address) || isChanged(*network) || isChanged(*type)};
+        HubSensor sensor;
         for (int field = 4; field <= 8; ++field) {
             const auto editor = valueOf(hubIdent("sensor_", slot, field));
             if (!editor) {
-                sensor.Changed = false;
+                sensor.changed = false;
                 break;
             }
-            sensor.Values[field - 4] = value(*editor);
-            sensor.Changed = sensor.Changed || isChanged(*editor);
+            sensor.values[field - 4] = value(*editor);
+            sensor.changed = sensor.changed || isChanged(*editor);
             if (field == 8)
                 sensors[slot - 1] = sensor;
         }
     }
-    const THubWrite write = HubWrite(masters, sensors);
-    if (!write.ErrorKey.isEmpty())
-        return {{}, 0, write.ErrorKey, write.ErrorSlot};
-    if (write.Frames.isEmpty())
+    const HubWrite write = hubWrite(masters, sensors);
+    if (!write.errorKey.isEmpty())
+        return {{}, 0, write.errorKey, write.errorSlot};
+    if (write.frames.isEmpty())
         return {{}, 2, QStringLiteral("mes_settingsnochange")};
-    return {write.Frames};
+    return {write.frames};
 }
 
-TSettingsAccess SettingsModel::access(bool writeLocked, bool readLocked) const
+SettingsAccess SettingsModel::access(bool writeLocked, bool readLocked) const
 {
-    return Access(writeLocked, readLocked, m_errors.Any());
+    return SettingsExchange::access(writeLocked, readLocked, m_errors.any());
 }
 
 // --- Validation errors ---------------------------------------------------------------------
 
 bool SettingsModel::setError(int number, const QString &text)
 {
-    return m_errors.Set(number, text);
+    return m_errors.set(number, text);
 }

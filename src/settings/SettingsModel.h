@@ -21,14 +21,14 @@ public:
     // A block of rows under one caption, and a section (a tab of the page) of blocks.
     struct Block
     {
-        QString Ident;
-        QString CaptionKey;
-        QList<int> Rows;
+        QString ident;
+        QString captionKey;
+        QList<int> rows;
     };
     struct Section
     {
-        QString CaptionKey;
-        QList<Block> Blocks;
+        QString captionKey;
+        QList<Block> blocks;
     };
 
     // Where an image comes from. A device's image holds its password; a file's only its own.
@@ -41,10 +41,10 @@ public:
     // What an Apply writes to the device, or why it writes nothing.
     struct ApplyPlan
     {
-        QList<QByteArray> Lines;
-        int RefusalKind = 0; // the hint kind of the refusal
-        QString RefusalKey;  // a message key; "%s" stands for `RefusalSlot`
-        int RefusalSlot = 0;
+        QList<QByteArray> lines;
+        int refusalKind = 0; // the hint kind of the refusal
+        QString refusalKey;  // a message key; "%s" stands for `refusalSlot`
+        int refusalSlot = 0;
     };
 
     // Why a .cfg file gives no image.
@@ -64,16 +64,16 @@ public:
     void clear();
     bool isLoaded() const { return m_loaded; }
     const QList<Section> &sections() const { return m_sections; }
-    const TSettingTable &table() const { return m_table; }
-    int rowCount() const { return int(m_table.Rows().size()); }
-    const TSetting &row(int index) const { return m_table.Rows()[index]; }
+    const SettingTable &table() const { return m_table; }
+    int rowCount() const { return int(m_table.rows().size()); }
+    const SettingRow &row(int index) const { return m_table.rows()[index]; }
     // The row named `alias`, -1 for none.
     int rowOf(const QString &alias) const { return m_byAlias.value(alias, -1); }
 
     // --- Values ----------------------------------------------------------------------------
-    Variant value(int row) const { return m_values[row].Current; }
+    Variant value(int row) const { return m_values[row].current; }
     // The device or a file supplied the row's setting.
-    bool isSet(int row) const { return m_values[row].Set; }
+    bool isSet(int row) const { return m_values[row].set; }
     // The value differs from the one last read.
     bool isChanged(int row) const;
     // A value the device or a file reported: the row is set, and unchanged.
@@ -89,7 +89,7 @@ public:
     // of a device is announced by `devicePasswordRead` before its values; a file's is kept as
     // the file's password.
     void readImage(QByteArrayView image, Source source,
-                   const std::function<void(const TSettingValue &)> &deliver = {});
+                   const std::function<void(const SettingValue &)> &deliver = {});
     // The password the last file read holds.
     QByteArray filePassword() const { return m_filePassword; }
     // The settings image of the values: one record per setting number whose value was supplied.
@@ -105,10 +105,10 @@ public:
     // What an Apply with `password` writes to a device of the effective type.
     ApplyPlan applyPlan(const QString &effectiveType, const QString &password) const;
     // What the page offers for the device's locks and the validation errors.
-    SettingsExchange::TSettingsAccess access(bool writeLocked, bool readLocked) const;
+    SettingsExchange::SettingsAccess access(bool writeLocked, bool readLocked) const;
 
     // --- Validation errors -----------------------------------------------------------------
-    const TSettingsErrors &errors() const { return m_errors; }
+    const SettingsErrors &errors() const { return m_errors; }
     // Records (non-empty text) or clears the error of setting `number`; false when nothing
     // changed.
     bool setError(int number, const QString &text);
@@ -119,17 +119,17 @@ Q_SIGNALS:
 private:
     struct RowValue
     {
-        Variant Current;
-        Variant Read;
-        bool Set = false;
+        Variant current;
+        Variant read;
+        bool set = false;
     };
     ApplyPlan hubPlan() const;
 
-    TSettingTable m_table;
+    SettingTable m_table;
     QList<Section> m_sections;
     QHash<QString, int> m_byAlias;
     QList<RowValue> m_values;
-    TSettingsErrors m_errors;
+    SettingsErrors m_errors;
     QByteArray m_filePassword;
     bool m_loaded = false;
 };

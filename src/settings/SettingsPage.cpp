@@ -1,10 +1,10 @@
 #include "settings/SettingsPage.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "core/Process.h"
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "settings/SettingEditors.h"
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsImage.h"
@@ -53,44 +53,44 @@ QScrollArea *scrollBox(const QString &name, QWidget *parent, QWidget *content)
 
 } // namespace
 
-TSettingsPage::TSettingsPage(TSettingsPageHost &host, TElementHost &elements, QWidget *window)
+SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidget *window)
     : QObject(window)
     , m_host(host)
     , m_elements(elements)
     , m_model(new SettingsModel(this))
 {
     connect(m_model, &SettingsModel::devicePasswordRead, this, [this](const QByteArray &password) {
-        if (TPortInfo *device = m_host.Q())
-            device->SetDevicePassword(FromAnsi(password));
+        if (Device *device = m_host.currentDevice())
+            device->setDevicePassword(fromAnsi(password));
     });
-    act_OpenCFG = CreateAction("act_OpenCFG", -1);
-    act_SaveCFG = CreateAction("act_SaveCFG", -1);
-    act_GetCFG = CreateAction("act_GetCFG", 0);
-    act_SetCFG = CreateAction("act_SetCFG", 0);
-    connect(act_OpenCFG, &QAction::triggered, this, &TSettingsPage::act_OpenCFGExecute);
-    connect(act_SaveCFG, &QAction::triggered, this, &TSettingsPage::act_SaveCFGExecute);
-    connect(act_GetCFG, &QAction::triggered, this, &TSettingsPage::act_GetCFGExecute);
-    connect(act_SetCFG, &QAction::triggered, this, [this] { act_SetCFGExecute(); });
-    for (QAction *disabled : {act_OpenCFG, act_SaveCFG, act_SetCFG})
+    m_openAction = createAction("act_OpenCFG", -1);
+    m_saveAction = createAction("act_SaveCFG", -1);
+    m_readAction = createAction("act_GetCFG", 0);
+    m_applyAction = createAction("act_SetCFG", 0);
+    connect(m_openAction, &QAction::triggered, this, &SettingsPage::openSettingsFile);
+    connect(m_saveAction, &QAction::triggered, this, &SettingsPage::saveSettingsFile);
+    connect(m_readAction, &QAction::triggered, this, &SettingsPage::readSettings);
+    connect(m_applyAction, &QAction::triggered, this, [this] { applySettings(); });
+    for (QAction *disabled : {m_openAction, m_saveAction, m_applyAction})
         disabled->setEnabled(false);
-    for (QAction *action : Actions())
-        connect(action, &QAction::changed, this, &TSettingsPage::TraceActions);
-    CreateForm(window);
+    for (QAction *action : toolActions())
+        connect(action, &QAction::changed, this, &SettingsPage::traceActions);
+    createForm(window);
 }
 
-TSettingsPage::~TSettingsPage() = default;
+SettingsPage::~SettingsPage() = default;
 
-QList<QAction *> TSettingsPage::Actions() const
+QList<QAction *> SettingsPage::toolActions() const
 {
-    return {act_OpenCFG, act_SaveCFG, act_GetCFG, act_SetCFG};
+    return {m_openAction, m_saveAction, m_readAction, m_applyAction};
 }
 
-QList<TSpeedButton *> TSettingsPage::ToolButtons() const
+QList<SpeedButton *> SettingsPage::toolButtons() const
 {
-    return {btnOpen, btnSave, btnGet, btnSet};
+    return {m_openButton, m_saveButton, m_readButton, m_applyButton};
 }
 
-QAction *TSettingsPage::CreateAction(const char *name, int tag)
+QAction *SettingsPage::createAction(const char *name, int tag)
 {
     auto *action = new QAction(this);
     action->setObjectName(QString::fromLatin1(name));
@@ -98,16 +98,16 @@ QAction *TSettingsPage::CreateAction(const char *name, int tag)
     return action;
 }
 
-QString TSettingsPage::Tr(const QString &key) const
+QString SettingsPage::translated(const QString &key) const
 {
-    return Translate(m_host.Language(), key);
+    return translate(m_host.language(), key);
 }
 
 // --- Form ------------------------------------------------------------------------------------
 
-TSpeedButton *TSettingsPage::CreateToolButton(const QString &name, QAction *action)
+SpeedButton *SettingsPage::createToolButton(const QString &name, QAction *action)
 {
-    auto *button = new TSpeedButton(name, SettingsToolsPanel);
+    auto *button = new SpeedButton(name, m_toolsPanel);
     button->setIconSize(QSize(24, 24));
     button->setMinimumHeight(ToolsHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -118,376 +118,376 @@ TSpeedButton *TSettingsPage::CreateToolButton(const QString &name, QAction *acti
     return button;
 }
 
-void TSettingsPage::CreateForm(QWidget *window)
+void SettingsPage::createForm(QWidget *window)
 {
-    SettingsPanel = panel(QStringLiteral("SettingsPanel"), window);
-    SettingsPanel->setAutoFillBackground(false);
-    SettingsPanel->installEventFilter(this);
-    auto *layout = bare(new QHBoxLayout(SettingsPanel));
+    m_page = panel(QStringLiteral("SettingsPanel"), window);
+    m_page->setAutoFillBackground(false);
+    m_page->installEventFilter(this);
+    auto *layout = bare(new QHBoxLayout(m_page));
     layout->setSpacing(8);
 
-    PanelT0 = panel(QStringLiteral("PanelT0"), SettingsPanel);
-    PanelT0->setFixedWidth(LeftColumnMinimum);
-    auto *left = bare(new QVBoxLayout(PanelT0));
+    m_leftColumn = panel(QStringLiteral("PanelT0"), m_page);
+    m_leftColumn->setFixedWidth(LeftColumnMinimum);
+    auto *left = bare(new QVBoxLayout(m_leftColumn));
     // Many tabs scroll rather than run under the password box on a small screen.
     auto *strip = new QWidget;
     auto *stripLayout = bare(new QVBoxLayout(strip));
-    PanelT2 = panel(QStringLiteral("PanelT2"), strip);
-    PanelT2->setAutoFillBackground(false);
-    PanelT2->setFixedHeight(0);
-    PanelT2->installEventFilter(this);
-    stripLayout->addWidget(PanelT2);
+    m_tabStrip = panel(QStringLiteral("PanelT2"), strip);
+    m_tabStrip->setAutoFillBackground(false);
+    m_tabStrip->setFixedHeight(0);
+    m_tabStrip->installEventFilter(this);
+    stripLayout->addWidget(m_tabStrip);
     stripLayout->addStretch(1);
-    QScrollArea *tabs = scrollBox(QStringLiteral("TabsScrollBox"), PanelT0, strip);
+    QScrollArea *tabs = scrollBox(QStringLiteral("TabsScrollBox"), m_leftColumn, strip);
     tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     left->addWidget(tabs, 1);
 
-    SettingsPasswordPanel = panel(QStringLiteral("SettingsPasswordPanel"), PanelT0);
-    SettingsPasswordPanel->setAutoFillBackground(false);
-    auto *password = bare(new QVBoxLayout(SettingsPasswordPanel), 8);
+    m_passwordPanel = panel(QStringLiteral("SettingsPasswordPanel"), m_leftColumn);
+    m_passwordPanel->setAutoFillBackground(false);
+    auto *password = bare(new QVBoxLayout(m_passwordPanel), 8);
     password->setSpacing(4);
-    password->addWidget(label(QStringLiteral("Label_Password"), SettingsPasswordPanel));
-    PasswordEdit = new QLineEdit(FactoryPassword, SettingsPasswordPanel);
-    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
-    PasswordEdit->setEnabled(false);
-    connect(PasswordEdit, &QLineEdit::textChanged, this, &TSettingsPage::PasswordEditChange);
-    password->addWidget(PasswordEdit);
-    left->addWidget(SettingsPasswordPanel);
+    password->addWidget(label(QStringLiteral("Label_Password"), m_passwordPanel));
+    m_passwordEdit = new QLineEdit(FactoryPassword, m_passwordPanel);
+    m_passwordEdit->setObjectName(QStringLiteral("PasswordEdit"));
+    m_passwordEdit->setEnabled(false);
+    connect(m_passwordEdit, &QLineEdit::textChanged, this, &SettingsPage::passwordEdited);
+    password->addWidget(m_passwordEdit);
+    left->addWidget(m_passwordPanel);
 
-    SettingsToolsPanel = fixedHeight(panel(QStringLiteral("SettingsToolsPanel"), PanelT0), 1);
-    SettingsToolsPanel->setAutoFillBackground(false);
-    auto *tools = bare(new QHBoxLayout(SettingsToolsPanel));
-    btnOpen = CreateToolButton(QStringLiteral("btnOpen"), act_OpenCFG);
-    btnSave = CreateToolButton(QStringLiteral("btnSave"), act_SaveCFG);
-    btnGet = CreateToolButton(QStringLiteral("btnGet"), act_GetCFG);
-    btnSet = CreateToolButton(QStringLiteral("btnSet"), act_SetCFG);
-    for (QWidget *button : ToolButtons())
+    m_toolsPanel = fixedHeight(panel(QStringLiteral("SettingsToolsPanel"), m_leftColumn), 1);
+    m_toolsPanel->setAutoFillBackground(false);
+    auto *tools = bare(new QHBoxLayout(m_toolsPanel));
+    m_openButton = createToolButton(QStringLiteral("btnOpen"), m_openAction);
+    m_saveButton = createToolButton(QStringLiteral("btnSave"), m_saveAction);
+    m_readButton = createToolButton(QStringLiteral("btnGet"), m_readAction);
+    m_applyButton = createToolButton(QStringLiteral("btnSet"), m_applyAction);
+    for (QWidget *button : toolButtons())
         tools->addWidget(button);
-    left->addWidget(SettingsToolsPanel);
-    layout->addWidget(PanelT0);
+    left->addWidget(m_toolsPanel);
+    layout->addWidget(m_leftColumn);
 
-    auto *right = new QWidget(SettingsPanel);
+    auto *right = new QWidget(m_page);
     auto *rightLayout = bare(new QVBoxLayout(right));
-    PanelT1 = new QWidget;
-    PanelT1->setObjectName(QStringLiteral("PanelT1"));
-    PanelT1->installEventFilter(this);
-    T1ScrollBox = scrollBox(QStringLiteral("T1ScrollBox"), right, PanelT1);
-    LockedPanel = panel(QStringLiteral("LockedPanel"), right);
-    LockedPanel->setAutoFillBackground(false);
-    auto *locked = bare(new QVBoxLayout(LockedPanel), 24);
-    auto *lockedText = label(QStringLiteral("mes_locked"), LockedPanel);
+    m_columnsPanel = new QWidget;
+    m_columnsPanel->setObjectName(QStringLiteral("PanelT1"));
+    m_columnsPanel->installEventFilter(this);
+    m_scrollBox = scrollBox(QStringLiteral("T1ScrollBox"), right, m_columnsPanel);
+    m_lockedPanel = panel(QStringLiteral("LockedPanel"), right);
+    m_lockedPanel->setAutoFillBackground(false);
+    auto *locked = bare(new QVBoxLayout(m_lockedPanel), 24);
+    auto *lockedText = label(QStringLiteral("mes_locked"), m_lockedPanel);
     lockedText->setWordWrap(true);
     lockedText->setAlignment(Qt::AlignCenter);
     locked->addWidget(lockedText);
-    LockedPanel->hide();
-    rightLayout->addWidget(T1ScrollBox);
-    rightLayout->addWidget(LockedPanel);
+    m_lockedPanel->hide();
+    rightLayout->addWidget(m_scrollBox);
+    rightLayout->addWidget(m_lockedPanel);
     layout->addWidget(right, 1);
 
     m_toolsSlide = new QVariantAnimation(this);
     m_toolsSlide->setDuration(ToolsSlideMs);
     m_toolsSlide->setEasingCurve(QEasingCurve::InOutSine); // the full cosine ease
     connect(m_toolsSlide, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &height) { SettingsToolsPanel->setFixedHeight(height.toInt()); });
+            [this](const QVariant &height) { m_toolsPanel->setFixedHeight(height.toInt()); });
 }
 
-bool TSettingsPage::eventFilter(QObject *watched, QEvent *event)
+bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == SettingsPanel && type == QEvent::Resize) {
-        SettingsPanelResize();
-    } else if (watched == PanelT1 && type == QEvent::Resize) {
-        LayOutColumns();
-    } else if (watched == PanelT2 && type == QEvent::Resize) {
-        for (TTabPanel *tab : std::as_const(SectionTabs))
-            tab->setGeometry(0, TabHeight * tab->FIndex, PanelT2->width(), TabHeight);
+    if (watched == m_page && type == QEvent::Resize) {
+        fitLeftColumn();
+    } else if (watched == m_columnsPanel && type == QEvent::Resize) {
+        layOutColumns();
+    } else if (watched == m_tabStrip && type == QEvent::Resize) {
+        for (SectionTab *tab : std::as_const(m_tabs))
+            tab->setGeometry(0, TabHeight * tab->m_index, m_tabStrip->width(), TabHeight);
     } else if (type == QEvent::Resize || type == QEvent::Show) {
         // The page scrolls over the column on show, however tall it grows.
-        auto *column = qobject_cast<TColumnClass *>(watched);
+        auto *column = qobject_cast<Column *>(watched);
         if (column && column->isVisible() && m_columns.contains(column))
-            FitToColumn(column->height());
+            fitToColumn(column->height());
     }
     return QObject::eventFilter(watched, event);
 }
 
-void TSettingsPage::SettingsPanelResize()
+void SettingsPage::fitLeftColumn()
 {
-    PanelT0->setFixedWidth(qMax(LeftColumnMinimum, SettingsPanel->width() / 3));
+    m_leftColumn->setFixedWidth(qMax(LeftColumnMinimum, m_page->width() / 3));
 }
 
-void TSettingsPage::LayOutColumns()
+void SettingsPage::layOutColumns()
 {
-    const int width = PanelT1->width();
-    for (TColumnClass *column : std::as_const(m_columns)) {
+    const int width = m_columnsPanel->width();
+    for (Column *column : std::as_const(m_columns)) {
         if (column && column->width() != width)
-            column->setGeometry(0, 0, width, column->FullHeight());
+            column->setGeometry(0, 0, width, column->fullHeight());
     }
 }
 
-void TSettingsPage::FitToColumn(int height)
+void SettingsPage::fitToColumn(int height)
 {
     // As tall as the column on show, or as the view when the column is shorter: a shorter
     // column must not leave the taller one's scroll range behind.
-    PanelT1->setMinimumHeight(height);
-    const int view = static_cast<QScrollArea *>(T1ScrollBox)->viewport()->height();
-    PanelT1->resize(PanelT1->width(), qMax(height, view));
+    m_columnsPanel->setMinimumHeight(height);
+    const int view = static_cast<QScrollArea *>(m_scrollBox)->viewport()->height();
+    m_columnsPanel->resize(m_columnsPanel->width(), qMax(height, view));
 }
 
-void TSettingsPage::SlideToolsPanel(int height)
+void SettingsPage::slideToolsPanel(int height)
 {
     if (m_toolsSlide->state() == QAbstractAnimation::Running) {
         if (m_toolsSlide->endValue().toInt() == height)
             return;
         m_toolsSlide->stop();
-    } else if (SettingsToolsPanel->height() == height) {
+    } else if (m_toolsPanel->height() == height) {
         return;
     }
-    m_toolsSlide->setStartValue(SettingsToolsPanel->height());
+    m_toolsSlide->setStartValue(m_toolsPanel->height());
     m_toolsSlide->setEndValue(height);
     m_toolsSlide->start();
 }
 
 // --- Building --------------------------------------------------------------------------------
 
-void TSettingsPage::ClearTabs()
+void SettingsPage::clearTabs()
 {
-    destroyChildren(PanelT2);
-    SectionTabs.clear();
-    PanelT2->setFixedHeight(0);
+    destroyChildren(m_tabStrip);
+    m_tabs.clear();
+    m_tabStrip->setFixedHeight(0);
 }
 
-void TSettingsPage::ControlsLoadSettings(const QString &type)
+void SettingsPage::build(const QString &type)
 {
-    FCanShowSettings = false;
+    m_canShow = false;
     m_described = false;
-    destroyChildren(PanelT1);
+    destroyChildren(m_columnsPanel);
     m_columns.clear();
     m_editors.clear();
     // The errors belonged to the editors just destroyed.
-    const bool hadErrors = m_model->errors().Any();
-    const int shownError = m_model->errors().Current();
+    const bool hadErrors = m_model->errors().any();
+    const int shownError = m_model->errors().current();
     m_model->clear();
     if (hadErrors) {
-        m_host.MainHintHide();
-        TraceError(shownError);
+        m_host.hideHint();
+        traceError(shownError);
     }
-    PasswordEdit->setEnabled(false);
-    for (QAction *action : {act_SetCFG, act_OpenCFG, act_SaveCFG})
+    m_passwordEdit->setEnabled(false);
+    for (QAction *action : {m_applyAction, m_openAction, m_saveAction})
         action->setEnabled(false);
     if (type.isEmpty()) {
-        ClearTabs();
+        clearTabs();
         return;
     }
 
-    const TPortInfo *device = m_host.Q();
-    const bool readLocked = device && device->ReadLocked();
-    LockedPanel->setVisible(readLocked);
-    T1ScrollBox->setVisible(!readLocked);
+    const Device *device = m_host.currentDevice();
+    const bool readLocked = device && device->isReadLocked();
+    m_lockedPanel->setVisible(readLocked);
+    m_scrollBox->setVisible(!readLocked);
 
     const std::optional<QJsonObject> data =
-        SettingsDescription::Choose(type, Process::DataFolder(), Process::BuildDate());
+        SettingsDescription::choose(type, Process::dataFolder(), Process::buildDate());
     if (!data) {
-        m_host.MainHintShow(0, Tr(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
-        ClearTabs();
+        m_host.showHint(0, translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
+        clearTabs();
         return;
     }
-    if (std::optional<QList<TModuleTranslation>> texts = SettingsDescription::Translations(*data))
-        ModuleTranslations.setRows(std::move(*texts));
+    if (std::optional<QList<ModuleTranslation>> texts = SettingsDescription::translations(*data))
+        moduleTranslations.setRows(std::move(*texts));
 
     m_model->load(*data);
     m_editors.resize(m_model->rowCount());
-    ClearTabs();
+    clearTabs();
     for (const SettingsModel::Section &section : m_model->sections()) {
-        auto *tab = new TTabPanel(PanelT2);
-        tab->FDict = section.CaptionKey;
-        tab->SetCaption(Tr(tab->FDict));
-        SectionTabs.append(tab);
+        auto *tab = new SectionTab(m_tabStrip);
+        tab->m_captionKey = section.captionKey;
+        tab->setCaption(translated(tab->m_captionKey));
+        m_tabs.append(tab);
     }
     for (qsizetype i = 0; i < m_model->sections().size(); ++i) {
-        auto *column = new TColumnClass(PanelT1, m_elements);
+        auto *column = new Column(m_columnsPanel, m_elements);
         column->hide();
         column->installEventFilter(this);
-        SectionTabs[i]->FWinControl = column;
+        m_tabs[i]->m_column = column;
         m_columns.append(column);
-        for (const SettingsModel::Block &block : m_model->sections()[i].Blocks)
-            BuildBlock(block, column);
+        for (const SettingsModel::Block &block : m_model->sections()[i].blocks)
+            buildBlock(block, column);
     }
     m_described = true;
-    FinishLoading();
+    finishBuilding();
 }
 
-void TSettingsPage::BuildBlock(const SettingsModel::Block &block, TColumnClass *column)
+void SettingsPage::buildBlock(const SettingsModel::Block &block, Column *column)
 {
-    auto *caption = new TCaptionClass(column->FBody, m_elements);
-    caption->setProperty("Tag", -1); // a caption of the settings page, re-captioned by FDict
-    caption->AssignIdent(block.Ident);
-    caption->FDict = block.CaptionKey;
-    caption->AssignCaption(Tr(caption->FDict));
-    caption->AssignIcon(QString());
-    for (int row : block.Rows)
-        BuildEditor(row, caption->FBody);
+    auto *caption = new Section(column->m_body, m_elements);
+    caption->setProperty("Tag", -1); // a caption of the settings page, re-captioned by m_captionKey
+    caption->setIdent(block.ident);
+    caption->m_captionKey = block.captionKey;
+    caption->setCaption(translated(caption->m_captionKey));
+    caption->setIcon(QString());
+    for (int row : block.rows)
+        buildEditor(row, caption->m_body);
 }
 
-void TSettingsPage::BuildEditor(int index, QWidget *block)
+void SettingsPage::buildEditor(int index, QWidget *block)
 {
-    const TSetting &row = m_model->row(index);
-    if (!row.Complete)
+    const SettingRow &row = m_model->row(index);
+    if (!row.complete)
         return;
-    TControlClass *editor = nullptr;
-    switch (row.Control) {
+    SettingEditor *editor = nullptr;
+    switch (row.control) {
     case ControlString:
-        editor = new TStringClass(block, m_elements);
+        editor = new TextEditor(block, m_elements);
         break;
     case ControlInteger:
-        editor = new TIntegerClass(block, m_elements);
+        editor = new IntegerEditor(block, m_elements);
         break;
     case ControlFlag:
-        editor = new TFlagClass(block, m_elements);
-        editor->FBit = row.Bit;
+        editor = new FlagEditor(block, m_elements);
+        editor->m_bit = row.bit;
         break;
     case ControlList:
-        editor = new TListClass(block, m_elements);
-        for (const TSettingChoice &choice : row.Choices)
-            editor->AddDicItem(choice.Number, choice.Key);
+        editor = new ListEditor(block, m_elements);
+        for (const SettingChoice &choice : row.choices)
+            editor->addDictionaryLine(choice.number, choice.key);
         break;
     case ControlButton:
-        editor = new TButtonClass(block, m_elements);
+        editor = new CommandButton(block, m_elements);
         break;
     default:
         return;
     }
-    editor->FMin = row.EditMin;
-    editor->FMax = row.EditMax;
+    editor->m_min = row.editMin;
+    editor->m_max = row.editMax;
     m_editors[index] = editor;
-    editor->AssignIdent(row.Alias);
-    editor->SetSetting(row.Number);
-    editor->AssignCaption(Tr(row.TextBefore));
-    editor->AssignUnits(Tr(row.TextAfter));
-    editor->Init();
-    if (row.HoldsValue())
-        editor->Bind(*m_model, index);
+    editor->setIdent(row.alias);
+    editor->setSetting(row.number);
+    editor->setCaption(translated(row.textBefore));
+    editor->setUnits(translated(row.textAfter));
+    editor->retranslateLines();
+    if (row.holdsValue())
+        editor->bind(*m_model, index);
 }
 
-void TSettingsPage::FinishLoading()
+void SettingsPage::finishBuilding()
 {
-    PasswordEdit->setEnabled(true);
-    PasswordEditChange();
-    m_host.RunCommand(QStringLiteral("SettingsGet"));
-    LayOutColumns();
-    if (!SectionTabs.isEmpty())
-        SectionTabs.first()->AssignChecked(true);
-    FCanShowSettings = true;
-    Q_EMIT Loaded();
+    m_passwordEdit->setEnabled(true);
+    passwordEdited();
+    m_host.runCommand(QStringLiteral("SettingsGet"));
+    layOutColumns();
+    if (!m_tabs.isEmpty())
+        m_tabs.first()->setChecked(true);
+    m_canShow = true;
+    Q_EMIT built();
 }
 
-void TSettingsPage::Retranslate()
+void SettingsPage::retranslate()
 {
-    for (TTabPanel *tab : std::as_const(SectionTabs))
-        tab->SetCaption(Tr(tab->FDict));
+    for (SectionTab *tab : std::as_const(m_tabs))
+        tab->setCaption(translated(tab->m_captionKey));
     for (int i = 0; i < m_editors.size(); ++i) {
-        TControlClass *editor = m_editors[i];
+        SettingEditor *editor = m_editors[i];
         if (!editor)
             continue;
-        editor->AssignCaption(Tr(m_model->row(i).TextBefore));
-        editor->AssignUnits(Tr(m_model->row(i).TextAfter));
-        editor->Init();
+        editor->setCaption(translated(m_model->row(i).textBefore));
+        editor->setUnits(translated(m_model->row(i).textAfter));
+        editor->retranslateLines();
     }
 }
 
 // --- Reading ---------------------------------------------------------------------------------
 
-void TSettingsPage::act_GetCFGExecute()
+void SettingsPage::readSettings()
 {
-    m_host.RunCommand(QStringLiteral("SettingsGet"));
+    m_host.runCommand(QStringLiteral("SettingsGet"));
 }
 
-void TSettingsPage::RouteImage(QByteArrayView image, SettingsModel::Source source)
+void SettingsPage::routeImage(QByteArrayView image, SettingsModel::Source source)
 {
-    m_model->readImage(image, source, [this](const TSettingValue &value) {
-        m_host.VisualSetValue(value.Row->Alias, value.Value, QString(), ElementGreen);
+    m_model->readImage(image, source, [this](const SettingValue &value) {
+        m_host.routeValue(value.row->alias, value.value, QString(), ElementGreen);
     });
 }
 
-void TSettingsPage::ApplySettingsBlock(const QByteArray &image)
+void SettingsPage::applySettingsBlock(const QByteArray &image)
 {
-    FSettingsReady = true;
-    RouteImage(image, SettingsModel::Source::Device);
-    for (TControlClass *editor : std::as_const(m_editors)) {
+    m_settingsReady = true;
+    routeImage(image, SettingsModel::Source::Device);
+    for (SettingEditor *editor : std::as_const(m_editors)) {
         if (editor)
-            editor->Colorize();
+            editor->markUnreported();
     }
-    if (TPortInfo *device = m_host.Q())
-        device->SetHaveSettings(true);
-    Q_EMIT SettingsReported();
+    if (Device *device = m_host.currentDevice())
+        device->setHasSettings(true);
+    Q_EMIT settingsReported();
 }
 
-void TSettingsPage::ShowSettingsAccess(bool haveSettings)
+void SettingsPage::showSettingsAccess(bool haveSettings)
 {
-    LockedPanel->setVisible(!haveSettings);
-    T1ScrollBox->setVisible(haveSettings);
+    m_lockedPanel->setVisible(!haveSettings);
+    m_scrollBox->setVisible(haveSettings);
 }
 
 // --- Writing ---------------------------------------------------------------------------------
 
-TControlClass *TSettingsPage::EditorOf(qint32 number) const
+SettingEditor *SettingsPage::editorOf(qint32 number) const
 {
     for (int i = 0; i < m_editors.size(); ++i) {
-        if (m_model->row(i).Number == number && AsSettingEditor(m_editors[i]))
+        if (m_model->row(i).number == number && asSettingEditor(m_editors[i]))
             return m_editors[i];
     }
     return nullptr;
 }
 
-TApplyResult TSettingsPage::act_SetCFGExecute()
+ApplyResult SettingsPage::applySettings()
 {
-    const QString password = PasswordEdit->text();
-    TPortInfo *device = m_host.Q();
+    const QString password = m_passwordEdit->text();
+    Device *device = m_host.currentDevice();
     if (password.isEmpty())
-        PasswordEdit->setFocus();
+        m_passwordEdit->setFocus();
     else if (!device)
         return {};
     const SettingsModel::ApplyPlan plan =
-        m_model->applyPlan(device ? device->DeviceVer() : QString(), password);
-    if (!plan.RefusalKey.isEmpty()) {
-        QString text = Tr(plan.RefusalKey);
-        if (plan.RefusalSlot != 0)
-            text.replace(QStringLiteral("%s"), QString::number(plan.RefusalSlot));
-        m_host.MainHintShow(plan.RefusalKind, text);
+        m_model->applyPlan(device ? device->type() : QString(), password);
+    if (!plan.refusalKey.isEmpty()) {
+        QString text = translated(plan.refusalKey);
+        if (plan.refusalSlot != 0)
+            text.replace(QStringLiteral("%s"), QString::number(plan.refusalSlot));
+        m_host.showHint(plan.refusalKind, text);
         return {false, 0, text};
     }
-    for (const QByteArray &line : plan.Lines)
-        device->SendAnsiString(line);
-    return {true, int(plan.Lines.size()), QString()};
+    for (const QByteArray &line : plan.lines)
+        device->send(line);
+    return {true, int(plan.lines.size()), QString()};
 }
 
-void TSettingsPage::PasswordEditChange()
+void SettingsPage::passwordEdited()
 {
-    if (TPortInfo *device = m_host.Q()) {
-        const QString password = PasswordEdit->text();
-        device->SetUserPassword(password);
-        if (device->ReadLocked() && password.size() == PasswordLength)
-            device->SendAnsiString(ToAnsi(password + QStringLiteral("\r\n")));
+    if (Device *device = m_host.currentDevice()) {
+        const QString password = m_passwordEdit->text();
+        device->setUserPassword(password);
+        if (device->isReadLocked() && password.size() == PasswordLength)
+            device->send(toAnsi(password + QStringLiteral("\r\n")));
     }
-    PasswordChanged();
+    applyLocks();
 }
 
-void TSettingsPage::PasswordChanged()
+void SettingsPage::applyLocks()
 {
-    const TPortInfo *device = m_host.Q();
-    const bool writeLocked = device && device->WriteLocked();
-    const bool readLocked = device && device->ReadLocked();
-    const TSettingsAccess access = m_model->access(writeLocked, readLocked);
-    SettingsPasswordPanel->setVisible(access.PasswordPanel);
-    act_SetCFG->setEnabled(m_described && access.Apply);
-    act_OpenCFG->setEnabled(m_described && access.Open);
-    act_SaveCFG->setEnabled(m_described && access.Save);
-    SettingsToolsPanel->setVisible(access.Tools);
-    PanelT1->setEnabled(access.EditorsOn);
-    SlideToolsPanel(readLocked ? 1 : ToolsHeight);
-    if (auto *password = qobject_cast<TStringClass *>(EditorOf(PasswordNumber));
-        password && password->Kind() == TElementKind::String) {
-        password->Edit()->setEchoMode(access.MaskPassword ? QLineEdit::Password
-                                                          : QLineEdit::Normal);
+    const Device *device = m_host.currentDevice();
+    const bool writeLocked = device && device->isWriteLocked();
+    const bool readLocked = device && device->isReadLocked();
+    const SettingsAccess access = m_model->access(writeLocked, readLocked);
+    m_passwordPanel->setVisible(access.passwordPanel);
+    m_applyAction->setEnabled(m_described && access.apply);
+    m_openAction->setEnabled(m_described && access.open);
+    m_saveAction->setEnabled(m_described && access.save);
+    m_toolsPanel->setVisible(access.tools);
+    m_columnsPanel->setEnabled(access.editorsOn);
+    slideToolsPanel(readLocked ? 1 : ToolsHeight);
+    if (auto *password = qobject_cast<TextEditor *>(editorOf(PasswordNumber));
+        password && password->kind() == ElementKind::String) {
+        password->lineEdit()->setEchoMode(access.maskPassword ? QLineEdit::Password
+                                                              : QLineEdit::Normal);
     }
     const QString locks = QStringLiteral("%1%2").arg(readLocked).arg(writeLocked);
     if (locks != m_tracedLocks) {
@@ -498,83 +498,83 @@ void TSettingsPage::PasswordChanged()
     }
 }
 
-void TSettingsPage::TraceActions()
+void SettingsPage::traceActions()
 {
     const QString state = QStringLiteral("%1%2%3%4")
-                              .arg(act_SetCFG->isEnabled())
-                              .arg(act_OpenCFG->isEnabled())
-                              .arg(act_SaveCFG->isEnabled())
-                              .arg(act_GetCFG->isEnabled());
+                              .arg(m_applyAction->isEnabled())
+                              .arg(m_openAction->isEnabled())
+                              .arg(m_saveAction->isEnabled())
+                              .arg(m_readAction->isEnabled());
     if (state == m_tracedActions)
         return;
     m_tracedActions = state;
     Trace::write({{QStringLiteral("t"), QStringLiteral("actions")},
-                  {QStringLiteral("apply"), act_SetCFG->isEnabled()},
-                  {QStringLiteral("open"), act_OpenCFG->isEnabled()},
-                  {QStringLiteral("save"), act_SaveCFG->isEnabled()},
-                  {QStringLiteral("get"), act_GetCFG->isEnabled()}});
+                  {QStringLiteral("apply"), m_applyAction->isEnabled()},
+                  {QStringLiteral("open"), m_openAction->isEnabled()},
+                  {QStringLiteral("save"), m_saveAction->isEnabled()},
+                  {QStringLiteral("get"), m_readAction->isEnabled()}});
 }
 
-void TSettingsPage::TraceError(int number)
+void SettingsPage::traceError(int number)
 {
-    const TSettingsErrors &errors = m_model->errors();
+    const SettingsErrors &errors = m_model->errors();
     Trace::write({{QStringLiteral("t"), QStringLiteral("error")},
-                  {QStringLiteral("number"), errors.Any() ? errors.Current() : number},
-                  {QStringLiteral("text"), errors.CurrentText()}});
+                  {QStringLiteral("number"), errors.any() ? errors.current() : number},
+                  {QStringLiteral("text"), errors.currentText()}});
 }
 
-void TSettingsPage::SettingsError(int number, const QString &text)
+void SettingsPage::reportSettingsError(int number, const QString &text)
 {
     if (!m_model->setError(number, text))
         return;
     if (text.isEmpty())
-        m_host.MainHintHide();
-    if (m_model->errors().Any())
-        m_host.ShowErrorPanel(m_model->errors().CurrentText());
-    TraceError(number);
-    PasswordChanged();
+        m_host.hideHint();
+    if (m_model->errors().any())
+        m_host.showErrorPanel(m_model->errors().currentText());
+    traceError(number);
+    applyLocks();
 }
 
 // --- Files -----------------------------------------------------------------------------------
 
-bool TSettingsPage::SaveConfigFile(const QString &path)
+bool SettingsPage::saveFile(const QString &path)
 {
     const bool saved = m_model->saveConfig(path);
-    m_host.MainHintShow(saved ? 1 : 0, Tr(saved ? QStringLiteral("mes_filesave")
-                                                : QStringLiteral("mes_filesaveerror")));
+    m_host.showHint(saved ? 1 : 0, translated(saved ? QStringLiteral("mes_filesave")
+                                                    : QStringLiteral("mes_filesaveerror")));
     return saved;
 }
 
-bool TSettingsPage::OpenConfigFile(const QString &path)
+bool SettingsPage::openFile(const QString &path)
 {
     SettingsModel::FileError error = SettingsModel::FileError::None;
     const std::optional<QByteArray> image = SettingsModel::readConfig(path, &error);
     if (!image) {
-        m_host.MainHintShow(0, Tr(error == SettingsModel::FileError::Unreadable
-                                      ? QStringLiteral("mes_fileopenerror")
-                                      : QStringLiteral("mes_filedataerror")));
+        m_host.showHint(0, translated(error == SettingsModel::FileError::Unreadable
+                                          ? QStringLiteral("mes_fileopenerror")
+                                          : QStringLiteral("mes_filedataerror")));
         return false;
     }
-    RouteImage(*image, SettingsModel::Source::File);
-    m_host.MainHintShow(1, Tr(QStringLiteral("mes_fileopen")));
+    routeImage(*image, SettingsModel::Source::File);
+    m_host.showHint(1, translated(QStringLiteral("mes_fileopen")));
     return true;
 }
 
-void TSettingsPage::act_SaveCFGExecute()
+void SettingsPage::saveSettingsFile()
 {
-    const TPortInfo *device = m_host.Q();
-    const QString name = device && !device->DeviceName().isEmpty() ? device->DeviceName()
-                                                                   : QStringLiteral("settings");
-    const QString path = FileDialogs::AskSave(m_host.Window(), FileDialogs::SaveKind::Configuration,
-                                              name + QStringLiteral(".cfg"));
+    const Device *device = m_host.currentDevice();
+    const QString name =
+        device && !device->name().isEmpty() ? device->name() : QStringLiteral("settings");
+    const QString path = FileDialogs::askSave(
+        m_host.dialogParent(), FileDialogs::SaveKind::Configuration, name + QStringLiteral(".cfg"));
     if (!path.isEmpty())
-        SaveConfigFile(path);
+        saveFile(path);
 }
 
-void TSettingsPage::act_OpenCFGExecute()
+void SettingsPage::openSettingsFile()
 {
     const QString path =
-        FileDialogs::AskOpen(m_host.Window(), FileDialogs::OpenKind::Configuration);
+        FileDialogs::askOpen(m_host.dialogParent(), FileDialogs::OpenKind::Configuration);
     if (!path.isEmpty())
-        OpenConfigFile(path);
+        openFile(path);
 }

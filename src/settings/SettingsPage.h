@@ -8,137 +8,137 @@
 class QAction;
 class QLineEdit;
 class QVariantAnimation;
-class TBaseClass;
-class TColumnClass;
-class TControlClass;
-class TElementHost;
-class TPortInfo;
-class TSettingsPageHost;
-class TSpeedButton;
-class TTabPanel;
+class Element;
+class Column;
+class SettingEditor;
+class ElementHost;
+class Device;
+class SettingsPageHost;
+class SpeedButton;
+class SectionTab;
 
 // What an Apply came to: sent, with the number of answers the device owes, or refused with the
 // hint that says why.
-struct TApplyResult
+struct ApplyResult
 {
-    bool Sent = false;
-    int Answers = 0;
-    QString Hint;
+    bool sent = false;
+    int answers = 0;
+    QString hint;
 };
 
 // The settings page: built from the description of the current device's type, it reads the
 // device's settings into its editors, validates what the user types, writes the settings back
 // in the form the device family expects, and saves and opens them as .cfg files. The password
 // box and the device's locks decide what it offers.
-class TSettingsPage : public QObject
+class SettingsPage : public QObject
 {
     Q_OBJECT
 
 public:
     // The editors report to `elements`.
-    TSettingsPage(TSettingsPageHost &host, TElementHost &elements, QWidget *window);
-    ~TSettingsPage() override;
+    SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidget *window);
+    ~SettingsPage() override;
 
     // --- Widgets -------------------------------------------------------------------------
-    QWidget *SettingsPanel = nullptr;
-    QWidget *PanelT0 = nullptr; // the left column: tabs, password, tools
-    QWidget *PanelT2 = nullptr; // the tab strip
-    QWidget *SettingsPasswordPanel = nullptr;
-    QLineEdit *PasswordEdit = nullptr;
-    QWidget *SettingsToolsPanel = nullptr;
-    TSpeedButton *btnOpen = nullptr;
-    TSpeedButton *btnSave = nullptr;
-    TSpeedButton *btnGet = nullptr;
-    TSpeedButton *btnSet = nullptr;
-    QWidget *T1ScrollBox = nullptr;
-    QWidget *PanelT1 = nullptr; // the section columns
-    QWidget *LockedPanel = nullptr;
-    QAction *act_OpenCFG = nullptr;
-    QAction *act_SaveCFG = nullptr;
-    QAction *act_GetCFG = nullptr;
-    QAction *act_SetCFG = nullptr;
+    QWidget *m_page = nullptr;
+    QWidget *m_leftColumn = nullptr; // the left column: tabs, password, tools
+    QWidget *m_tabStrip = nullptr;   // the tab strip
+    QWidget *m_passwordPanel = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QWidget *m_toolsPanel = nullptr;
+    SpeedButton *m_openButton = nullptr;
+    SpeedButton *m_saveButton = nullptr;
+    SpeedButton *m_readButton = nullptr;
+    SpeedButton *m_applyButton = nullptr;
+    QWidget *m_scrollBox = nullptr;
+    QWidget *m_columnsPanel = nullptr; // the section columns
+    QWidget *m_lockedPanel = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_readAction = nullptr;
+    QAction *m_applyAction = nullptr;
 
     // --- State ---------------------------------------------------------------------------
-    bool FCanShowSettings = false; // a description is built for the current device
-    bool FSettingsReady = false;   // the device's settings arrived since the generation was set
-    QList<TTabPanel *> SectionTabs;
+    bool m_canShow = false;       // a description is built for the current device
+    bool m_settingsReady = false; // the device's settings arrived since the generation was set
+    QList<SectionTab *> m_tabs;
     // The settings the editors show.
-    const SettingsModel &Model() const { return *m_model; }
-    const TSettingsErrors &Errors() const { return m_model->errors(); }
+    const SettingsModel &model() const { return *m_model; }
+    const SettingsErrors &errors() const { return m_model->errors(); }
     // The four tool actions and their buttons, for the window's language switch and hover.
-    QList<QAction *> Actions() const;
-    QList<TSpeedButton *> ToolButtons() const;
+    QList<QAction *> toolActions() const;
+    QList<SpeedButton *> toolButtons() const;
 
     // --- Building ------------------------------------------------------------------------
     // Builds the page for device type `type` (empty: clears it) and asks for the settings.
-    void ControlsLoadSettings(const QString &type);
+    void build(const QString &type);
     // Re-captions the tabs and editors in the window's language.
-    void Retranslate();
-    void SettingsPanelResize();
+    void retranslate();
+    void fitLeftColumn();
 
     // --- Reading -------------------------------------------------------------------------
-    void act_GetCFGExecute();
+    void readSettings();
     // A generation-1 settings block (the image after Base64): the device password, the editors
     // by setting number, the marks of the settings it did not report.
-    void ApplySettingsBlock(const QByteArray &image);
+    void applySettingsBlock(const QByteArray &image);
     // The device holds settings: the page shows them instead of the lock notice.
-    void ShowSettingsAccess(bool haveSettings);
+    void showSettingsAccess(bool haveSettings);
 
     // --- Writing -------------------------------------------------------------------------
-    TApplyResult act_SetCFGExecute();
-    void PasswordEditChange();
+    ApplyResult applySettings();
+    void passwordEdited();
     // Applies the current device's locks and the error registry to what the page offers.
-    void PasswordChanged();
-    void SettingsError(int number, const QString &text);
+    void applyLocks();
+    void reportSettingsError(int number, const QString &text);
     // The device answered a settings write.
-    void WriteAnswered(bool ok) { Q_EMIT SettingsWritten(ok); }
+    void writeAnswered(bool ok) { Q_EMIT settingsWritten(ok); }
 
     // --- Files ---------------------------------------------------------------------------
-    void act_SaveCFGExecute();
-    void act_OpenCFGExecute();
+    void saveSettingsFile();
+    void openSettingsFile();
     // Save and open without the dialogs; both show their outcome as a hint.
-    bool SaveConfigFile(const QString &path);
-    bool OpenConfigFile(const QString &path);
+    bool saveFile(const QString &path);
+    bool openFile(const QString &path);
 
     // The device reported its settings (the hub: its last sensor).
-    void NoteSettingsReported() { Q_EMIT SettingsReported(); }
+    void noteSettingsReported() { Q_EMIT settingsReported(); }
 
 Q_SIGNALS:
     // A description was built (the editors are new and empty).
-    void Loaded();
-    void SettingsReported();
-    void SettingsWritten(bool ok);
+    void built();
+    void settingsReported();
+    void settingsWritten(bool ok);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void CreateForm(QWidget *window);
-    QAction *CreateAction(const char *name, int tag);
-    TSpeedButton *CreateToolButton(const QString &name, QAction *action);
-    QString Tr(const QString &key) const;
-    void BuildBlock(const SettingsModel::Block &block, TColumnClass *column);
-    void BuildEditor(int row, QWidget *block);
-    void FinishLoading();
-    void ClearTabs();
-    void LayOutColumns();
-    void FitToColumn(int height);
-    void SlideToolsPanel(int height);
+    void createForm(QWidget *window);
+    QAction *createAction(const char *name, int tag);
+    SpeedButton *createToolButton(const QString &name, QAction *action);
+    QString translated(const QString &key) const;
+    void buildBlock(const SettingsModel::Block &block, Column *column);
+    void buildEditor(int row, QWidget *block);
+    void finishBuilding();
+    void clearTabs();
+    void layOutColumns();
+    void fitToColumn(int height);
+    void slideToolsPanel(int height);
     // The first editor of setting `number`.
-    TControlClass *EditorOf(qint32 number) const;
+    SettingEditor *editorOf(qint32 number) const;
     // Hands the values of an image's records to the editors by the routing, as every value
     // the device reports goes.
-    void RouteImage(QByteArrayView image, SettingsModel::Source source);
-    void TraceActions();
+    void routeImage(QByteArrayView image, SettingsModel::Source source);
+    void traceActions();
     // Reports the error on screen, or that the one of `number` was cleared.
-    void TraceError(int number);
+    void traceError(int number);
 
-    TSettingsPageHost &m_host;
-    TElementHost &m_elements;
+    SettingsPageHost &m_host;
+    ElementHost &m_elements;
     SettingsModel *m_model;
-    QList<QPointer<TControlClass>> m_editors; // by row; none for a view without an editor
+    QList<QPointer<SettingEditor>> m_editors; // by row; none for a view without an editor
     QVariantAnimation *m_toolsSlide = nullptr;
-    QList<QPointer<TColumnClass>> m_columns;
+    QList<QPointer<Column>> m_columns;
     bool m_described = false; // the page holds the editors of a description
     // What the trace last reported, to report changes only.
     QString m_tracedLocks;

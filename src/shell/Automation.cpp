@@ -1,7 +1,7 @@
 #include "shell/Automation.h"
 
 #include "core/Trace.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "protocol/operations/Operations.h"
@@ -39,18 +39,18 @@ constexpr int UpdateTimeoutMs = 3600 * 1000;
 const QStringList PageNames = {QStringLiteral("welcome"), QStringLiteral("monitor"),
                                QStringLiteral("settings"), QStringLiteral("log")};
 
-QString outcomeText(TCommandOutcome outcome)
+QString outcomeText(CommandOutcome outcome)
 {
     switch (outcome) {
-    case TCommandOutcome::Ran:
+    case CommandOutcome::Ran:
         return QStringLiteral("sent");
-    case TCommandOutcome::PasswordFirst:
+    case CommandOutcome::PasswordFirst:
         return QStringLiteral("the device's password went out first; run the command again");
-    case TCommandOutcome::Locked:
+    case CommandOutcome::Locked:
         return QStringLiteral("the device refuses commands until its password is given");
-    case TCommandOutcome::NoDevice:
+    case CommandOutcome::NoDevice:
         return QStringLiteral("no device");
-    case TCommandOutcome::NoRow:
+    case CommandOutcome::NoRow:
         return QStringLiteral("no such command for this device");
     }
     return QString();
@@ -69,75 +69,75 @@ std::optional<bool> flagValue(const QString &text)
 
 } // namespace
 
-std::optional<TAutomationStep> TAutomationStep::Parse(const QString &text, QString *error)
+std::optional<AutomationStep> AutomationStep::parse(const QString &text, QString *error)
 {
     const qsizetype colon = text.indexOf(u':');
-    TAutomationStep step{text, text.left(colon), colon < 0 ? QString() : text.mid(colon + 1)};
-    const bool needsArgument = VerbsWithArgument.contains(step.Verb);
-    if (!needsArgument && !VerbsWithoutArgument.contains(step.Verb)) {
+    AutomationStep step{text, text.left(colon), colon < 0 ? QString() : text.mid(colon + 1)};
+    const bool needsArgument = VerbsWithArgument.contains(step.verb);
+    if (!needsArgument && !VerbsWithoutArgument.contains(step.verb)) {
         *error = QStringLiteral("unknown --do action '%1'").arg(text);
         return std::nullopt;
     }
-    if (needsArgument != (colon >= 0) && step.Verb != u"password") {
-        *error = needsArgument ? QStringLiteral("--do %1 needs ':' and a value").arg(step.Verb)
-                               : QStringLiteral("--do %1 takes no value").arg(step.Verb);
+    if (needsArgument != (colon >= 0) && step.verb != u"password") {
+        *error = needsArgument ? QStringLiteral("--do %1 needs ':' and a value").arg(step.verb)
+                               : QStringLiteral("--do %1 takes no value").arg(step.verb);
         return std::nullopt;
     }
     bool number = false;
-    if ((step.Verb == u"lang" && step.Argument != u"ru" && step.Argument != u"en") ||
-        (step.Verb == u"page" && !PageNames.contains(step.Argument)) ||
-        (step.Verb == u"sleep" && (step.Argument.toDouble(&number) < 0 || !number)) ||
-        (step.Verb == u"set" && !step.Argument.contains(u'='))) {
+    if ((step.verb == u"lang" && step.argument != u"ru" && step.argument != u"en") ||
+        (step.verb == u"page" && !PageNames.contains(step.argument)) ||
+        (step.verb == u"sleep" && (step.argument.toDouble(&number) < 0 || !number)) ||
+        (step.verb == u"set" && !step.argument.contains(u'='))) {
         *error =
-            QStringLiteral("--do %1: '%2' is not a value it takes").arg(step.Verb, step.Argument);
+            QStringLiteral("--do %1: '%2' is not a value it takes").arg(step.verb, step.argument);
         return std::nullopt;
     }
     return step;
 }
 
-TAutomation::TAutomation(TMF &window, QList<TAutomationStep> steps)
+Automation::Automation(MainWindow &window, QList<AutomationStep> steps)
     : m_window(window)
     , m_steps(std::move(steps))
 {
     m_poll.setInterval(PollMs);
-    connect(&m_poll, &QTimer::timeout, this, &TAutomation::Poll);
-    TSettingsPage *page = window.Settings();
-    connect(page, &TSettingsPage::Loaded, this, [this] { m_reports = 0; });
-    connect(page, &TSettingsPage::SettingsReported, this, [this] { ++m_reports; });
-    connect(page, &TSettingsPage::SettingsWritten, this, [this](bool saved) {
+    connect(&m_poll, &QTimer::timeout, this, &Automation::poll);
+    SettingsPage *page = window.settingsPage();
+    connect(page, &SettingsPage::built, this, [this] { m_reports = 0; });
+    connect(page, &SettingsPage::settingsReported, this, [this] { ++m_reports; });
+    connect(page, &SettingsPage::settingsWritten, this, [this](bool saved) {
         ++m_answers;
         m_saved += saved;
     });
-    connect(
-        window.Updates(), &TUpdateService::ModulesUpdated, this, [this](int stored, int listed) {
-            m_updateOutcome =
-                std::pair(stored == listed,
-                          QStringLiteral("%1 of %2 descriptions stored").arg(stored).arg(listed));
-        });
-    connect(window.Updates(), &TUpdateService::ProgramUpdated, this,
+    connect(window.updateService(), &UpdateService::modulesUpdated, this,
+            [this](int stored, int listed) {
+                m_updateOutcome = std::pair(
+                    stored == listed,
+                    QStringLiteral("%1 of %2 descriptions stored").arg(stored).arg(listed));
+            });
+    connect(window.updateService(), &UpdateService::programUpdated, this,
             [this](bool ok, const QString &detail) { m_updateOutcome = std::pair(ok, detail); });
-    connect(window.Operations(), &TOperations::Ended, this,
+    connect(window.operations(), &Operations::ended, this,
             [this](int, const QString &state, const QString &detail) {
                 m_operationState = state;
                 m_operationDetail = detail;
             });
 }
 
-void TAutomation::Start()
+void Automation::start()
 {
-    QTimer::singleShot(0, this, &TAutomation::Next);
+    QTimer::singleShot(0, this, &Automation::next);
 }
 
-void TAutomation::Next()
+void Automation::next()
 {
     if (m_next >= m_steps.size())
         return;
-    const TAutomationStep &step = m_steps[m_next++];
-    m_current = step.Text;
-    Run(step);
+    const AutomationStep &step = m_steps[m_next++];
+    m_current = step.text;
+    run(step);
 }
 
-void TAutomation::Report(bool ok, const QString &detail)
+void Automation::report(bool ok, const QString &detail)
 {
     m_poll.stop();
     m_check = nullptr;
@@ -145,250 +145,250 @@ void TAutomation::Report(bool ok, const QString &detail)
                   {QStringLiteral("action"), m_current},
                   {QStringLiteral("ok"), ok},
                   {QStringLiteral("detail"), detail}});
-    QTimer::singleShot(0, this, &TAutomation::Next);
+    QTimer::singleShot(0, this, &Automation::next);
 }
 
-void TAutomation::Await(Check check, int timeoutMs, const QString &late)
+void Automation::await(Check check, int timeoutMs, const QString &late)
 {
     m_check = std::move(check);
     m_timeoutMs = timeoutMs;
     m_late = late;
     m_clock.start();
     m_poll.start();
-    Poll();
+    poll();
 }
 
-void TAutomation::Poll()
+void Automation::poll()
 {
     if (!m_check)
         return;
     if (const Outcome outcome = m_check())
-        Report(outcome->first, outcome->second);
+        report(outcome->first, outcome->second);
     else if (m_clock.elapsed() >= m_timeoutMs)
-        Report(false, m_late);
+        report(false, m_late);
 }
 
-void TAutomation::Run(const TAutomationStep &step)
+void Automation::run(const AutomationStep &step)
 {
-    const QString &verb = step.Verb;
+    const QString &verb = step.verb;
     if (verb == u"wait-settings")
-        WaitSettings();
+        waitSettings();
     else if (verb == u"get")
-        Get();
+        read();
     else if (verb == u"set")
-        Set(step.Argument);
+        setValue(step.argument);
     else if (verb == u"password")
-        Password(step.Argument);
+        password(step.argument);
     else if (verb == u"apply")
-        Apply();
+        apply();
     else if (verb == u"open-cfg")
-        OpenConfig(step.Argument);
+        openConfig(step.argument);
     else if (verb == u"save-cfg")
-        SaveConfig(step.Argument);
+        saveConfig(step.argument);
     else if (verb == u"command")
-        Command(step.Argument);
+        command(step.argument);
     else if (verb == u"lang")
-        Language(step.Argument);
+        language(step.argument);
     else if (verb == u"page")
-        Page(step.Argument);
+        page(step.argument);
     else if (verb == u"dump-all")
-        Operation(TPortInfo::WholeMemory, step.Argument);
+        operation(Device::WholeMemory, step.argument);
     else if (verb == u"dump")
-        Operation(TPortInfo::RecordedMemory, step.Argument);
+        operation(Device::RecordedMemory, step.argument);
     else if (verb == u"firmware")
-        Operation(TPortInfo::FirmwareUpload, step.Argument);
+        operation(Device::FirmwareUpload, step.argument);
     else if (verb == u"cancel")
-        CancelOperation();
+        cancelOperation();
     else if (verb == u"check-update")
-        CheckUpdate();
+        checkUpdate();
     else if (verb == u"update-modules")
-        UpdateModules();
+        updateModules();
     else if (verb == u"update-program")
-        UpdateProgram();
+        updateProgram();
     else if (verb == u"sleep")
-        QTimer::singleShot(int(step.Argument.toDouble() * 1000), this,
-                           [this] { Report(true, QString()); });
+        QTimer::singleShot(int(step.argument.toDouble() * 1000), this,
+                           [this] { report(true, QString()); });
     else if (verb == u"quit") {
-        Report(true, QString());
+        report(true, QString());
         m_window.close();
     }
 }
 
-void TAutomation::WaitSettings()
+void Automation::waitSettings()
 {
-    const TSettingsPage *page = m_window.Settings();
-    Await(
+    const SettingsPage *page = m_window.settingsPage();
+    await(
         [this, page]() -> Outcome {
-            if (!page->FCanShowSettings || m_reports == 0)
+            if (!page->m_canShow || m_reports == 0)
                 return std::nullopt;
-            return std::pair(true, QStringLiteral("%1 settings").arg(page->Model().rowCount()));
+            return std::pair(true, QStringLiteral("%1 settings").arg(page->model().rowCount()));
         },
         SettingsTimeoutMs, QStringLiteral("the settings did not arrive"));
 }
 
-void TAutomation::Get()
+void Automation::read()
 {
-    TSettingsPage *page = m_window.Settings();
-    if (!page->FCanShowSettings) {
-        Report(false, QStringLiteral("no settings page for this device"));
+    SettingsPage *page = m_window.settingsPage();
+    if (!page->m_canShow) {
+        report(false, QStringLiteral("no settings page for this device"));
         return;
     }
     m_reports = 0;
-    page->act_GetCFG->trigger();
-    Await(
+    page->m_readAction->trigger();
+    await(
         [this]() -> Outcome {
             return m_reports > 0 ? Outcome(std::pair(true, QString())) : std::nullopt;
         },
         AnswerTimeoutMs, QStringLiteral("the device did not answer"));
 }
 
-void TAutomation::Set(const QString &assignment)
+void Automation::setValue(const QString &assignment)
 {
     const qsizetype equals = assignment.indexOf(u'=');
     const QString alias = assignment.left(equals);
     const QString value = assignment.mid(equals + 1);
-    TSettingsPage *page = m_window.Settings();
-    TControlClass *editor = AsSettingEditor(m_window.VisualFind(page->PanelT1, alias));
+    SettingsPage *page = m_window.settingsPage();
+    SettingEditor *editor = asSettingEditor(m_window.findElement(page->m_columnsPanel, alias));
     if (!editor) {
-        Report(false, QStringLiteral("no setting '%1' on the page").arg(alias));
+        report(false, QStringLiteral("no setting '%1' on the page").arg(alias));
         return;
     }
-    if (!page->PanelT1->isEnabled()) {
-        Report(false, QStringLiteral("the page is locked until the device's password is given"));
+    if (!page->m_columnsPanel->isEnabled()) {
+        report(false, QStringLiteral("the page is locked until the device's password is given"));
         return;
     }
-    switch (editor->Kind()) {
-    case TElementKind::Flag: {
+    switch (editor->kind()) {
+    case ElementKind::Flag: {
         const std::optional<bool> checked = flagValue(value);
         if (!checked) {
-            Report(false, QStringLiteral("a flag takes 1 or 0"));
+            report(false, QStringLiteral("a flag takes 1 or 0"));
             return;
         }
-        static_cast<TFlagClass *>(editor)->Check()->setChecked(*checked);
+        static_cast<FlagEditor *>(editor)->checkBox()->setChecked(*checked);
         break;
     }
-    case TElementKind::List: {
-        auto *list = static_cast<TListClass *>(editor);
+    case ElementKind::List: {
+        auto *list = static_cast<ListEditor *>(editor);
         bool isNumber = false;
         const qint32 number = value.toInt(&isNumber);
-        int line = list->Combo()->findText(value, Qt::MatchFixedString);
-        for (qsizetype i = 0; isNumber && i < list->FValues.size(); ++i) {
-            if (list->FValues[i].ID == number)
+        int line = list->comboBox()->findText(value, Qt::MatchFixedString);
+        for (qsizetype i = 0; isNumber && i < list->m_lines.size(); ++i) {
+            if (list->m_lines[i].number == number)
                 line = int(i);
         }
         if (line < 0) {
-            Report(false, QStringLiteral("'%1' is no line of the list").arg(value));
+            report(false, QStringLiteral("'%1' is no line of the list").arg(value));
             return;
         }
-        list->Combo()->setCurrentIndex(line);
+        list->comboBox()->setCurrentIndex(line);
         break;
     }
     default: {
-        QLineEdit *edit = static_cast<TEditBoxClass *>(editor)->Edit();
+        QLineEdit *edit = static_cast<LineEditor *>(editor)->lineEdit();
         if (edit->isReadOnly()) {
-            Report(false, QStringLiteral("'%1' only shows a value").arg(alias));
+            report(false, QStringLiteral("'%1' only shows a value").arg(alias));
             return;
         }
         edit->setText(value);
-        const QString error = page->Errors().Text(editor->FSetting);
+        const QString error = page->errors().text(editor->m_setting);
         if (!error.isEmpty()) {
-            Report(false, error);
+            report(false, error);
             return;
         }
     }
     }
-    Report(true, editor->FIsSet
+    report(true, editor->m_isSet
                      ? QString()
                      : QStringLiteral("the device never reported it: it is not written"));
 }
 
-void TAutomation::Password(const QString &text)
+void Automation::password(const QString &text)
 {
-    TSettingsPage *page = m_window.Settings();
-    page->PasswordEdit->setText(text);
-    const TPortInfo *device = m_window.Q();
-    Report(true, device && device->WriteLocked() ? QStringLiteral("still locked")
-                                                 : QStringLiteral("unlocked"));
+    SettingsPage *page = m_window.settingsPage();
+    page->m_passwordEdit->setText(text);
+    const Device *device = m_window.currentDevice();
+    report(true, device && device->isWriteLocked() ? QStringLiteral("still locked")
+                                                   : QStringLiteral("unlocked"));
 }
 
-void TAutomation::Apply()
+void Automation::apply()
 {
-    TSettingsPage *page = m_window.Settings();
-    if (!page->act_SetCFG->isEnabled()) {
-        const QString error = page->Errors().CurrentText();
-        Report(false, error.isEmpty() ? QStringLiteral("Apply is disabled: the device is locked")
+    SettingsPage *page = m_window.settingsPage();
+    if (!page->m_applyAction->isEnabled()) {
+        const QString error = page->errors().currentText();
+        report(false, error.isEmpty() ? QStringLiteral("Apply is disabled: the device is locked")
                                       : QStringLiteral("Apply is disabled: ") + error);
         return;
     }
     m_answers = 0;
     m_saved = 0;
-    const TApplyResult result = page->act_SetCFGExecute();
-    if (!result.Sent) {
-        Report(false, result.Hint);
+    const ApplyResult result = page->applySettings();
+    if (!result.sent) {
+        report(false, result.hint);
         return;
     }
-    const int expected = result.Answers;
-    Await(
+    const int expected = result.answers;
+    await(
         [this, expected]() -> Outcome {
             if (m_answers < expected)
                 return std::nullopt;
             return std::pair(m_saved == m_answers,
-                             m_saved == m_answers ? QStringLiteral("saved") : m_window.LastHint());
+                             m_saved == m_answers ? QStringLiteral("saved") : m_window.lastHint());
         },
         AnswerTimeoutMs, QStringLiteral("the device did not answer"));
 }
 
-void TAutomation::OpenConfig(const QString &path)
+void Automation::openConfig(const QString &path)
 {
-    TSettingsPage *page = m_window.Settings();
-    if (!page->act_OpenCFG->isEnabled()) {
-        Report(false,
+    SettingsPage *page = m_window.settingsPage();
+    if (!page->m_openAction->isEnabled()) {
+        report(false,
                QStringLiteral("opening a file is disabled: no page, or the device is locked"));
         return;
     }
-    const bool opened = page->OpenConfigFile(path);
-    Report(opened, m_window.LastHint());
+    const bool opened = page->openFile(path);
+    report(opened, m_window.lastHint());
 }
 
-void TAutomation::SaveConfig(const QString &path)
+void Automation::saveConfig(const QString &path)
 {
-    TSettingsPage *page = m_window.Settings();
-    if (!page->act_SaveCFG->isEnabled()) {
-        Report(false, QStringLiteral("saving is disabled: no page, or the device is locked"));
+    SettingsPage *page = m_window.settingsPage();
+    if (!page->m_saveAction->isEnabled()) {
+        report(false, QStringLiteral("saving is disabled: no page, or the device is locked"));
         return;
     }
-    const bool saved = page->SaveConfigFile(path);
-    Report(saved, m_window.LastHint());
+    const bool saved = page->saveFile(path);
+    report(saved, m_window.lastHint());
 }
 
-void TAutomation::Command(const QString &ident)
+void Automation::command(const QString &ident)
 {
-    const TCommandOutcome outcome = m_window.RunCommand(ident);
-    Report(outcome == TCommandOutcome::Ran, outcomeText(outcome));
+    const CommandOutcome outcome = m_window.runCommand(ident);
+    report(outcome == CommandOutcome::Ran, outcomeText(outcome));
 }
 
-void TAutomation::Language(const QString &code)
+void Automation::language(const QString &code)
 {
     if (code == u"en")
-        m_window.ButtonENClick();
+        m_window.switchToEnglish();
     else
-        m_window.ButtonRUClick();
-    Report(true, QString());
+        m_window.switchToRussian();
+    report(true, QString());
 }
 
-void TAutomation::Operation(int operation, const QString &path)
+void Automation::operation(int operation, const QString &path)
 {
-    TPortInfo *device = m_window.Q();
+    Device *device = m_window.currentDevice();
     if (!device) {
-        Report(false, QStringLiteral("no device"));
+        report(false, QStringLiteral("no device"));
         return;
     }
     m_operationState.clear();
-    if (!m_window.Operations()->Start(*device, operation, path)) {
-        Report(false, m_window.LastHint());
+    if (!m_window.operations()->start(*device, operation, path)) {
+        report(false, m_window.lastHint());
         return;
     }
-    Await(
+    await(
         [this]() -> Outcome {
             if (m_operationState.isEmpty())
                 return std::nullopt;
@@ -397,72 +397,72 @@ void TAutomation::Operation(int operation, const QString &path)
         OperationTimeoutMs, QStringLiteral("the operation did not end"));
 }
 
-void TAutomation::CancelOperation()
+void Automation::cancelOperation()
 {
-    TOperations *operations = m_window.Operations();
-    if (!operations->Running()) {
-        Report(false, QStringLiteral("no operation runs"));
+    Operations *operations = m_window.operations();
+    if (!operations->running()) {
+        report(false, QStringLiteral("no operation runs"));
         return;
     }
-    operations->Cancel();
-    Report(true, QString());
+    operations->cancel();
+    report(true, QString());
 }
 
-void TAutomation::CheckUpdate()
+void Automation::checkUpdate()
 {
-    m_window.act_checkUpdate->trigger();
-    const UpdateInfo::TWelcomeState &state = m_window.WelcomeState();
-    Report(true, state.Label1 + QStringLiteral(" | ") + state.Label2);
+    m_window.m_checkUpdates->trigger();
+    const UpdateInfo::WelcomeState &state = m_window.welcomeState();
+    report(true, state.label1 + QStringLiteral(" | ") + state.label2);
 }
 
-void TAutomation::AwaitUpdate()
+void Automation::awaitUpdate()
 {
-    Await([this]() -> Outcome { return m_updateOutcome; }, UpdateTimeoutMs,
+    await([this]() -> Outcome { return m_updateOutcome; }, UpdateTimeoutMs,
           QStringLiteral("the download did not end"));
 }
 
-void TAutomation::UpdateModules()
+void Automation::updateModules()
 {
-    if (m_window.Updates()->Busy()) {
-        Report(false, QStringLiteral("a download is running"));
+    if (m_window.updateService()->busy()) {
+        report(false, QStringLiteral("a download is running"));
         return;
     }
     m_updateOutcome.reset();
-    m_window.act_UpdateModule->trigger();
-    AwaitUpdate();
+    m_window.m_updateModules->trigger();
+    awaitUpdate();
 }
 
-void TAutomation::UpdateProgram()
+void Automation::updateProgram()
 {
-    if (m_window.WelcomeState().Button != UpdateInfo::TWelcomeState::ProgramOffer) {
-        Report(false, QStringLiteral("no newer program is offered"));
+    if (m_window.welcomeState().button != UpdateInfo::WelcomeState::ProgramOffer) {
+        report(false, QStringLiteral("no newer program is offered"));
         return;
     }
-    if (m_window.Updates()->Busy()) {
-        Report(false, QStringLiteral("a download is running"));
+    if (m_window.updateService()->busy()) {
+        report(false, QStringLiteral("a download is running"));
         return;
     }
     m_updateOutcome.reset();
-    m_window.act_UpdatePro->trigger();
-    AwaitUpdate();
+    m_window.m_updateProgram->trigger();
+    awaitUpdate();
 }
 
-void TAutomation::Page(const QString &name)
+void Automation::page(const QString &name)
 {
     QWidget *target = nullptr;
     if (name == u"welcome") {
-        m_window.act_PageWellcomeExecute();
-        target = m_window.WellcomePanel;
+        m_window.showWelcomePage();
+        target = m_window.m_welcomePanel;
     } else if (name == u"monitor") {
-        m_window.act_PageInfoExecute();
-        target = m_window.Monitor();
+        m_window.showMonitorPage();
+        target = m_window.monitorPage();
     } else if (name == u"settings") {
-        m_window.act_PageSettingsExecute();
-        target = m_window.SettingsPanel;
+        m_window.showSettingsPage();
+        target = m_window.m_settingsPanel;
     } else {
-        m_window.act_PageLogExecute();
-        target = m_window.Log();
+        m_window.showLogPage();
+        target = m_window.logPage();
     }
-    const bool shown = m_window.PageOnShow() == target;
-    Report(shown, shown ? QString() : m_window.LastHint());
+    const bool shown = m_window.currentPage() == target;
+    report(shown, shown ? QString() : m_window.lastHint());
 }

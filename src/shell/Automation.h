@@ -8,64 +8,64 @@
 #include <functional>
 #include <optional>
 
-class TMF;
+class MainWindow;
 
 // One step of a --do script: a verb and what follows its colon ("set:1_2_1=8080").
-struct TAutomationStep
+struct AutomationStep
 {
-    QString Text; // as given, for the trace
-    QString Verb;
-    QString Argument;
+    QString text; // as given, for the trace
+    QString verb;
+    QString argument;
 
     // The step a --do value names; nullopt (with the reason) for an unknown verb or a verb
     // without the argument it needs.
-    static std::optional<TAutomationStep> Parse(const QString &text, QString *error);
+    static std::optional<AutomationStep> parse(const QString &text, QString *error);
 };
 
 // Runs the --do steps in order once the window is up, as a user would: each step acts, waits
 // for its effect or a time-out, and reports {"t":"do","action":…,"ok":…,"detail":…} to the
 // trace. The window goes on after the last step unless a step quits it; the automation must
 // not outlive the window.
-class TAutomation : public QObject
+class Automation : public QObject
 {
     Q_OBJECT
 
 public:
-    TAutomation(TMF &window, QList<TAutomationStep> steps);
+    Automation(MainWindow &window, QList<AutomationStep> steps);
 
-    void Start();
+    void start();
 
 private:
     // What a step came to: nullopt while it still waits.
     using Outcome = std::optional<std::pair<bool, QString>>;
     using Check = std::function<Outcome()>;
 
-    void Next();
-    void Run(const TAutomationStep &step);
-    void Report(bool ok, const QString &detail);
+    void next();
+    void run(const AutomationStep &step);
+    void report(bool ok, const QString &detail);
     // Polls `check` until it gives an outcome, or reports failure with `late` after `timeoutMs`.
-    void Await(Check check, int timeoutMs, const QString &late);
-    void Poll();
+    void await(Check check, int timeoutMs, const QString &late);
+    void poll();
 
-    void WaitSettings();
-    void Get();
-    void Set(const QString &assignment);
-    void Password(const QString &text);
-    void Apply();
-    void OpenConfig(const QString &path);
-    void SaveConfig(const QString &path);
-    void Command(const QString &ident);
-    void Language(const QString &code);
-    void Page(const QString &name);
-    void Operation(int operation, const QString &path);
-    void CancelOperation();
-    void CheckUpdate();
-    void UpdateModules();
-    void UpdateProgram();
-    void AwaitUpdate();
+    void waitSettings();
+    void read();
+    void setValue(const QString &assignment);
+    void password(const QString &text);
+    void apply();
+    void openConfig(const QString &path);
+    void saveConfig(const QString &path);
+    void command(const QString &ident);
+    void language(const QString &code);
+    void page(const QString &name);
+    void operation(int operation, const QString &path);
+    void cancelOperation();
+    void checkUpdate();
+    void updateModules();
+    void updateProgram();
+    void awaitUpdate();
 
-    TMF &m_window;
-    QList<TAutomationStep> m_steps;
+    MainWindow &m_window;
+    QList<AutomationStep> m_steps;
     qsizetype m_next = 0;
     QString m_current;
     QTimer m_poll;

@@ -1,7 +1,7 @@
 #include "shell/DeviceTile.h"
 
 #include "core/Colors.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "ui/Theme.h"
 
 #include <QHash>
@@ -16,7 +16,7 @@ constexpr double TypeInfoRetryDays = 120.0 / 86400.0;
 class DeviceTile::Face : public QWidget
 {
 public:
-    Face(DeviceTile &tile, TPortInfo &device)
+    Face(DeviceTile &tile, Device &device)
         : QWidget(&tile)
         , m_tile(tile)
         , m_device(device)
@@ -34,13 +34,13 @@ protected:
 
 private:
     DeviceTile &m_tile;
-    TPortInfo &m_device;
+    Device &m_device;
 };
 
 void DeviceTile::Face::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::Current().Background);
+    painter.fillRect(rect(), Theme::current().background);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     const auto centred = [&painter](const QString &text, int top) {
@@ -53,17 +53,17 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(QColor(128, 128, 128));
     // "ttyACM0" or "pts/3": the device node without the "/dev/" every node shares.
-    QString port = m_device.PortName();
+    QString port = m_device.portName();
     if (port.startsWith(QStringLiteral("/dev/")))
         port.remove(0, 5);
     centred(port, 5);
 
-    QString id = m_device.DeviceName();
+    QString id = m_device.name();
     if (id.isEmpty()) {
         id = QStringLiteral("------");
         // Ask again for the type while the device stays unnamed; not from inside painting.
-        if (DateTimeNow() - m_device.FTypeInfoAsked > TypeInfoRetryDays) {
-            m_device.FTypeInfoAsked = DateTimeNow();
+        if (timestampNow() - m_device.typeAskedAt > TypeInfoRetryDays) {
+            m_device.typeAskedAt = timestampNow();
             QMetaObject::invokeMethod(
                 &m_tile, [this] { Q_EMIT m_tile.typeInfoWanted(); }, Qt::QueuedConnection);
         }
@@ -77,18 +77,18 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
 
     font.setPointSize(8);
     painter.setFont(font);
-    painter.setPen(Theme::Current().Text);
-    centred(modelLabel(m_device.DeviceVer()), 52);
+    painter.setPen(Theme::current().text);
+    centred(modelLabel(m_device.type()), 52);
 }
 
-DeviceTile::DeviceTile(TPortInfo &device, QWidget *parent)
+DeviceTile::DeviceTile(Device &device, QWidget *parent)
     : QWidget(parent)
     , m_device(device)
 {
     setObjectName(QStringLiteral("DeviceFrame"));
     setFixedSize(76, 76);
     auto *face = new Face(*this, device);
-    connect(&device, &TPortInfo::changed, this, [this, face] {
+    connect(&device, &Device::changed, this, [this, face] {
         update();
         face->update();
     });
@@ -122,10 +122,10 @@ int DeviceTile::idFontSize(const QString &id)
 
 QColor DeviceTile::frameColor() const
 {
-    if (m_device.Selected())
+    if (m_device.isHighlighted())
         return Qt::white;
-    if (m_device.Active())
-        return m_device.Stoped() ? QColor(255, 0, 0) : QColor(ElementGreen);
+    if (m_device.isActive())
+        return m_device.isPaused() ? QColor(255, 0, 0) : QColor(ElementGreen);
     return parentWidget()->palette().color(QPalette::Window);
 }
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class TPortInfo;
+class Device;
 
 // A device's tile in the left bar: its face (port name, device ID, model label) inside a
 // 2-pixel frame coloured by the device's state. It repaints when the device changes and reports
@@ -12,7 +12,7 @@ class DeviceTile : public QWidget
     Q_OBJECT
 
 public:
-    DeviceTile(TPortInfo &device, QWidget *parent);
+    DeviceTile(Device &device, QWidget *parent);
 
     QColor frameColor() const;
     // Model name shown under the ID for a type code, or "v. <type>".
@@ -33,5 +33,5 @@ protected:
 
 private:
     class Face;
-    TPortInfo &m_device;
+    Device &m_device;
 };

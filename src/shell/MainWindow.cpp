@@ -1,12 +1,12 @@
 #include "shell/MainWindow.h"
 
-#include "commands/Commands.h"
+#include "commands/CommandMenu.h"
 #include "core/Process.h"
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
+#include "link/Device.h"
 #include "link/DeviceList.h"
 #include "link/PortDiscovery.h"
-#include "link/PortInfo.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "monitor/ValueRouter.h"
@@ -50,12 +50,12 @@ QTimer *windowTimer(QObject *owner, int intervalMs, bool enabled)
     return timer;
 }
 
-std::unique_ptr<TPortEnumerator> CreatePortEnumerator(const TOptions &options)
+std::unique_ptr<PortEnumerator> createPortEnumerator(const Options &options)
 {
-    auto combined = std::make_unique<TCombinedPortEnumerator>();
-    if (!options.NoScan)
-        combined->Add(std::make_unique<TUdevPortEnumerator>());
-    combined->Add(std::make_unique<TManualPortEnumerator>(options.Ports));
+    auto combined = std::make_unique<CombinedPortEnumerator>();
+    if (!options.noScan)
+        combined->add(std::make_unique<UdevPortEnumerator>());
+    combined->add(std::make_unique<ManualPortEnumerator>(options.ports));
     return combined;
 }
 
@@ -69,213 +69,216 @@ void paintPanel(QWidget *widget, const QColor &color)
 
 } // namespace
 
-TMF::TMF(const TOptions &options, std::unique_ptr<TPortEnumerator> enumerator, QWidget *parent)
+MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> enumerator,
+                       QWidget *parent)
     : QWidget(parent)
-    , m_enumerator(enumerator ? std::move(enumerator) : CreatePortEnumerator(options))
+    , m_enumerator(enumerator ? std::move(enumerator) : createPortEnumerator(options))
     , m_router(std::make_unique<ValueRouter>(*this, *this))
 {
-    m_update = new TUpdateService(*this, options.UpdateUrl, options.ConfigUrl, this);
-    m_operations = new TOperations(*this, this);
+    m_update = new UpdateService(*this, options.updateUrl, options.configUrl, this);
+    m_operations = new Operations(*this, this);
     m_pipeline = new ReceivePipeline(*this, this);
     m_pipeline->setOperationReplies(m_operations);
     m_devices = new DeviceList(this);
-    CreateForm();
-    ConnectPipeline();
-    ConnectDevices();
-    if (!options.NoScan && !enumerator) {
-        auto *monitor = new TUdevMonitor(this);
-        connect(monitor, &TUdevMonitor::DevicesChanged, this, &TMF::UpdatePortListUSB);
+    createForm();
+    connectPipeline();
+    connectDevices();
+    if (!options.noScan && !enumerator) {
+        auto *monitor = new UdevMonitor(this);
+        connect(monitor, &UdevMonitor::devicesChanged, this, &MainWindow::rescanPorts);
     }
 
-    PathLabel->setText(Process::DataFolder());
-    act_PageFuel->setVisible(false);
+    m_dataFolderLink->setText(Process::dataFolder());
+    m_showService->setVisible(false);
 
-    DataTimer = windowTimer(this, 25, true);
-    Timer1 = windowTimer(this, 30, true);
-    CheckNameTimer = windowTimer(this, 30000, false);
-    HideHint = windowTimer(this, 3000, false);
-    connect(DataTimer, &QTimer::timeout, this, &TMF::DataTimerTimer);
-    connect(Timer1, &QTimer::timeout, this, &TMF::Timer1Timer);
-    connect(CheckNameTimer, &QTimer::timeout, this, &TMF::CheckNameTimerTimer);
-    connect(HideHint, &QTimer::timeout, this, &TMF::MainHintHide);
+    m_activityTimer = windowTimer(this, 25, true);
+    m_hopTimer = windowTimer(this, 30, true);
+    m_identityTimer = windowTimer(this, 30000, false);
+    m_hintTimer = windowTimer(this, 3000, false);
+    connect(m_activityTimer, &QTimer::timeout, this, &MainWindow::showActivity);
+    connect(m_hopTimer, &QTimer::timeout, this, &MainWindow::hopNoDevicePicture);
+    connect(m_identityTimer, &QTimer::timeout, this, &MainWindow::askIdentity);
+    connect(m_hintTimer, &QTimer::timeout, this, &MainWindow::hideHint);
 
     // The language the command line asks for, Russian unless told otherwise, from the start:
     // hints and the command menu of a device found at start speak it too.
-    SetLanguage(options.Language);
+    setLanguage(options.language);
 
-    act_PageWellcomeExecute();
+    showWelcomePage();
     m_monitor->build();
-    UpdatePortListUSB();
+    rescanPorts();
 
-    for (TSpeedButton *tool : m_settings->ToolButtons())
-        btnSpeedMouseLeave(tool);
-    StyleApply();
-    m_update->FetchStartTexts();
+    for (SpeedButton *tool : m_settings->toolButtons())
+        hideButtonHint(tool);
+    applyTheme();
+    m_update->fetchStartTexts();
 }
 
-TMF::~TMF()
+MainWindow::~MainWindow()
 {
     delete m_devices;
 }
 
-TPortInfo *TMF::Q() const
+Device *MainWindow::currentDevice() const
 {
     return m_devices->current();
 }
 
-QString TMF::Tr(const QString &key) const
+QString MainWindow::translated(const QString &key) const
 {
-    return Translate(FLanguage, key);
+    return translate(m_language, key);
 }
 
 // --- Status hint -----------------------------------------------------------------------------
 
-void TMF::MainHintShow(int kind, const QString &text)
+void MainWindow::showHint(int kind, const QString &text)
 {
     m_lastHint = text;
-    if (FInfoPanel) {
-        if (FInfoPanel->text() == text)
+    if (m_hint) {
+        if (m_hint->text() == text)
             return;
-        MainHintHide();
+        hideHint();
     }
     Trace::write({{QStringLiteral("t"), QStringLiteral("hint")},
                   {QStringLiteral("kind"), kind},
                   {QStringLiteral("text"), text}});
-    FInfoPanel = new TInfoPanel(this, kind, text);
-    FInfoPanel->SlideIn();
-    HideHint->start();
+    m_hint = new HintPanel(this, kind, text);
+    m_hint->slideIn();
+    m_hintTimer->start();
 }
 
-void TMF::ShowErrorPanel(const QString &text)
+void MainWindow::showErrorPanel(const QString &text)
 {
-    HideHint->stop();
-    if (FInfoPanel && !FInfoPanel->Sliding() && FInfoPanel->text() == text)
+    m_hintTimer->stop();
+    if (m_hint && !m_hint->isSliding() && m_hint->text() == text)
         return;
-    if (!FInfoPanel)
-        FInfoPanel = new TInfoPanel(this, 0, text);
-    FInfoPanel->Retell(0, text);
+    if (!m_hint)
+        m_hint = new HintPanel(this, 0, text);
+    m_hint->retell(0, text);
 }
 
-void TMF::MainHintHide()
+void MainWindow::hideHint()
 {
-    if (FInfoPanel) {
-        delete FInfoPanel.data();
+    if (m_hint) {
+        delete m_hint.data();
         update();
     }
-    HideHint->stop();
+    m_hintTimer->stop();
 }
 
 // --- Pages -----------------------------------------------------------------------------------
 
-QWidget *TMF::PageOnShow() const
+QWidget *MainWindow::currentPage() const
 {
-    return MainPanel->currentWidget();
+    return m_pageStack->currentWidget();
 }
 
-void TMF::ShowPage(QWidget *page, TSpeedButton *button)
+void MainWindow::showPage(QWidget *page, SpeedButton *button)
 {
-    MainPanel->setCurrentWidget(page);
+    m_pageStack->setCurrentWidget(page);
     page->raise();
-    PageLabel->setGeometry(0, button->y(), BorderL->width(), button->height());
-    UpdateFolders();
+    m_pageMarker->setGeometry(0, button->y(), m_leftBorder->width(), button->height());
+    updatePageButtons();
 }
 
-void TMF::act_PageWellcomeExecute()
+void MainWindow::showWelcomePage()
 {
-    ShowPage(WellcomePanel, btnWellcome);
+    showPage(m_welcomePanel, m_welcomeButton);
 }
 
-void TMF::act_PageInfoExecute()
+void MainWindow::showMonitorPage()
 {
     if (!m_deviceSeen) {
-        MainHintShow(2, Tr(QStringLiteral("mes_infonodevice")));
+        showHint(2, translated(QStringLiteral("mes_infonodevice")));
         return;
     }
-    if (Q() && Q()->DeviceVer() == u"250") {
-        MainHintShow(2, Tr(QStringLiteral("mes_windownotallow")));
+    if (currentDevice() && currentDevice()->type() == u"250") {
+        showHint(2, translated(QStringLiteral("mes_windownotallow")));
         return;
     }
-    ShowPage(m_monitor, btnInfo);
+    showPage(m_monitor, m_monitorButton);
 }
 
-void TMF::act_PageSettingsExecute()
+void MainWindow::showSettingsPage()
 {
-    if (!Q()) {
-        MainHintShow(2, Tr(QStringLiteral("mes_settingsnodevice")));
+    if (!currentDevice()) {
+        showHint(2, translated(QStringLiteral("mes_settingsnodevice")));
         return;
     }
-    if (!m_settings->FCanShowSettings) {
-        MainHintShow(2, Tr(QStringLiteral("mes_settingsnoversion")) + u' ' + Q()->FDeviceVer);
+    if (!m_settings->m_canShow) {
+        showHint(2, translated(QStringLiteral("mes_settingsnoversion")) + u' ' +
+                        currentDevice()->reportedType);
         return;
     }
-    ShowPage(SettingsPanel, BtnCONFIG);
-    UpdateFolders();
-    if (!m_settings->FSettingsReady)
-        Commands_Exec(QStringLiteral("SettingsGet"));
+    showPage(m_settingsPanel, m_settingsButton);
+    updatePageButtons();
+    if (!m_settings->m_settingsReady)
+        requestCommand(QStringLiteral("SettingsGet"));
 }
 
-void TMF::act_PageLogExecute()
+void MainWindow::showLogPage()
 {
-    ShowPage(m_log, BtnLog);
+    showPage(m_log, m_logButton);
 }
 
-void TMF::act_PageFuelExecute()
+void MainWindow::showServicePage()
 {
-    ShowPage(FuelPanel, btnFuel);
+    showPage(m_servicePanel, m_serviceButton);
 }
 
-void TMF::UpdateFolders()
+void MainWindow::updatePageButtons()
 {
-    QWidget *onShow = PageOnShow();
+    QWidget *onShow = currentPage();
     for (const PageEntry &entry : std::as_const(m_pages)) {
         const bool active = entry.page == onShow;
-        entry.button->ShowHint = active;
-        entry.button->setToolTip(active ? entry.button->Hint : QString());
+        entry.button->hintShown = active;
+        entry.button->setToolTip(active ? entry.button->hint : QString());
         if (!entry.button->underMouse())
-            btnSpeedMouseLeave(entry.button);
+            hideButtonHint(entry.button);
         if (active) {
-            CaptionImage->setPixmap(Icons::Pixmap(IconPrefix(true) + entry.stem, 16));
-            setWindowIcon(Icons::Icon(IconPrefix(true) + entry.stem, 32));
+            m_captionIcon->setPixmap(Icons::pixmap(iconPrefix(true) + entry.stem, 16));
+            setWindowIcon(Icons::icon(iconPrefix(true) + entry.stem, 32));
         }
     }
 }
 
-void TMF::UpdateCaption()
+void MainWindow::updateCaption()
 {
-    const TPortInfo *device = Q();
-    const QString name = device ? device->DeviceName() : QString();
+    const Device *device = currentDevice();
+    const QString name = device ? device->name() : QString();
     const QString caption = (name.isEmpty() ? QString() : name + QStringLiteral(" - ")) +
-                            Tr(QStringLiteral("ApplicationCaption")) + Process::BuildStamp();
+                            translated(QStringLiteral("ApplicationCaption")) +
+                            Process::buildStamp();
     setWindowTitle(caption);
-    CaptionLabel->setText(caption);
-    const QColor glyph = Theme::Current().Text;
-    MinimizeButton->setIcon(Icons::Icon(QStringLiteral("I_MINIMIZE"), 16, glyph));
-    CloseButton->setIcon(Icons::Icon(QStringLiteral("I_NO"), 16, glyph));
-    NormalizeButton->setIcon(Icons::Icon(
+    m_captionText->setText(caption);
+    const QColor glyph = Theme::current().text;
+    m_minimizeButton->setIcon(Icons::icon(QStringLiteral("I_MINIMIZE"), 16, glyph));
+    m_closeButton->setIcon(Icons::icon(QStringLiteral("I_NO"), 16, glyph));
+    m_maximizeButton->setIcon(Icons::icon(
         isMaximized() ? QStringLiteral("I_NORMALIZE") : QStringLiteral("I_MAXIMIZE"), 16, glyph));
 }
 
-bool TMF::SetValueOut(bool value)
+bool MainWindow::setOutput0State(bool value)
 {
-    m_commands->SetOut0(value);
+    m_commands->setOutput0(value);
     return true;
 }
 
-void TMF::CloseButtonClick()
+void MainWindow::closeWindow()
 {
     close();
 }
 
-void TMF::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Deselecting the device closes its port before the window goes.
-    SetPortIndex(-1);
+    selectDevice(-1);
     QWidget::closeEvent(event);
 }
 
 // --- Language --------------------------------------------------------------------------------
 
-void TMF::RetranslateComponents(QWidget *root)
+void MainWindow::retranslateComponents(QWidget *root)
 {
     for (QObject *child : root->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
@@ -284,116 +287,117 @@ void TMF::RetranslateComponents(QWidget *root)
         const QString name = widget->objectName();
         const qsizetype underscore = name.indexOf(u'_');
         if (widget->metaObject() == &QLabel::staticMetaObject && underscore >= 0)
-            static_cast<QLabel *>(widget)->setText(Tr(name.mid(underscore + 1)));
+            static_cast<QLabel *>(widget)->setText(translated(name.mid(underscore + 1)));
         else if (qobject_cast<QToolButton *>(widget) && underscore >= 0)
-            static_cast<QToolButton *>(widget)->setText(Tr(name.mid(underscore + 1)));
+            static_cast<QToolButton *>(widget)->setText(translated(name.mid(underscore + 1)));
         else
-            RetranslateComponents(widget);
+            retranslateComponents(widget);
     }
 }
 
-void TMF::SetLanguage(int language)
+void MainWindow::setLanguage(int language)
 {
-    FLanguage = language;
+    m_language = language;
     m_log->setLanguage(language);
-    UpdateCaption();
-    UpdateWellcome();
-    RetranslateComponents(this);
-    m_settings->Retranslate();
-    for (TBaseClass *element : findChildren<TBaseClass *>()) {
-        if (element->Kind() == TElementKind::Item) {
-            auto *item = static_cast<TItemClass *>(element);
-            item->AssignCaption(Tr(item->FIdent));
-            item->FUnits = Tr(item->F_Units);
+    updateCaption();
+    updateWelcomePage();
+    retranslateComponents(this);
+    m_settings->retranslate();
+    for (Element *element : findChildren<Element *>()) {
+        if (element->kind() == ElementKind::Item) {
+            auto *item = static_cast<DisplayItem *>(element);
+            item->setCaption(translated(item->m_ident));
+            item->m_units = translated(item->m_unitsKey);
             item->update();
-        } else if (element->Kind() == TElementKind::Caption) {
+        } else if (element->kind() == ElementKind::Caption) {
             const bool settingsCaption = element->property("Tag").toInt() == -1;
-            if (settingsCaption && !element->FDict.isEmpty())
-                element->AssignCaption(Tr(element->FDict));
+            if (settingsCaption && !element->m_captionKey.isEmpty())
+                element->setCaption(translated(element->m_captionKey));
             else if (!settingsCaption)
-                element->AssignCaption(Tr(element->FIdent));
+                element->setCaption(translated(element->m_ident));
         }
     }
 
-    for (QAction *action : std::as_const(ActionList)) {
+    for (QAction *action : std::as_const(m_actions)) {
         const int tag = action->property("Tag").toInt();
         if (tag < -1)
             continue;
-        const QString text = Tr(action->objectName());
+        const QString text = translated(action->objectName());
         const qsizetype bar = text.indexOf(u'|');
         if (tag >= 0)
             action->setText(bar < 0 ? text : text.left(bar));
         action->setToolTip(bar < 0 ? text : text.mid(bar + 1));
     }
-    QList<QPair<TSpeedButton *, QAction *>> linked = {{btnWellcome, act_PageWellcome},
-                                                      {btnInfo, act_PageInfo},
-                                                      {BtnCONFIG, act_PageSettings},
-                                                      {BtnLog, act_PageLog},
-                                                      {btnFuel, act_PageFuel}};
-    const QList<TSpeedButton *> tools = m_settings->ToolButtons();
-    const QList<QAction *> toolActions = m_settings->Actions();
+    QList<QPair<SpeedButton *, QAction *>> linked = {{m_welcomeButton, m_showWelcome},
+                                                     {m_monitorButton, m_showMonitor},
+                                                     {m_settingsButton, m_showSettings},
+                                                     {m_logButton, m_showLog},
+                                                     {m_serviceButton, m_showService}};
+    const QList<SpeedButton *> tools = m_settings->toolButtons();
+    const QList<QAction *> toolActions = m_settings->toolActions();
     for (qsizetype i = 0; i < tools.size(); ++i)
         linked.append({tools[i], toolActions[i]});
     for (const auto &[button, action] : linked) {
-        button->Hint = action->toolTip();
-        button->setToolTip(button->ShowHint ? button->Hint : QString());
+        button->hint = action->toolTip();
+        button->setToolTip(button->hintShown ? button->hint : QString());
         if (button->underMouse())
-            btnSpeedMouseEnter(button);
+            showButtonHint(button);
     }
 
-    SetLanguageIndicator(0, 0);
+    showProgress(0, 0);
     update();
 }
 
-void TMF::SetLanguageIndicator(qint64 position, qint64 count)
+void MainWindow::showProgress(qint64 position, qint64 count)
 {
     const bool progress = count >= 1;
-    if (ProgressPanel->isHidden() == progress) {
-        ProgressPanel->setVisible(progress);
+    if (m_progressStrip->isHidden() == progress) {
+        m_progressStrip->setVisible(progress);
         repaint();
     }
     if (progress) {
-        PercentLabel->setText(QString::number(position * 100 / count) + u'%');
-        LangLabel->setGeometry(0, 0, int(qint64(PanelBTop->width()) * position / count),
-                               LangLabel->height());
+        m_progressPercent->setText(QString::number(position * 100 / count) + u'%');
+        m_languageStrip->setGeometry(0, 0, int(qint64(m_stripBar->width()) * position / count),
+                                     m_languageStrip->height());
         return;
     }
-    const QToolButton *active = FLanguage == 0 ? ButtonRU : ButtonEN;
-    LangLabel->setGeometry(active->x(), 0, ButtonRU->width(), LangLabel->height());
+    const QToolButton *active = m_language == 0 ? m_russianButton : m_englishButton;
+    m_languageStrip->setGeometry(active->x(), 0, m_russianButton->width(),
+                                 m_languageStrip->height());
 }
 
-void TMF::ButtonRUClick()
+void MainWindow::switchToRussian()
 {
-    SetLanguage(0);
-    Commands_Update();
-    if (TPortInfo *device = Q())
-        device->SendAnsiString(">I 7\r\n");
+    setLanguage(0);
+    updateCommands();
+    if (Device *device = currentDevice())
+        device->send(">I 7\r\n");
 }
 
-void TMF::ButtonENClick()
+void MainWindow::switchToEnglish()
 {
-    SetLanguage(1);
-    Commands_Update();
-    if (TPortInfo *device = Q())
-        device->SendAnsiString(">I 7\r\n");
+    setLanguage(1);
+    updateCommands();
+    if (Device *device = currentDevice())
+        device->send(">I 7\r\n");
 }
 
 // --- Chrome and theme ------------------------------------------------------------------------
 
-void TMF::StyleApply()
+void MainWindow::applyTheme()
 {
-    const TColorSet &set = Theme::Current();
+    const ColorSet &set = Theme::current();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, set.Background);
-    pal.setColor(QPalette::WindowText, set.Text);
-    pal.setColor(QPalette::ButtonText, set.Text);
-    pal.setColor(QPalette::Text, set.Text);
-    pal.setColor(QPalette::Base, set.Panel);
-    pal.setColor(QPalette::Button, set.Panel);
+    pal.setColor(QPalette::Window, set.background);
+    pal.setColor(QPalette::WindowText, set.text);
+    pal.setColor(QPalette::ButtonText, set.text);
+    pal.setColor(QPalette::Text, set.text);
+    pal.setColor(QPalette::Base, set.panel);
+    pal.setColor(QPalette::Button, set.panel);
     // Disabled controls (a locked settings page, an action not on offer) fade into the panel.
-    const QColor faded = QColor::fromRgbF((set.Text.redF() + set.Panel.redF()) / 2,
-                                          (set.Text.greenF() + set.Panel.greenF()) / 2,
-                                          (set.Text.blueF() + set.Panel.blueF()) / 2);
+    const QColor faded = QColor::fromRgbF((set.text.redF() + set.panel.redF()) / 2,
+                                          (set.text.greenF() + set.panel.greenF()) / 2,
+                                          (set.text.blueF() + set.panel.blueF()) / 2);
     for (const QPalette::ColorRole role :
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         pal.setColor(QPalette::Disabled, role, faded);
@@ -405,42 +409,42 @@ void TMF::StyleApply()
                                              "PanelF2",  "PanelWC", "PanelWB",   "CaptionPanel"};
     for (const char *name : panelNames) {
         if (auto *widget = findChild<QWidget *>(QString::fromLatin1(name)))
-            paintPanel(widget, set.Panel);
+            paintPanel(widget, set.panel);
     }
     if (auto *panel3 = findChild<QWidget *>(QStringLiteral("Panel3")))
-        paintPanel(panel3, set.Background);
-    QPalette strip = LangLabel->palette();
+        paintPanel(panel3, set.background);
+    QPalette strip = m_languageStrip->palette();
     strip.setColor(QPalette::Window, QColor(ElementGreen));
-    LangLabel->setPalette(strip);
+    m_languageStrip->setPalette(strip);
 
-    UpdateCaption();
+    updateCaption();
     m_log->applyTheme();
-    UpdateFolders();
+    updatePageButtons();
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->update();
-    UpdateWellcome(); // the update strip takes the theme's colours
+    updateWelcomePage(); // the update strip takes the theme's colours
 }
 
-void TMF::ButtonFonClick()
+void MainWindow::toggleTheme()
 {
-    if (Theme::IsDark()) {
-        Theme::SetDark(false);
-        ButtonFon->setText(QStringLiteral("DARK"));
-        Theme::Current() = Theme::Light();
+    if (Theme::isDark()) {
+        Theme::setDark(false);
+        m_themeButton->setText(QStringLiteral("DARK"));
+        Theme::current() = Theme::light();
     } else {
-        Theme::SetDark(true);
-        ButtonFon->setText(QStringLiteral("LIGTH"));
-        Theme::Current() = Theme::Dark();
+        Theme::setDark(true);
+        m_themeButton->setText(QStringLiteral("LIGTH"));
+        Theme::current() = Theme::dark();
     }
-    StyleApply();
+    applyTheme();
 }
 
-void TMF::MinimizeButtonClick()
+void MainWindow::minimizeWindow()
 {
     showMinimized();
 }
 
-void TMF::NormalizeButtonClick()
+void MainWindow::toggleMaximized()
 {
     if (isMinimized())
         return;
@@ -448,302 +452,305 @@ void TMF::NormalizeButtonClick()
         showNormal();
     else
         showMaximized();
-    UpdateCaption();
+    updateCaption();
 }
 
-void TMF::CaptionPanelDblClick()
+void MainWindow::captionDoubleClicked()
 {
-    NormalizeButtonClick();
+    toggleMaximized();
 }
 
-void TMF::DragStart(TMoveStyle style, const QPoint &globalPos)
+void MainWindow::startDrag(DragEdge style, const QPoint &globalPos)
 {
-    FIsMove = style;
-    FPos = style == moveCaption ? QPoint(x(), y()) : QPoint(width(), height());
-    FMove = globalPos;
+    m_dragEdge = style;
+    m_dragOrigin = style == DragCaption ? QPoint(x(), y()) : QPoint(width(), height());
+    m_dragStart = globalPos;
 }
 
-void TMF::DragMove(const QPoint &globalPos)
+void MainWindow::moveDrag(const QPoint &globalPos)
 {
-    switch (FIsMove) {
-    case moveCaption:
-        move(FPos.x() + globalPos.x() - FMove.x(), FPos.y() + globalPos.y() - FMove.y());
+    switch (m_dragEdge) {
+    case DragCaption:
+        move(m_dragOrigin.x() + globalPos.x() - m_dragStart.x(),
+             m_dragOrigin.y() + globalPos.y() - m_dragStart.y());
         break;
-    case MoveBottom:
+    case DragBottom:
         resize(width(), qMax(minimumHeight(), globalPos.y() - y()));
         break;
-    case MoveRight:
+    case DragRight:
         resize(qMax(minimumWidth(), globalPos.x() - x()), height());
         break;
-    case MoveLeft: {
+    case DragLeft: {
         // The right edge stays put; the minimum width stops the left edge.
         const int right = x() + width();
-        const int newWidth = qMax(minimumWidth(), FPos.x() + FMove.x() - globalPos.x());
+        const int newWidth =
+            qMax(minimumWidth(), m_dragOrigin.x() + m_dragStart.x() - globalPos.x());
         setGeometry(QRect(right - newWidth, y(), newWidth, height())
                         .translated(geometry().topLeft() - frameGeometry().topLeft()));
         break;
     }
-    case moveNone:
+    case NoDrag:
         break;
     }
 }
 
-void TMF::DragEnd()
+void MainWindow::endDrag()
 {
-    FIsMove = moveNone;
+    m_dragEdge = NoDrag;
 }
 
-void TMF::btnSpeedMouseEnter(TSpeedButton *button)
+void MainWindow::showButtonHint(SpeedButton *button)
 {
     button->setIconSize(QSize(16, 16));
-    button->setIcon(Icons::Icon(IconPrefix(button->isEnabled()) + button->Stem(), 16));
-    button->setText(button->Hint);
+    button->setIcon(Icons::icon(iconPrefix(button->isEnabled()) + button->stem(), 16));
+    button->setText(button->hint);
 }
 
-void TMF::btnSpeedMouseLeave(TSpeedButton *button)
+void MainWindow::hideButtonHint(SpeedButton *button)
 {
-    const QString name = IconPrefix(button->isEnabled() && button->ShowHint) + button->Stem();
+    const QString name = iconPrefix(button->isEnabled() && button->hintShown) + button->stem();
     button->setIconSize(QSize(24, 24));
-    button->setIcon(Icons::Exists(name) ? Icons::Icon(name, 24) : QIcon());
+    button->setIcon(Icons::exists(name) ? Icons::icon(name, 24) : QIcon());
     button->setText(QString());
 }
 
-bool TMF::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (auto *button = qobject_cast<TSpeedButton *>(watched)) {
+    if (auto *button = qobject_cast<SpeedButton *>(watched)) {
         if (event->type() == QEvent::Enter)
-            btnSpeedMouseEnter(button);
+            showButtonHint(button);
         else if (event->type() == QEvent::Leave)
-            btnSpeedMouseLeave(button);
+            hideButtonHint(button);
         return false;
     }
-    if (watched == PathLabel) {
-        QFont font = PathLabel->font();
+    if (watched == m_dataFolderLink) {
+        QFont font = m_dataFolderLink->font();
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
             font.setUnderline(event->type() == QEvent::Enter);
-            PathLabel->setFont(font);
+            m_dataFolderLink->setFont(font);
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Process::DataFolder()));
+            QDesktopServices::openUrl(QUrl::fromLocalFile(Process::dataFolder()));
         }
         return false;
     }
-    if (watched == CaptionPanel && event->type() == QEvent::Paint && !m_painted) {
+    if (watched == m_captionBar && event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         // Reported once the frame is out, for scripts and the start-up benchmark.
         QTimer::singleShot(0, this, [] {
             Trace::write({{QStringLiteral("t"), QStringLiteral("painted")}});
         });
     }
-    if (watched == CaptionPanel && event->type() == QEvent::Resize && !ProgressPanel->isVisible())
-        SetLanguageIndicator(0, 0);
+    if (watched == m_captionBar && event->type() == QEvent::Resize && !m_progressStrip->isVisible())
+        showProgress(0, 0);
 
     const auto style = [this, watched] {
-        if (watched == CaptionPanel)
-            return moveCaption;
-        if (watched == BorderL)
-            return MoveLeft;
-        if (watched == BorderR)
-            return MoveRight;
-        if (watched == BorderB)
-            return MoveBottom;
-        return moveNone;
+        if (watched == m_captionBar)
+            return DragCaption;
+        if (watched == m_leftBorder)
+            return DragLeft;
+        if (watched == m_rightBorder)
+            return DragRight;
+        if (watched == m_bottomBorder)
+            return DragBottom;
+        return NoDrag;
     }();
-    if (style == moveNone)
+    if (style == NoDrag)
         return QWidget::eventFilter(watched, event);
 
     auto *mouse = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
-        if (style == moveCaption)
-            CaptionPanelDblClick();
+        if (style == DragCaption)
+            captionDoubleClicked();
         return true;
     case QEvent::MouseButtonPress: {
         // Prefer the window system's own move and resize where it offers them.
         QWindow *window = windowHandle();
         const bool native =
-            window && (style == moveCaption
+            window && (style == DragCaption
                            ? window->startSystemMove()
-                           : window->startSystemResize(style == MoveLeft    ? Qt::LeftEdge
-                                                       : style == MoveRight ? Qt::RightEdge
+                           : window->startSystemResize(style == DragLeft    ? Qt::LeftEdge
+                                                       : style == DragRight ? Qt::RightEdge
                                                                             : Qt::BottomEdge));
         if (!native)
-            DragStart(style, mouse->globalPosition().toPoint());
+            startDrag(style, mouse->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseMove:
-        if (FIsMove == style)
-            DragMove(mouse->globalPosition().toPoint());
+        if (m_dragEdge == style)
+            moveDrag(mouse->globalPosition().toPoint());
         return true;
     case QEvent::MouseButtonRelease:
-        DragEnd();
+        endDrag();
         return true;
     default:
         return QWidget::eventFilter(watched, event);
     }
 }
 
-void TMF::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange)
-        UpdateCaption();
+        updateCaption();
     QWidget::changeEvent(event);
 }
 
-void TMF::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (FInfoPanel && !FInfoPanel->Sliding())
-        FInfoPanel->move(FInfoPanel->RestingLeft(), height() - 96);
+    if (m_hint && !m_hint->isSliding())
+        m_hint->move(m_hint->restingLeft(), height() - 96);
 }
 
 // --- Timers ----------------------------------------------------------------------------------
 
-void TMF::PlaceDataLabel(int left, int height, QRgb color)
+void MainWindow::placeActivityBar(int left, int height, QRgb color)
 {
     // A bar that has run past the border's end stays there until data moves again: nothing to
     // repaint while the line is quiet.
-    if (left > BorderB->width() && DataLabel->x() > BorderB->width())
+    if (left > m_bottomBorder->width() && m_activityBar->x() > m_bottomBorder->width())
         return;
-    if (DataLabel->palette().color(QPalette::Window).rgb() != color) {
-        QPalette pal = DataLabel->palette();
+    if (m_activityBar->palette().color(QPalette::Window).rgb() != color) {
+        QPalette pal = m_activityBar->palette();
         pal.setColor(QPalette::Window, QColor(color));
-        DataLabel->setPalette(pal);
+        m_activityBar->setPalette(pal);
     }
-    DataLabel->setGeometry(left, 0, 4, height);
+    m_activityBar->setGeometry(left, 0, 4, height);
 }
 
-void TMF::DataTimerTimer()
+void MainWindow::showActivity()
 {
     // A packet that stays half received is not waited for: the strings written meanwhile go
     // into the log.
     m_pipeline->flushOverdueSent();
-    const TPacketArray &shown = *Receive().ShownLog;
+    const PacketList &shown = *receiveState().shownLog;
     if (shown.isEmpty()) {
-        DataLabel->setGeometry(-100, 0, 4, 0);
+        m_activityBar->setGeometry(-100, 0, 4, 0);
     } else {
-        const TPacket &last = shown.constLast();
-        const double quietMs = (DateTimeNow() - last.Time) * 86400000.0;
-        PlaceDataLabel(92 + int(RoundHalfEven(quietMs / 2)), int(qMin<qint64>(2 * last.Size, 1000)),
-                       last.Color());
+        const Packet &last = shown.constLast();
+        const double quietMs = (timestampNow() - last.time) * 86400000.0;
+        placeActivityBar(92 + int(roundHalfEven(quietMs / 2)),
+                         int(qMin<qint64>(2 * last.size, 1000)), last.color());
     }
     m_pipeline->probe();
 }
 
-void TMF::Timer1Timer()
+void MainWindow::hopNoDevicePicture()
 {
     m_hopCounter = (m_hopCounter + 1) % 250;
     const int a = m_hopCounter;
     int hop = -1;
     if (a < 16)
-        hop = EaseStep(0, 60, 15, 0, a);
+        hop = easeStep(0, 60, 15, 0, a);
     else if (a >= 30 && a < 46)
-        hop = EaseStep(0, 60, 15, 0, a - 30);
+        hop = easeStep(0, 60, 15, 0, a - 30);
     else if (a >= 60 && a <= 75)
-        hop = EaseStep(60, 0, 15, 0, a - 60);
+        hop = easeStep(60, 0, 15, 0, a - 60);
     if (hop >= 0) {
-        const int top = LPanel->height() - EmptyImage->height() - hop + 16;
-        EmptyImage->move(0, EmptyPanel->mapFrom(LPanel, QPoint(0, top)).y());
+        const int top = m_navigationBar->height() - m_emptyPicture->height() - hop + 16;
+        m_emptyPicture->move(0, m_emptyPanel->mapFrom(m_navigationBar, QPoint(0, top)).y());
     }
-    EmptyImage->repaint();
+    m_emptyPicture->repaint();
 }
 
-void TMF::CheckNameTimerTimer()
+void MainWindow::askIdentity()
 {
-    TPortInfo *device = Q();
-    if (!device || !device->WaitInfo()) {
-        CheckNameTimer->stop();
+    Device *device = currentDevice();
+    if (!device || !device->awaitsIdentity()) {
+        m_identityTimer->stop();
         return;
     }
-    if (device->ReadLocked() || m_pipeline->version() != vtVersion1 || device->FDeviceVer == u"1")
+    if (device->isReadLocked() || m_pipeline->version() != Generation1 ||
+        device->reportedType == u"1")
         return;
-    device->SendAnsiString(">I 0\r\n");
-    if (device->FDeviceVer == u"90") {
-        const qint64 unixTime = RoundHalfEven((DateTimeNow() - 25569.0) * 86400.0);
-        device->SendAnsiString(">UNIX=" + QByteArray::number(unixTime) + "\r\n");
+    device->send(">I 0\r\n");
+    if (device->reportedType == u"90") {
+        const qint64 unixTime = roundHalfEven((timestampNow() - 25569.0) * 86400.0);
+        device->send(">UNIX=" + QByteArray::number(unixTime) + "\r\n");
     }
 }
 
 // --- Messages from outside -------------------------------------------------------------------
 
-void TMF::InfoExternal(int kind, const QString &text)
+void MainWindow::showExternalInfo(int kind, const QString &text)
 {
     switch (kind) {
     case 200:
-        FWellcomeFile = text;
-        UpdateWellcome();
+        m_programInfo = text;
+        updateWelcomePage();
         break;
     case 201:
-        FAdditionFile = text;
-        UpdateWellcome();
+        m_moduleList = text;
+        updateWelcomePage();
         break;
     case 202:
-        FDeviceFile = text;
-        UpdateWellcome();
+        m_deviceInfo = text;
+        updateWelcomePage();
         break;
     default:
-        MainHintShow(kind, text);
+        showHint(kind, text);
     }
 }
 
 // --- Commands and the settings page -------------------------------------------------------
 
-void TMF::Commands_Update()
+void MainWindow::updateCommands()
 {
-    m_commands->Commands_Update(FLanguage);
-    btn_Commands->setVisible(m_devices->presentCount() > 0);
+    m_commands->rebuild(m_language);
+    m_commandsButton->setVisible(m_devices->presentCount() > 0);
 }
 
-void TMF::Commands_Exec(const QString &name)
+void MainWindow::requestCommand(const QString &name)
 {
-    m_commands->Commands_Exec(name);
+    m_commands->run(name);
 }
 
-TCommandOutcome TMF::RunCommand(const QString &name)
+CommandOutcome MainWindow::runCommand(const QString &name)
 {
-    return m_commands->Commands_Exec(name);
+    return m_commands->run(name);
 }
 
-void TMF::act_debugExecute()
+void MainWindow::toggleServiceMode()
 {
-    const bool on = !act_PageFuel->isVisible();
-    act_PageFuel->setVisible(on);
-    m_commands->SetServiceMode(on);
-    MainHintShow(
-        2, Tr(on ? QStringLiteral("mes_servicemodeon") : QStringLiteral("mes_servicemodeoff")));
+    const bool on = !m_showService->isVisible();
+    m_showService->setVisible(on);
+    m_commands->setServiceMode(on);
+    showHint(2, translated(on ? QStringLiteral("mes_servicemodeon")
+                              : QStringLiteral("mes_servicemodeoff")));
 }
 
-void TMF::PanelS3Click()
+void MainWindow::toggleOutput0()
 {
     QString refusal;
-    const QString sent = m_commands->Out0Toggle(&refusal);
+    const QString sent = m_commands->toggleOutput0(&refusal);
     if (!sent.isEmpty())
-        MainHintShow(1, Tr(sent));
+        showHint(1, translated(sent));
     else if (!refusal.isEmpty())
-        MainHintShow(2, Tr(refusal));
+        showHint(2, translated(refusal));
 }
 
-void TMF::Button7Click()
+void MainWindow::switchHubToGeneration1()
 {
-    TPortInfo *device = Q();
+    Device *device = currentDevice();
     if (!device)
         return;
-    m_pipeline->setVersion(vtVersion1);
-    device->SendAnsiString(">I 7\r\n");
+    m_pipeline->setVersion(Generation1);
+    device->send(">I 7\r\n");
 }
 
-void TMF::ShowProgressText(const QString &text)
+void MainWindow::showProgressText(const QString &text)
 {
-    ProgressLabel->setText(text);
+    m_progressText->setText(text);
 }
 
-QString TMF::ChooseDumpFile(const QString &proposedName)
+QString MainWindow::chooseDumpFile(const QString &proposedName)
 {
-    return FileDialogs::AskSave(this, FileDialogs::SaveKind::Dump, proposedName);
+    return FileDialogs::askSave(this, FileDialogs::SaveKind::Dump, proposedName);
 }
 
-QString TMF::ChooseFirmwareFile()
+QString MainWindow::chooseFirmwareFile()
 {
-    return FileDialogs::AskOpen(this, FileDialogs::OpenKind::Firmware);
+    return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware);
 }
 
 // --- Named value routing -------------------------------------------------------------------
@@ -757,26 +764,26 @@ QString colorText(QRgb color)
 
 } // namespace
 
-TBaseClass *TMF::VisualFind(const QWidget *parent, const QString &name) const
+Element *MainWindow::findElement(const QWidget *parent, const QString &name) const
 {
     return m_router->find(parent, name);
 }
 
-bool TMF::VisualSetValue(const QString &name, const Variant &value, const QString &alternate,
-                         QRgb color)
+bool MainWindow::routeValue(const QString &name, const Variant &value, const QString &alternate,
+                            QRgb color)
 {
     bool hit = false;
-    if (m_pipeline->version() != vtDetect) {
-        if (TPortInfo *device = Q()) {
+    if (m_pipeline->version() != Detecting) {
+        if (Device *device = currentDevice()) {
             const QString folded = foldAsciiCase(name);
             if (folded == u"_deviceid")
-                device->SetDeviceName(value.toString());
+                device->setName(value.toString());
             else if (folded == u"_devicetype")
-                device->SetDeviceVer(value.toString());
+                device->setType(value.toString());
             else if (folded == u"_softversion")
-                device->SetDeviceSOFT(value.toString());
+                device->setSoftwareVersion(value.toString());
             else if (folded == u"_deviceimei")
-                device->SetDeviceIMEI(value.toString());
+                device->setImei(value.toString());
         }
         hit = m_router->route(name, value, alternate, color);
     }
@@ -790,121 +797,122 @@ bool TMF::VisualSetValue(const QString &name, const Variant &value, const QStrin
     return hit;
 }
 
-bool TMF::EnsureDisplayItem(const QString &ident, const QString &section, const QString &newCaption)
+bool MainWindow::ensureDisplayItem(const QString &ident, const QString &section,
+                                   const QString &newCaption)
 {
     return m_router->ensureDisplayItem(ident, section, newCaption);
 }
 
-void TMF::SetItemCaption(const QString &ident, const QString &caption)
+void MainWindow::setItemCaption(const QString &ident, const QString &caption)
 {
     m_router->setItemCaption(ident, caption);
 }
 
-void TMF::SetItemUnits(const QString &ident, const QString &units)
+void MainWindow::setItemUnits(const QString &ident, const QString &units)
 {
     m_router->setItemUnits(ident, units);
 }
 
-bool TMF::ClearSensorResults()
+bool MainWindow::clearSensorResults()
 {
     return m_router->clearSensorResults();
 }
 
-void TMF::AddSensorResult(const QString &ident, const QString &caption)
+void MainWindow::addSensorResult(const QString &ident, const QString &caption)
 {
     m_router->addSensorResult(ident, caption);
 }
 
 // --- Receive pipeline ---------------------------------------------------------------------------
 
-TReceiveState &TMF::Receive()
+ReceiveState &MainWindow::receiveState()
 {
     return m_pipeline->state();
 }
 
-void TMF::ConnectPipeline()
+void MainWindow::connectPipeline()
 {
-    connect(m_pipeline, &ReceivePipeline::versionChanged, this, &TMF::VersionChanged);
-    connect(m_pipeline, &ReceivePipeline::hubElected, this, &TMF::act_PageSettingsExecute);
+    connect(m_pipeline, &ReceivePipeline::versionChanged, this, &MainWindow::followVersion);
+    connect(m_pipeline, &ReceivePipeline::hubElected, this, &MainWindow::showSettingsPage);
     connect(m_pipeline, &ReceivePipeline::elected, this, [this] {
-        MainHintShow(1, Tr(QStringLiteral("mes_devicestart")));
-        act_PageInfoExecute();
+        showHint(1, translated(QStringLiteral("mes_devicestart")));
+        showMonitorPage();
     });
     connect(m_pipeline, &ReceivePipeline::detectionEnded, this, [this] {
-        CheckNameTimer->start();
-        CheckNameTimerTimer();
+        m_identityTimer->start();
+        askIdentity();
     });
 }
 
-void TMF::VersionChanged(TVersionType version, bool differs)
+void MainWindow::followVersion(ProtocolVersion version, bool differs)
 {
     ValueRouter::clearValues(this);
     if (differs)
-        m_settings->FSettingsReady = false;
+        m_settings->m_settingsReady = false;
 }
 
-void TMF::LocksChanged()
+void MainWindow::locksChanged()
 {
-    m_settings->PasswordChanged();
+    m_settings->applyLocks();
 }
 
-void TMF::ControlsLoadSettings(const QString &type)
+void MainWindow::loadSettingsPage(const QString &type)
 {
-    m_settings->ControlsLoadSettings(type);
+    m_settings->build(type);
 }
 
-void TMF::SettingsError(int number, const QString &text)
+void MainWindow::reportSettingsError(int number, const QString &text)
 {
-    m_settings->SettingsError(number, text);
+    m_settings->reportSettingsError(number, text);
 }
 
-void TMF::SettingsBlock(const QByteArray &image)
+void MainWindow::takeSettingsBlock(const QByteArray &image)
 {
-    m_settings->ApplySettingsBlock(image);
+    m_settings->applySettingsBlock(image);
 }
 
-void TMF::SettingsReported()
+void MainWindow::settingsReported()
 {
-    m_settings->NoteSettingsReported();
+    m_settings->noteSettingsReported();
 }
 
-void TMF::SettingsWriteResult(bool saved)
+void MainWindow::settingsWritten(bool saved)
 {
-    m_settings->WriteAnswered(saved);
+    m_settings->writeAnswered(saved);
 }
 
 // --- Update check and welcome page -----------------------------------------------------------
 
-void TMF::RequestDeviceInfo(const TPortInfo &device)
+void MainWindow::requestDeviceInfo(const Device &device)
 {
-    if (!device.DeviceName().isEmpty() && !device.FDeviceVer.isEmpty() &&
-        !device.DeviceIMEI().isEmpty() && !device.DeviceSOFT().isEmpty())
-        m_update->RequestDeviceInfo(device.DeviceName(), device.FDeviceVer, device.DeviceIMEI(),
-                                    device.DeviceSOFT());
+    if (!device.name().isEmpty() && !device.reportedType.isEmpty() && !device.imei().isEmpty() &&
+        !device.softwareVersion().isEmpty())
+        m_update->requestDeviceInfo(device.name(), device.reportedType, device.imei(),
+                                    device.softwareVersion());
 }
 
-void TMF::UpdateWellcome()
+void MainWindow::updateWelcomePage()
 {
     m_welcomeState =
-        UpdateInfo::Evaluate(FWellcomeFile, FAdditionFile, FDeviceFile, FLanguage,
-                             Process::BuildDate(), Process::DataFolder(), m_welcomeState);
-    if (m_welcomeState.Malformed)
-        MainHintShow(2, Tr(QStringLiteral("mes_updatestructure")));
-    m_welcome->Show(m_welcomeState, m_update->DownloadedProgram(), FLanguage);
+        UpdateInfo::evaluate(m_programInfo, m_moduleList, m_deviceInfo, m_language,
+                             Process::buildDate(), Process::dataFolder(), m_welcomeState);
+    if (m_welcomeState.malformed)
+        showHint(2, translated(QStringLiteral("mes_updatestructure")));
+    m_welcome->showState(m_welcomeState, m_update->downloadedProgram(), m_language);
 }
 
-void TMF::act_checkUpdateExecute()
+void MainWindow::checkForUpdates()
 {
-    UpdateWellcome();
+    updateWelcomePage();
 }
 
-void TMF::act_UpdateProExecute()
+void MainWindow::updateProgram()
 {
-    if (m_welcomeState.Button == UpdateInfo::TWelcomeState::ProgramOffer)
-        m_update->UpdateProgram(m_welcomeState.ProgramUrl, m_welcomeState.ProgramSha256);
+    if (m_welcomeState.button == UpdateInfo::WelcomeState::ProgramOffer)
+        m_update->updateProgram(m_welcomeState.programUrl, m_welcomeState.programSha256);
 }
 
-void TMF::act_UpdateModuleExecute()
+void MainWindow::updateModules()
 {
-    m_update->UpdateModules(FAdditionFile);
+    m_update->updateModules(m_moduleList);
 }

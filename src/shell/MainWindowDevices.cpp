@@ -1,8 +1,8 @@
 // The main window's side of the device list: discovery, the current device and its tile.
 #include "core/Trace.h"
-#include "link/CommPortDriver.h"
+#include "link/Device.h"
 #include "link/DeviceList.h"
-#include "link/PortInfo.h"
+#include "link/SerialDriver.h"
 #include "log/LogPage.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
@@ -16,117 +16,114 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-void TMF::ConnectDevices()
+void MainWindow::connectDevices()
 {
-    connect(m_devices, &DeviceList::deviceAdded, this, &TMF::DeviceAdded);
-    connect(m_devices, &DeviceList::presenceChanged, this, &TMF::ShowPresence);
+    connect(m_devices, &DeviceList::deviceAdded, this, &MainWindow::attachDevice);
+    connect(m_devices, &DeviceList::presenceChanged, this, &MainWindow::showPresence);
     connect(m_devices, &DeviceList::currentLost, this, [this] {
-        MainHintShow(0, Tr(QStringLiteral("mes_devicelost")));
+        showHint(0, translated(QStringLiteral("mes_devicelost")));
         m_deviceSeen = false;
     });
-    connect(m_devices, &DeviceList::switching, this, [this] { m_pipeline->setVersion(vtDetect); });
-    connect(m_devices, &DeviceList::currentSet, this, &TMF::CurrentSet);
+    connect(m_devices, &DeviceList::switching, this, [this] { m_pipeline->setVersion(Detecting); });
+    connect(m_devices, &DeviceList::currentSet, this, &MainWindow::followCurrentDevice);
     connect(m_devices, &DeviceList::received, m_pipeline, &ReceivePipeline::receive);
-    connect(m_devices, &DeviceList::portFailed, this, &TMF::UpdatePortListUSB);
+    connect(m_devices, &DeviceList::portFailed, this, &MainWindow::rescanPorts);
 }
 
-void TMF::DeviceAdded(TPortInfo *device, int index)
+void MainWindow::attachDevice(Device *device, int index)
 {
     m_pipeline->attach(*device);
-    connect(device, &TPortInfo::notice, this,
-            [this](int kind, const QString &key) { MainHintShow(kind, Tr(key)); });
-    connect(device, &TPortInfo::settingsTypeChanged, this, &TMF::ControlsLoadSettings);
-    connect(device, &TPortInfo::commandsChanged, this, &TMF::Commands_Update);
-    connect(device, &TPortInfo::nameChanged, this, &TMF::UpdateCaption);
-    connect(device, &TPortInfo::identityChanged, this,
-            [this, device] { RequestDeviceInfo(*device); });
-    connect(device, &TPortInfo::haveSettingsChanged, m_settings,
-            &TSettingsPage::ShowSettingsAccess);
-    connect(device, &TPortInfo::settingsWanted, this,
-            [this] { Commands_Exec(QStringLiteral("SettingsGet")); });
-    connect(device, &TPortInfo::devicePasswordChanged, m_settings,
-            &TSettingsPage::PasswordEditChange);
-    connect(device, &TPortInfo::operationRequested, this,
-            [this, device](int operation) { m_operations->Start(*device, operation); });
-    connect(device, &TPortInfo::operationStopped, this, [this, device] {
-        SetLanguageIndicator(0, 0);
-        m_operations->DeviceLeft(*device);
+    connect(device, &Device::notice, this,
+            [this](int kind, const QString &key) { showHint(kind, translated(key)); });
+    connect(device, &Device::settingsTypeChanged, this, &MainWindow::loadSettingsPage);
+    connect(device, &Device::commandsChanged, this, &MainWindow::updateCommands);
+    connect(device, &Device::nameChanged, this, &MainWindow::updateCaption);
+    connect(device, &Device::identityChanged, this, [this, device] { requestDeviceInfo(*device); });
+    connect(device, &Device::haveSettingsChanged, m_settings, &SettingsPage::showSettingsAccess);
+    connect(device, &Device::settingsWanted, this,
+            [this] { requestCommand(QStringLiteral("SettingsGet")); });
+    connect(device, &Device::devicePasswordChanged, m_settings, &SettingsPage::passwordEdited);
+    connect(device, &Device::operationRequested, this,
+            [this, device](int operation) { m_operations->start(*device, operation); });
+    connect(device, &Device::operationStopped, this, [this, device] {
+        showProgress(0, 0);
+        m_operations->deviceLeft(*device);
     });
 
-    auto *tile = new DeviceTile(*device, TilesPanel);
+    auto *tile = new DeviceTile(*device, m_tilesPanel);
     m_tiles.append(tile);
-    connect(tile, &DeviceTile::clicked, this, [this, index] { PanelMouseDown(index); });
-    connect(tile, &DeviceTile::entered, device, [device] { device->SetSelected(true); });
-    connect(tile, &DeviceTile::left, device, [device] { device->SetSelected(false); });
-    connect(tile, &DeviceTile::typeInfoWanted, this, &TMF::UpdateTypeInfo);
+    connect(tile, &DeviceTile::clicked, this, [this, index] { tileClicked(index); });
+    connect(tile, &DeviceTile::entered, device, [device] { device->setHighlighted(true); });
+    connect(tile, &DeviceTile::left, device, [device] { device->setHighlighted(false); });
+    connect(tile, &DeviceTile::typeInfoWanted, this, &MainWindow::askDeviceType);
     connect(tile, &DeviceTile::painted, m_log, &LogPage::forgetModemOutput);
     // Newer tiles stack above the older ones, all against the bottom of the bar.
-    static_cast<QBoxLayout *>(TilesPanel->layout())->insertWidget(1, tile, 0, Qt::AlignHCenter);
+    static_cast<QBoxLayout *>(m_tilesPanel->layout())->insertWidget(1, tile, 0, Qt::AlignHCenter);
     tile->show();
 }
 
-void TMF::UpdatePortListUSB()
+void MainWindow::rescanPorts()
 {
-    m_devices->rescan(m_enumerator->Enumerate());
+    m_devices->rescan(m_enumerator->enumerate());
 }
 
-void TMF::ShowPresence()
+void MainWindow::showPresence()
 {
     const bool empty = m_devices->presentCount() == 0;
-    EmptyPanel->setVisible(empty);
-    TilesPanel->setVisible(!empty);
+    m_emptyPanel->setVisible(empty);
+    m_tilesPanel->setVisible(!empty);
     if (empty)
-        Timer1->start();
+        m_hopTimer->start();
     else
-        Timer1->stop();
-    EmptyImage->setVisible(empty);
+        m_hopTimer->stop();
+    m_emptyPicture->setVisible(empty);
     for (int i = 0; i < m_devices->count(); ++i)
-        m_tiles[i]->setVisible(m_devices->device(i)->Exist());
+        m_tiles[i]->setVisible(m_devices->device(i)->isPresent());
 }
 
-void TMF::SetPortIndex(int index)
+void MainWindow::selectDevice(int index)
 {
     m_devices->setCurrent(index);
 }
 
-void TMF::CurrentSet(int index, int previous)
+void MainWindow::followCurrentDevice(int index, int previous)
 {
     if (index >= 0)
         m_deviceSeen = true;
-    ControlsLoadSettings(QString());
-    UpdateCaption();
+    loadSettingsPage(QString());
+    updateCaption();
     if (index != previous) {
         Trace::write(
             {{QStringLiteral("t"), QStringLiteral("current")},
              {QStringLiteral("port"),
-              index >= 0 ? QJsonValue(m_devices->device(index)->PortName()) : QJsonValue()}});
+              index >= 0 ? QJsonValue(m_devices->device(index)->portName()) : QJsonValue()}});
         if (index >= 0)
-            m_settings->PasswordEdit->setText(QStringLiteral("470913"));
-        if ((index == -1 && PageOnShow() == SettingsPanel) ||
-            (index >= 0 && PageOnShow() == WellcomePanel))
-            act_PageWellcomeExecute();
+            m_settings->m_passwordEdit->setText(QStringLiteral("470913"));
+        if ((index == -1 && currentPage() == m_settingsPanel) ||
+            (index >= 0 && currentPage() == m_welcomePanel))
+            showWelcomePage();
     }
-    Commands_Update();
+    updateCommands();
 }
 
-void TMF::UpdateTypeInfo()
+void MainWindow::askDeviceType()
 {
-    if (TPortInfo *device = Q())
-        device->SendAnsiString(">I 7\r\n");
+    if (Device *device = currentDevice())
+        device->send(">I 7\r\n");
 }
 
-void TMF::PanelMouseDown(int index)
+void MainWindow::tileClicked(int index)
 {
     if (index != m_devices->currentIndex()) {
-        SetPortIndex(index);
+        selectDevice(index);
         return;
     }
-    TPortInfo *device = m_devices->device(index);
-    if (device->Stoped()) {
-        device->SetStoped(false);
-        MainHintShow(1, Tr(QStringLiteral("mes_deviceresume")));
+    Device *device = m_devices->device(index);
+    if (device->isPaused()) {
+        device->setPaused(false);
+        showHint(1, translated(QStringLiteral("mes_deviceresume")));
     } else {
-        device->SetStoped(true);
-        MainHintShow(0, Tr(QStringLiteral("mes_devicepause")));
+        device->setPaused(true);
+        showHint(0, translated(QStringLiteral("mes_devicepause")));
     }
 }

@@ -1,5 +1,5 @@
 // The window's form: every panel, button and label the controller works with, laid out once.
-#include "commands/Commands.h"
+#include "commands/CommandMenu.h"
 #include "core/Process.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
@@ -25,7 +25,7 @@
 
 using namespace Form;
 
-void TMF::CreateForm()
+void MainWindow::createForm()
 {
     setObjectName(QStringLiteral("MF"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -36,160 +36,160 @@ void TMF::CreateForm()
     setFont(tahoma);
     setAutoFillBackground(true);
 
-    CreateActions();
-    m_commands = new TCommands([this] { return Q(); }, this);
+    createActions();
+    m_commands = new CommandMenu([this] { return currentDevice(); }, this);
 
     auto *root = bare(new QVBoxLayout(this));
-    root->addWidget(CreateCaptionBar());
-    PanelBTop = fixedHeight(panel(QStringLiteral("PanelBTop"), this), 12);
-    LangLabel = label(QStringLiteral("LangLabel"), PanelBTop);
-    LangLabel->setAutoFillBackground(true);
-    LangLabel->setGeometry(0, 0, 40, 3);
-    root->addWidget(PanelBTop);
+    root->addWidget(createCaptionBar());
+    m_stripBar = fixedHeight(panel(QStringLiteral("PanelBTop"), this), 12);
+    m_languageStrip = label(QStringLiteral("LangLabel"), m_stripBar);
+    m_languageStrip->setAutoFillBackground(true);
+    m_languageStrip->setGeometry(0, 0, 40, 3);
+    root->addWidget(m_stripBar);
 
     auto *middle = bare(new QHBoxLayout);
-    BorderL = fixedWidth(panel(QStringLiteral("BorderL"), this), 4);
-    BorderL->setCursor(Qt::SizeHorCursor);
-    PageLabel = label(QStringLiteral("PageLabel"), BorderL);
-    PageLabel->setAutoFillBackground(true);
-    QPalette marker = PageLabel->palette();
+    m_leftBorder = fixedWidth(panel(QStringLiteral("BorderL"), this), 4);
+    m_leftBorder->setCursor(Qt::SizeHorCursor);
+    m_pageMarker = label(QStringLiteral("PageLabel"), m_leftBorder);
+    m_pageMarker->setAutoFillBackground(true);
+    QPalette marker = m_pageMarker->palette();
     marker.setColor(QPalette::Window, QColor(ElementGreen));
-    PageLabel->setPalette(marker);
-    BorderR = fixedWidth(panel(QStringLiteral("BorderR"), this), 4);
-    BorderR->setCursor(Qt::SizeHorCursor);
-    middle->addWidget(BorderL);
+    m_pageMarker->setPalette(marker);
+    m_rightBorder = fixedWidth(panel(QStringLiteral("BorderR"), this), 4);
+    m_rightBorder->setCursor(Qt::SizeHorCursor);
+    middle->addWidget(m_leftBorder);
     middle->addWidget(fixedWidth(panel(QStringLiteral("Panel23"), this), 4));
-    middle->addWidget(CreateNavigationBar());
+    middle->addWidget(createNavigationBar());
     middle->addWidget(fixedWidth(panel(QStringLiteral("Panel24"), this), 8));
 
     auto *pageColumn = bare(new QVBoxLayout);
-    MainPanel = new QStackedWidget(this);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    pageColumn->addWidget(MainPanel, 1);
-    ProgressPanel = fixedHeight(panel(QStringLiteral("ProgressPanel"), this), 24);
-    auto *progress = bare(new QHBoxLayout(ProgressPanel), 4);
-    ProgressLabel = label(QStringLiteral("ProgressLabel"), ProgressPanel);
-    PercentLabel = label(QStringLiteral("PercentLabel"), ProgressPanel);
-    btn_Cancel = flatButton(QStringLiteral("btn_Cancel"), ProgressPanel);
+    m_pageStack = new QStackedWidget(this);
+    m_pageStack->setObjectName(QStringLiteral("MainPanel"));
+    pageColumn->addWidget(m_pageStack, 1);
+    m_progressStrip = fixedHeight(panel(QStringLiteral("ProgressPanel"), this), 24);
+    auto *progress = bare(new QHBoxLayout(m_progressStrip), 4);
+    m_progressText = label(QStringLiteral("ProgressLabel"), m_progressStrip);
+    m_progressPercent = label(QStringLiteral("PercentLabel"), m_progressStrip);
+    m_cancelButton = flatButton(QStringLiteral("btn_Cancel"), m_progressStrip);
     // The strip shows one long task at a time: an operation of the device, or a download.
-    connect(btn_Cancel, &QToolButton::clicked, this, [this] {
-        m_operations->Cancel();
-        m_update->CancelProgram();
+    connect(m_cancelButton, &QToolButton::clicked, this, [this] {
+        m_operations->cancel();
+        m_update->cancelProgram();
     });
-    progress->addWidget(ProgressLabel, 1);
-    progress->addWidget(PercentLabel);
+    progress->addWidget(m_progressText, 1);
+    progress->addWidget(m_progressPercent);
     progress->addSpacing(12);
-    progress->addWidget(btn_Cancel);
-    ProgressPanel->hide();
-    pageColumn->addWidget(ProgressPanel);
+    progress->addWidget(m_cancelButton);
+    m_progressStrip->hide();
+    pageColumn->addWidget(m_progressStrip);
     middle->addLayout(pageColumn, 1);
     middle->addWidget(fixedWidth(panel(QStringLiteral("Panel30"), this), 8));
-    middle->addWidget(BorderR);
+    middle->addWidget(m_rightBorder);
     root->addLayout(middle, 1);
 
-    BorderB = fixedHeight(panel(QStringLiteral("BorderB"), this), 4);
-    BorderB->setCursor(Qt::SizeVerCursor);
-    DataLabel = label(QStringLiteral("DataLabel"), BorderB);
-    DataLabel->setAutoFillBackground(true);
-    DataLabel->setGeometry(-100, 0, 4, 0);
-    root->addWidget(BorderB);
+    m_bottomBorder = fixedHeight(panel(QStringLiteral("BorderB"), this), 4);
+    m_bottomBorder->setCursor(Qt::SizeVerCursor);
+    m_activityBar = label(QStringLiteral("DataLabel"), m_bottomBorder);
+    m_activityBar->setAutoFillBackground(true);
+    m_activityBar->setGeometry(-100, 0, 4, 0);
+    root->addWidget(m_bottomBorder);
 
-    CreateWelcomePage();
-    CreateMonitoringPage();
-    CreateSettingsPage();
+    createWelcomePage();
+    createMonitorPage();
+    createSettingsPage();
     m_log = new LogPage(*m_pipeline, *m_devices, this);
-    connect(m_log, &LogPage::hint, this, &TMF::MainHintShow);
-    CreateFuelPage();
-    m_pages = {{WellcomePanel, btnWellcome, QStringLiteral("WELLCOME")},
-               {m_monitor, btnInfo, QStringLiteral("INFO")},
-               {SettingsPanel, BtnCONFIG, QStringLiteral("CONFIG")},
-               {m_log, BtnLog, QStringLiteral("LOG")},
-               {FuelPanel, btnFuel, QStringLiteral("FUEL")}};
+    connect(m_log, &LogPage::hint, this, &MainWindow::showHint);
+    createServicePage();
+    m_pages = {{m_welcomePanel, m_welcomeButton, QStringLiteral("WELLCOME")},
+               {m_monitor, m_monitorButton, QStringLiteral("INFO")},
+               {m_settingsPanel, m_settingsButton, QStringLiteral("CONFIG")},
+               {m_log, m_logButton, QStringLiteral("LOG")},
+               {m_servicePanel, m_serviceButton, QStringLiteral("FUEL")}};
     for (const PageEntry &entry : std::as_const(m_pages))
-        MainPanel->addWidget(entry.page);
+        m_pageStack->addWidget(entry.page);
 
-    auto *flat = new TFlatButtonStyle;
+    auto *flat = new FlatButtonStyle;
     flat->setParent(this);
     for (QToolButton *button : findChildren<QToolButton *>())
         button->setStyle(flat);
 
-    CaptionPanel->installEventFilter(this);
-    for (QWidget *watched : {BorderL, BorderR, BorderB})
+    m_captionBar->installEventFilter(this);
+    for (QWidget *watched : {m_leftBorder, m_rightBorder, m_bottomBorder})
         watched->installEventFilter(this);
 }
 
-void TMF::CreateActions()
+void MainWindow::createActions()
 {
     const auto action = [this](const char *name, int tag, auto handler) {
         auto *result = new QAction(this);
         result->setObjectName(QString::fromLatin1(name));
         result->setProperty("Tag", tag);
         connect(result, &QAction::triggered, this, handler);
-        ActionList.append(result);
+        m_actions.append(result);
         return result;
     };
-    act_PageWellcome = action("act_PageWellcome", -1, &TMF::act_PageWellcomeExecute);
-    act_PageInfo = action("act_PageInfo", -1, &TMF::act_PageInfoExecute);
-    act_PageSettings = action("act_PageSettings", -1, &TMF::act_PageSettingsExecute);
-    act_PageLog = action("act_PageLog", -1, &TMF::act_PageLogExecute);
-    act_PageFuel = action("act_PageFuel", 0, &TMF::act_PageFuelExecute);
-    act_checkUpdate = action("act_checkUpdate", 0, &TMF::act_checkUpdateExecute);
-    act_UpdatePro = action("act_UpdatePro", 0, &TMF::act_UpdateProExecute);
-    act_UpdateModule = action("act_UpdateModule", 0, &TMF::act_UpdateModuleExecute);
+    m_showWelcome = action("act_PageWellcome", -1, &MainWindow::showWelcomePage);
+    m_showMonitor = action("act_PageInfo", -1, &MainWindow::showMonitorPage);
+    m_showSettings = action("act_PageSettings", -1, &MainWindow::showSettingsPage);
+    m_showLog = action("act_PageLog", -1, &MainWindow::showLogPage);
+    m_showService = action("act_PageFuel", 0, &MainWindow::showServicePage);
+    m_checkUpdates = action("act_checkUpdate", 0, &MainWindow::checkForUpdates);
+    m_updateProgram = action("act_UpdatePro", 0, &MainWindow::updateProgram);
+    m_updateModules = action("act_UpdateModule", 0, &MainWindow::updateModules);
 
     // No caption of its own: the shortcut is all there is to it.
-    act_debug = new QAction(this);
-    act_debug->setObjectName(QStringLiteral("act_debug"));
-    act_debug->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
-    connect(act_debug, &QAction::triggered, this, &TMF::act_debugExecute);
-    addAction(act_debug);
+    m_serviceMode = new QAction(this);
+    m_serviceMode->setObjectName(QStringLiteral("act_debug"));
+    m_serviceMode->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+    connect(m_serviceMode, &QAction::triggered, this, &MainWindow::toggleServiceMode);
+    addAction(m_serviceMode);
 }
 
-QWidget *TMF::CreateCaptionBar()
+QWidget *MainWindow::createCaptionBar()
 {
-    CaptionPanel = fixedHeight(panel(QStringLiteral("CaptionPanel"), this), 32);
-    auto *layout = bare(new QHBoxLayout(CaptionPanel), 4);
-    CaptionImage = label(QStringLiteral("CaptionImage"), CaptionPanel);
-    CaptionImage->setFixedSize(16, 16);
-    CaptionLabel = label(QStringLiteral("CaptionLabel"), CaptionPanel);
-    CaptionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    CaptionImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_captionBar = fixedHeight(panel(QStringLiteral("CaptionPanel"), this), 32);
+    auto *layout = bare(new QHBoxLayout(m_captionBar), 4);
+    m_captionIcon = label(QStringLiteral("CaptionImage"), m_captionBar);
+    m_captionIcon->setFixedSize(16, 16);
+    m_captionText = label(QStringLiteral("CaptionLabel"), m_captionBar);
+    m_captionText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_captionIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addSpacing(4);
-    layout->addWidget(CaptionImage);
+    layout->addWidget(m_captionIcon);
     layout->addSpacing(8);
-    layout->addWidget(CaptionLabel, 1);
+    layout->addWidget(m_captionText, 1);
 
-    btn_Commands = flatButton(QStringLiteral("btn_Commands"), CaptionPanel);
-    btn_Commands->setFixedHeight(24);
-    btn_Commands->setMenu(m_commands->CommandsPopupMenu());
-    btn_Commands->setPopupMode(QToolButton::InstantPopup);
-    btn_Commands->hide();
-    ButtonRU = flatButton(QStringLiteral("ButtonRU"), CaptionPanel, QSize(40, 24));
-    ButtonEN = flatButton(QStringLiteral("ButtonEN"), CaptionPanel, QSize(40, 24));
-    ButtonRU->setText(QStringLiteral("RU"));
-    ButtonEN->setText(QStringLiteral("EN"));
-    connect(ButtonRU, &QToolButton::clicked, this, &TMF::ButtonRUClick);
-    connect(ButtonEN, &QToolButton::clicked, this, &TMF::ButtonENClick);
-    MinimizeButton = flatButton(QStringLiteral("MinimizeButton"), CaptionPanel, QSize(40, 24));
-    NormalizeButton = flatButton(QStringLiteral("NormalizeButton"), CaptionPanel, QSize(40, 24));
-    CloseButton = flatButton(QStringLiteral("CloseButton"), CaptionPanel, QSize(40, 24));
-    connect(MinimizeButton, &QToolButton::clicked, this, &TMF::MinimizeButtonClick);
-    connect(NormalizeButton, &QToolButton::clicked, this, &TMF::NormalizeButtonClick);
-    connect(CloseButton, &QToolButton::clicked, this, &TMF::CloseButtonClick);
-    layout->addWidget(btn_Commands);
+    m_commandsButton = flatButton(QStringLiteral("btn_Commands"), m_captionBar);
+    m_commandsButton->setFixedHeight(24);
+    m_commandsButton->setMenu(m_commands->menu());
+    m_commandsButton->setPopupMode(QToolButton::InstantPopup);
+    m_commandsButton->hide();
+    m_russianButton = flatButton(QStringLiteral("ButtonRU"), m_captionBar, QSize(40, 24));
+    m_englishButton = flatButton(QStringLiteral("ButtonEN"), m_captionBar, QSize(40, 24));
+    m_russianButton->setText(QStringLiteral("RU"));
+    m_englishButton->setText(QStringLiteral("EN"));
+    connect(m_russianButton, &QToolButton::clicked, this, &MainWindow::switchToRussian);
+    connect(m_englishButton, &QToolButton::clicked, this, &MainWindow::switchToEnglish);
+    m_minimizeButton = flatButton(QStringLiteral("MinimizeButton"), m_captionBar, QSize(40, 24));
+    m_maximizeButton = flatButton(QStringLiteral("NormalizeButton"), m_captionBar, QSize(40, 24));
+    m_closeButton = flatButton(QStringLiteral("CloseButton"), m_captionBar, QSize(40, 24));
+    connect(m_minimizeButton, &QToolButton::clicked, this, &MainWindow::minimizeWindow);
+    connect(m_maximizeButton, &QToolButton::clicked, this, &MainWindow::toggleMaximized);
+    connect(m_closeButton, &QToolButton::clicked, this, &MainWindow::closeWindow);
+    layout->addWidget(m_commandsButton);
     layout->addSpacing(12);
-    layout->addWidget(ButtonRU);
-    layout->addWidget(ButtonEN);
+    layout->addWidget(m_russianButton);
+    layout->addWidget(m_englishButton);
     layout->addSpacing(12);
-    layout->addWidget(MinimizeButton);
-    layout->addWidget(NormalizeButton);
-    layout->addWidget(CloseButton);
-    return CaptionPanel;
+    layout->addWidget(m_minimizeButton);
+    layout->addWidget(m_maximizeButton);
+    layout->addWidget(m_closeButton);
+    return m_captionBar;
 }
 
-TSpeedButton *TMF::CreatePageButton(const QString &name, QAction *action)
+SpeedButton *MainWindow::createPageButton(const QString &name, QAction *action)
 {
-    auto *button = new TSpeedButton(name, LPanel);
+    auto *button = new SpeedButton(name, m_navigationBar);
     button->setFixedSize(76, 56);
     button->setIconSize(QSize(24, 24));
     button->installEventFilter(this);
@@ -199,95 +199,95 @@ TSpeedButton *TMF::CreatePageButton(const QString &name, QAction *action)
     return button;
 }
 
-QWidget *TMF::CreateNavigationBar()
+QWidget *MainWindow::createNavigationBar()
 {
-    LPanel = fixedWidth(panel(QStringLiteral("LPanel"), this), 76);
-    auto *layout = bare(new QVBoxLayout(LPanel));
-    btnWellcome = CreatePageButton(QStringLiteral("btnWellcome"), act_PageWellcome);
-    btnInfo = CreatePageButton(QStringLiteral("btnInfo"), act_PageInfo);
-    BtnCONFIG = CreatePageButton(QStringLiteral("BtnCONFIG"), act_PageSettings);
-    BtnLog = CreatePageButton(QStringLiteral("BtnLog"), act_PageLog);
-    btnFuel = CreatePageButton(QStringLiteral("btnFuel"), act_PageFuel);
-    for (QWidget *button : {btnWellcome, btnInfo, BtnCONFIG, BtnLog, btnFuel})
+    m_navigationBar = fixedWidth(panel(QStringLiteral("LPanel"), this), 76);
+    auto *layout = bare(new QVBoxLayout(m_navigationBar));
+    m_welcomeButton = createPageButton(QStringLiteral("btnWellcome"), m_showWelcome);
+    m_monitorButton = createPageButton(QStringLiteral("btnInfo"), m_showMonitor);
+    m_settingsButton = createPageButton(QStringLiteral("BtnCONFIG"), m_showSettings);
+    m_logButton = createPageButton(QStringLiteral("BtnLog"), m_showLog);
+    m_serviceButton = createPageButton(QStringLiteral("btnFuel"), m_showService);
+    for (QWidget *button :
+         {m_welcomeButton, m_monitorButton, m_settingsButton, m_logButton, m_serviceButton})
         layout->addWidget(button);
-    btnFuel->hide();
+    m_serviceButton->hide();
 
     // Device tiles stack upward from the bottom of the bar.
-    TilesPanel = panel(QStringLiteral("TilesPanel"), LPanel);
-    TilesPanel->setAutoFillBackground(false);
-    auto *tiles = bare(new QVBoxLayout(TilesPanel));
+    m_tilesPanel = panel(QStringLiteral("TilesPanel"), m_navigationBar);
+    m_tilesPanel->setAutoFillBackground(false);
+    auto *tiles = bare(new QVBoxLayout(m_tilesPanel));
     tiles->setSpacing(4);
     tiles->addStretch(1);
-    layout->addWidget(TilesPanel, 1);
+    layout->addWidget(m_tilesPanel, 1);
 
     // The picture shown while no device is present; it hops every 7.5 seconds.
-    EmptyPanel = panel(QStringLiteral("EmptyPanel"), LPanel);
-    EmptyPanel->setAutoFillBackground(false);
-    auto *emptyLayout = bare(new QVBoxLayout(EmptyPanel));
+    m_emptyPanel = panel(QStringLiteral("EmptyPanel"), m_navigationBar);
+    m_emptyPanel->setAutoFillBackground(false);
+    auto *emptyLayout = bare(new QVBoxLayout(m_emptyPanel));
     emptyLayout->addStretch(1);
-    auto *noDevice = label(QStringLiteral("Label_NoDevice"), EmptyPanel);
+    auto *noDevice = label(QStringLiteral("Label_NoDevice"), m_emptyPanel);
     noDevice->setAlignment(Qt::AlignCenter);
     noDevice->setWordWrap(true);
     emptyLayout->addWidget(noDevice);
     emptyLayout->addSpacing(128);
-    EmptyImage = label(QStringLiteral("EmptyImage"), EmptyPanel);
-    EmptyImage->setFixedSize(76, 76);
-    EmptyImage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    EmptyImage->setPixmap(Icons::Pixmap(QStringLiteral("D_INFO"), 56));
-    layout->addWidget(EmptyPanel, 1);
-    return LPanel;
+    m_emptyPicture = label(QStringLiteral("EmptyImage"), m_emptyPanel);
+    m_emptyPicture->setFixedSize(76, 76);
+    m_emptyPicture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyPicture->setPixmap(Icons::pixmap(QStringLiteral("D_INFO"), 56));
+    layout->addWidget(m_emptyPanel, 1);
+    return m_navigationBar;
 }
 
-void TMF::CreateWelcomePage()
+void MainWindow::createWelcomePage()
 {
-    m_welcome = new TWelcomePage(this, act_UpdatePro, act_UpdateModule, act_checkUpdate);
-    WellcomePanel = m_welcome->WellcomePanel;
-    PathLabel = m_welcome->PathLabel;
-    PathLabel->installEventFilter(this);
-    ButtonFon = m_welcome->ButtonFon;
-    connect(ButtonFon, &QToolButton::clicked, this, &TMF::ButtonFonClick);
+    m_welcome = new WelcomePage(this, m_updateProgram, m_updateModules, m_checkUpdates);
+    m_welcomePanel = m_welcome->m_page;
+    m_dataFolderLink = m_welcome->m_dataFolderLink;
+    m_dataFolderLink->installEventFilter(this);
+    m_themeButton = m_welcome->m_themeButton;
+    connect(m_themeButton, &QToolButton::clicked, this, &MainWindow::toggleTheme);
 }
 
-void TMF::CreateMonitoringPage()
+void MainWindow::createMonitorPage()
 {
     m_monitor = new MonitorPage(*this, this);
-    connect(m_monitor, &MonitorPage::outputSwitchClicked, this, &TMF::PanelS3Click);
+    connect(m_monitor, &MonitorPage::outputSwitchClicked, this, &MainWindow::toggleOutput0);
 }
 
-void TMF::CreateSettingsPage()
+void MainWindow::createSettingsPage()
 {
-    m_settings = new TSettingsPage(*this, *this, this);
-    SettingsPanel = m_settings->SettingsPanel;
-    ActionList.append(m_settings->Actions());
-    const QList<TSpeedButton *> tools = m_settings->ToolButtons();
-    const QList<QAction *> actions = m_settings->Actions();
+    m_settings = new SettingsPage(*this, *this, this);
+    m_settingsPanel = m_settings->m_page;
+    m_actions.append(m_settings->toolActions());
+    const QList<SpeedButton *> tools = m_settings->toolButtons();
+    const QList<QAction *> actions = m_settings->toolActions();
     for (qsizetype i = 0; i < tools.size(); ++i) {
-        TSpeedButton *button = tools[i];
+        SpeedButton *button = tools[i];
         button->installEventFilter(this);
-        connect(actions[i], &QAction::changed, button,
-                [this, button] { btnSpeedMouseLeave(button); });
+        connect(actions[i], &QAction::changed, button, [this, button] { hideButtonHint(button); });
     }
 }
 
-void TMF::CreateFuelPage()
+void MainWindow::createServicePage()
 {
-    FuelPanel = panel(QStringLiteral("FuelPanel"), this);
-    FuelPanel->setAutoFillBackground(false);
-    auto *layout = bare(new QHBoxLayout(FuelPanel), 12);
+    m_servicePanel = panel(QStringLiteral("FuelPanel"), this);
+    m_servicePanel->setAutoFillBackground(false);
+    auto *layout = bare(new QHBoxLayout(m_servicePanel), 12);
     layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    auto *dark = flatButton(QStringLiteral("Button5"), FuelPanel);
-    auto *light = flatButton(QStringLiteral("Button6"), FuelPanel);
+    auto *dark = flatButton(QStringLiteral("Button5"), m_servicePanel);
+    auto *light = flatButton(QStringLiteral("Button6"), m_servicePanel);
     dark->setText(QStringLiteral("Dark"));
     light->setText(QStringLiteral("Light"));
-    const auto apply = [this](const TColorSet &set) {
-        Theme::Current() = set;
-        StyleApply();
+    const auto apply = [this](const ColorSet &set) {
+        Theme::current() = set;
+        applyTheme();
     };
-    connect(dark, &QToolButton::clicked, this, [apply] { apply(Theme::Dark()); });
-    connect(light, &QToolButton::clicked, this, [apply] { apply(Theme::Light()); });
-    auto *master = flatButton(QStringLiteral("Button7"), FuelPanel);
+    connect(dark, &QToolButton::clicked, this, [apply] { apply(Theme::dark()); });
+    connect(light, &QToolButton::clicked, this, [apply] { apply(Theme::light()); });
+    auto *master = flatButton(QStringLiteral("Button7"), m_servicePanel);
     master->setText(QStringLiteral("Это мастер - переключить 19200 и v.250"));
-    connect(master, &QToolButton::clicked, this, &TMF::Button7Click);
+    connect(master, &QToolButton::clicked, this, &MainWindow::switchHubToGeneration1);
     layout->addWidget(dark);
     layout->addWidget(light);
     layout->addWidget(master);

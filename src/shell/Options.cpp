@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-TOptions TOptions::Parse(const QStringList &arguments)
+Options Options::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -69,36 +69,36 @@ TOptions TOptions::Parse(const QStringList &arguments)
         std::exit(1);
     };
 
-    TOptions options;
+    Options options;
     const QString language = parser.value(lang).toLower();
     if (language != u"ru" && language != u"en")
         fail(QStringLiteral("--lang takes ru or en, not '%1'").arg(language));
-    options.Language = language == u"en" ? 1 : 0;
-    options.DataDir = parser.value(dataDir);
-    options.TracePath = parser.value(trace);
+    options.language = language == u"en" ? 1 : 0;
+    options.dataDir = parser.value(dataDir);
+    options.tracePath = parser.value(trace);
     if (parser.isSet(quitAfter)) {
         bool ok = false;
-        options.QuitAfterSeconds = parser.value(quitAfter).toDouble(&ok);
-        if (!ok || options.QuitAfterSeconds <= 0)
+        options.quitAfterSeconds = parser.value(quitAfter).toDouble(&ok);
+        if (!ok || options.quitAfterSeconds <= 0)
             fail(QStringLiteral("--quit-after takes a positive number of seconds"));
     }
-    options.Ports = parser.values(port);
-    options.NoScan = parser.isSet(noScan);
+    options.ports = parser.values(port);
+    options.noScan = parser.isSet(noScan);
     for (const auto &[option, url] :
-         {std::pair(&updateUrl, &options.UpdateUrl), std::pair(&configUrl, &options.ConfigUrl)}) {
+         {std::pair(&updateUrl, &options.updateUrl), std::pair(&configUrl, &options.configUrl)}) {
         if (!parser.isSet(*option))
             continue;
         *url = QUrl(parser.value(*option));
-        if (!url->isEmpty() && !UpdateInfo::IsWebAddress(*url))
+        if (!url->isEmpty() && !UpdateInfo::isWebAddress(*url))
             fail(
                 QStringLiteral("--%1 takes an http or https address").arg(option->names().first()));
     }
     for (const QString &action : parser.values(doAction)) {
         QString error;
-        const std::optional<TAutomationStep> step = TAutomationStep::Parse(action, &error);
+        const std::optional<AutomationStep> step = AutomationStep::parse(action, &error);
         if (!step)
             fail(error);
-        options.Steps.append(*step);
+        options.steps.append(*step);
     }
     return options;
 }

@@ -22,20 +22,20 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("2023.08.09"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
 
-    const TOptions options = TOptions::Parse(QApplication::arguments());
-    Process::InitDataFolder(options.DataDir);
-    if (!options.TracePath.isEmpty() && !Trace::open(options.TracePath)) {
-        std::fprintf(stderr, "cannot open the trace file %s\n", qPrintable(options.TracePath));
+    const Options options = Options::parse(QApplication::arguments());
+    Process::initDataFolder(options.dataDir);
+    if (!options.tracePath.isEmpty() && !Trace::open(options.tracePath)) {
+        std::fprintf(stderr, "cannot open the trace file %s\n", qPrintable(options.tracePath));
         return 1;
     }
 
-    TMF window(options);
+    MainWindow window(options);
     if (const QScreen *screen = window.screen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
-    TAutomation automation(window, options.Steps);
-    automation.Start();
-    if (options.QuitAfterSeconds > 0)
-        QTimer::singleShot(int(options.QuitAfterSeconds * 1000), &window, &QWidget::close);
+    Automation automation(window, options.steps);
+    automation.start();
+    if (options.quitAfterSeconds > 0)
+        QTimer::singleShot(int(options.quitAfterSeconds * 1000), &window, &QWidget::close);
     return QApplication::exec();
 }

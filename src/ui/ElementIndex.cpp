@@ -5,7 +5,7 @@
 namespace {
 
 // The path from just under `root` down to `widget`; empty when `widget` is not under `root`.
-QList<const QObject *> PathFrom(const QWidget *root, const QObject *widget)
+QList<const QObject *> pathFrom(const QWidget *root, const QObject *widget)
 {
     QList<const QObject *> path;
     for (const QObject *node = widget; node; node = node->parent()) {
@@ -20,7 +20,7 @@ QList<const QObject *> PathFrom(const QWidget *root, const QObject *widget)
 
 // Search order of two elements under the same root: at the level where their paths part, the
 // one that is itself a child there comes first; otherwise the earlier child leads.
-bool SearchedFirst(const QList<const QObject *> &a, const QList<const QObject *> &b)
+bool searchedFirst(const QList<const QObject *> &a, const QList<const QObject *> &b)
 {
     for (qsizetype level = 0; level < qMin(a.size(), b.size()); ++level) {
         if (a[level] == b[level])
@@ -46,7 +46,7 @@ char16_t folded(char16_t c)
 
 } // namespace
 
-size_t TElementIndex::FoldedHash::operator()(QStringView text) const
+size_t ElementIndex::FoldedHash::operator()(QStringView text) const
 {
     size_t hash = 14695981039346656037ull; // FNV-1a
     for (QChar c : text) {
@@ -56,7 +56,7 @@ size_t TElementIndex::FoldedHash::operator()(QStringView text) const
     return hash;
 }
 
-bool TElementIndex::FoldedEqual::operator()(QStringView a, QStringView b) const
+bool ElementIndex::FoldedEqual::operator()(QStringView a, QStringView b) const
 {
     if (a.size() != b.size())
         return false;
@@ -67,25 +67,25 @@ bool TElementIndex::FoldedEqual::operator()(QStringView a, QStringView b) const
     return true;
 }
 
-TElementIndex &TElementIndex::Instance()
+ElementIndex &ElementIndex::instance()
 {
-    static TElementIndex index;
+    static ElementIndex index;
     return index;
 }
 
-void TElementIndex::Rename(TBaseClass *element, const QString &oldIdent, const QString &newIdent)
+void ElementIndex::rename(Element *element, const QString &oldIdent, const QString &newIdent)
 {
-    Remove(element, oldIdent);
+    remove(element, oldIdent);
     ++m_generation;
     if (newIdent.isEmpty())
         return;
     auto it = m_byIdent.find(QStringView(newIdent));
     if (it == m_byIdent.end())
-        it = m_byIdent.emplace(newIdent, QList<TBaseClass *>()).first;
+        it = m_byIdent.emplace(newIdent, QList<Element *>()).first;
     it->second.append(element);
 }
 
-void TElementIndex::Remove(TBaseClass *element, const QString &ident)
+void ElementIndex::remove(Element *element, const QString &ident)
 {
     if (ident.isEmpty())
         return;
@@ -98,19 +98,19 @@ void TElementIndex::Remove(TBaseClass *element, const QString &ident)
         m_byIdent.erase(it);
 }
 
-TBaseClass *TElementIndex::Find(const QWidget *root, const QString &ident,
-                                std::initializer_list<TElementKind> kinds) const
+Element *ElementIndex::find(const QWidget *root, const QString &ident,
+                            std::initializer_list<ElementKind> kinds) const
 {
     const auto found = m_byIdent.find(QStringView(ident));
     if (found == m_byIdent.end())
         return nullptr;
-    const QList<TBaseClass *> &candidates = found->second;
-    const auto accepted = [&kinds](const TBaseClass *element) {
-        return std::find(kinds.begin(), kinds.end(), element->Kind()) != kinds.end();
+    const QList<Element *> &candidates = found->second;
+    const auto accepted = [&kinds](const Element *element) {
+        return std::find(kinds.begin(), kinds.end(), element->kind()) != kinds.end();
     };
     if (candidates.size() == 1) {
         // The usual case: one element of the name; it only has to lie under the root.
-        TBaseClass *only = candidates.constFirst();
+        Element *only = candidates.constFirst();
         if (!accepted(only))
             return nullptr;
         for (const QObject *node = only->parent(); node; node = node->parent()) {
@@ -119,15 +119,15 @@ TBaseClass *TElementIndex::Find(const QWidget *root, const QString &ident,
         }
         return nullptr;
     }
-    TBaseClass *best = nullptr;
+    Element *best = nullptr;
     QList<const QObject *> bestPath;
-    for (TBaseClass *element : candidates) {
+    for (Element *element : candidates) {
         if (!accepted(element))
             continue;
-        QList<const QObject *> path = PathFrom(root, element);
+        QList<const QObject *> path = pathFrom(root, element);
         if (path.isEmpty())
             continue;
-        if (!best || SearchedFirst(path, bestPath)) {
+        if (!best || searchedFirst(path, bestPath)) {
             best = element;
             bestPath = std::move(path);
         }

@@ -10,19 +10,19 @@
 // destroyed, so that routing a value costs a hash lookup instead of a walk of the whole window.
 // Lookups give the same answer as the walk: under the search root, a direct child before anything
 // deeper, and among children the earlier one.
-class TElementIndex
+class ElementIndex
 {
 public:
-    static TElementIndex &Instance();
+    static ElementIndex &instance();
 
-    void Rename(TBaseClass *element, const QString &oldIdent, const QString &newIdent);
-    void Remove(TBaseClass *element, const QString &ident);
+    void rename(Element *element, const QString &oldIdent, const QString &newIdent);
+    void remove(Element *element, const QString &ident);
 
     // The element under `root` whose identifier is `ident` and whose kind is in `kinds`.
-    TBaseClass *Find(const QWidget *root, const QString &ident,
-                     std::initializer_list<TElementKind> kinds) const;
+    Element *find(const QWidget *root, const QString &ident,
+                  std::initializer_list<ElementKind> kinds) const;
     // Changes whenever an element is named, renamed or destroyed.
-    quint64 Generation() const { return m_generation; }
+    quint64 generation() const { return m_generation; }
 
 private:
     // Identifiers hashed and compared ignoring ASCII letter case, so that a lookup needs no
@@ -37,6 +37,6 @@ private:
         using is_transparent = void;
         bool operator()(QStringView a, QStringView b) const;
     };
-    std::unordered_map<QString, QList<TBaseClass *>, FoldedHash, FoldedEqual> m_byIdent;
+    std::unordered_map<QString, QList<Element *>, FoldedHash, FoldedEqual> m_byIdent;
     quint64 m_generation = 0;
 };

@@ -20,9 +20,9 @@
 
 #include <cmath>
 
-TBaseClass *AsElement(QObject *object)
+Element *asElement(QObject *object)
 {
-    return qobject_cast<TBaseClass *>(object);
+    return qobject_cast<Element *>(object);
 }
 
 namespace {
@@ -42,150 +42,150 @@ int rounded(double value)
 
 } // namespace
 
-// --- TBaseClass -----------------------------------------------------------------------------
+// --- Element -----------------------------------------------------------------------------
 
-TBaseClass::TBaseClass(QWidget *parent, TElementHost &host)
+Element::Element(QWidget *parent, ElementHost &host)
     : QWidget(parent)
     , m_host(host)
 {
 }
 
-TBaseClass::~TBaseClass()
+Element::~Element()
 {
-    TElementIndex::Instance().Remove(this, FIdent);
+    ElementIndex::instance().remove(this, m_ident);
 }
 
-QString TBaseClass::Tr(const QString &key) const
+QString Element::translated(const QString &key) const
 {
-    return Translate(m_host.Language(), key);
+    return translate(m_host.language(), key);
 }
 
-void TBaseClass::AddDicItem(qint32 id, const QString &dict)
+void Element::addDictionaryLine(qint32 id, const QString &dict)
 {
-    FValues.append({id, dict, 0});
+    m_lines.append({id, dict, 0});
 }
 
-bool TBaseClass::Changed()
+bool Element::isChanged()
 {
-    return !GetValue().sameAs(FBackValue);
+    return !value().sameAs(m_readValue);
 }
 
-void TBaseClass::AssignIdent(const QString &ident)
+void Element::setIdent(const QString &ident)
 {
-    TElementIndex::Instance().Rename(this, FIdent, ident);
-    FIdent = ident;
+    ElementIndex::instance().rename(this, m_ident, ident);
+    m_ident = ident;
 }
 
-void TBaseClass::AssignAutoHide(bool autoHide)
+void Element::setAutoHide(bool autoHide)
 {
-    FAutoHide = autoHide;
-    resize(width(), FullHeight());
+    m_autoHide = autoHide;
+    resize(width(), fullHeight());
 }
 
-void TBaseClass::AssignVisible(bool visible)
+void Element::setShown(bool visible)
 {
-    FVisible = visible;
+    m_shown = visible;
 }
 
-void TBaseClass::AssignCaption(const QString &caption)
+void Element::setCaption(const QString &caption)
 {
-    FCaption = caption.section(u'|', 0, 0);
+    m_caption = caption.section(u'|', 0, 0);
 }
 
-int TBaseClass::FullHeight() const
+int Element::fullHeight() const
 {
     return height();
 }
 
-void TBaseClass::SetValue(const Variant &value)
+void Element::setValue(const Variant &value)
 {
-    FValue = value;
-    FBackValue = value;
-    FShowValue = value;
-    if (FAutoHide && FullHeight() != height())
-        UpdateHeight();
+    m_value = value;
+    m_readValue = value;
+    m_shownValue = value;
+    if (m_autoHide && fullHeight() != height())
+        updateHeight();
     update();
 }
 
-Variant TBaseClass::GetValue()
+Variant Element::value()
 {
-    return FValue;
+    return m_value;
 }
 
-void TBaseClass::Init() {}
+void Element::retranslateLines() {}
 
-void TBaseClass::SetColor(const QColor &color)
+void Element::setColor(const QColor &color)
 {
-    FColor = color;
+    m_color = color;
 }
 
-void TBaseClass::UpdateHeight()
+void Element::updateHeight()
 {
-    resize(width(), FullHeight());
+    resize(width(), fullHeight());
     QWidget *container = parentWidget();
     if (!container)
         return;
     QWidget *outer = container->parentWidget();
-    if (TBaseClass *element = AsElement(outer))
-        element->UpdateHeight();
+    if (Element *element = asElement(outer))
+        element->updateHeight();
     // The page around the outermost element re-runs its layout once things settle.
-    if (outer && !AsElement(outer))
+    if (outer && !asElement(outer))
         QCoreApplication::postEvent(outer, new QEvent(QEvent::LayoutRequest));
-    else if (TBaseClass *element = AsElement(outer))
-        element->Relayout();
+    else if (Element *element = asElement(outer))
+        element->relayout();
 }
 
-void TBaseClass::resizeEvent(QResizeEvent *event)
+void Element::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    Relayout();
+    relayout();
 }
 
-// --- TItemClass -----------------------------------------------------------------------------
+// --- DisplayItem -----------------------------------------------------------------------------
 
-TItemClass::TItemClass(QWidget *parent, TElementHost &host)
-    : TBaseClass(parent, host)
+DisplayItem::DisplayItem(QWidget *parent, ElementHost &host)
+    : Element(parent, host)
 {
     setMouseTracking(false);
     resize(width(), 22);
 }
 
-int TItemClass::FullHeight() const
+int DisplayItem::fullHeight() const
 {
-    return FAutoHide && FValue.isEmpty() ? 0 : 22;
+    return m_autoHide && m_value.isEmpty() ? 0 : 22;
 }
 
-QString TItemClass::PaintedValue() const
+QString DisplayItem::paintedValue() const
 {
-    if (FValue.isEmptyOrNull())
-        return Tr(QStringLiteral("Nodata"));
-    const QString text = FShowValue.toString();
-    return FUnits.isEmpty() ? text : text + u' ' + FUnits;
+    if (m_value.isEmptyOrNull())
+        return translated(QStringLiteral("Nodata"));
+    const QString text = m_shownValue.toString();
+    return m_units.isEmpty() ? text : text + u' ' + m_units;
 }
 
-QString TItemClass::PaintedCaption(int width, int valueWidth) const
+QString DisplayItem::paintedCaption(int width, int valueWidth) const
 {
     // Only a right-aligned value that still leaves no room shortens the caption.
     const QFontMetrics metrics = fontMetrics();
-    if (width >= metrics.horizontalAdvance(FCaption) + valueWidth + 12)
-        return FCaption;
-    const qsizetype blank = FCaption.indexOf(u' ');
+    if (width >= metrics.horizontalAdvance(m_caption) + valueWidth + 12)
+        return m_caption;
+    const qsizetype blank = m_caption.indexOf(u' ');
     if (blank > 0) {
-        const QString shortened = FCaption.left(blank) + QStringLiteral("..");
+        const QString shortened = m_caption.left(blank) + QStringLiteral("..");
         if (width >= metrics.horizontalAdvance(shortened) + valueWidth + 12)
             return shortened;
     }
-    return FCaption.left(1) + QStringLiteral("..");
+    return m_caption.left(1) + QStringLiteral("..");
 }
 
-void TItemClass::paintEvent(QPaintEvent *)
+void DisplayItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QFontMetrics metrics = fontMetrics();
-    const QString value = PaintedValue();
+    const QString value = paintedValue();
     const int w = width();
     const int half = w / 2;
-    const int captionWidth = metrics.horizontalAdvance(FCaption);
+    const int captionWidth = metrics.horizontalAdvance(m_caption);
     const int valueWidth = metrics.horizontalAdvance(value);
     int valueLeft;
     if (half >= captionWidth + 12 && half >= valueWidth)
@@ -194,14 +194,14 @@ void TItemClass::paintEvent(QPaintEvent *)
         valueLeft = captionWidth + 12;
     else
         valueLeft = w - valueWidth;
-    const QString caption = PaintedCaption(w, valueWidth);
-    setToolTip(caption == FCaption ? QString() : FCaption);
+    const QString caption = paintedCaption(w, valueWidth);
+    setToolTip(caption == m_caption ? QString() : m_caption);
 
     const int baseline = 3 + metrics.ascent();
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(0, baseline, caption);
-    painter.setPen(FValue.isEmptyOrNull() ? QColor(ElementGrey)
-                                          : (FColor.isValid() ? FColor : QColor(ElementGreen)));
+    painter.setPen(m_value.isEmptyOrNull() ? QColor(ElementGrey)
+                                           : (m_color.isValid() ? m_color : QColor(ElementGreen)));
     painter.drawText(valueLeft, baseline, value);
 
     // The dotted rule from the caption to the right edge.
@@ -213,78 +213,78 @@ void TItemClass::paintEvent(QPaintEvent *)
     }
 }
 
-void TItemClass::enterEvent(QEnterEvent *)
+void DisplayItem::enterEvent(QEnterEvent *)
 {
-    if (!FValueAlter.toString().isEmpty()) {
-        FShowValue = FValueAlter;
+    if (!m_alternate.toString().isEmpty()) {
+        m_shownValue = m_alternate;
         update();
     }
 }
 
-void TItemClass::leaveEvent(QEvent *)
+void DisplayItem::leaveEvent(QEvent *)
 {
-    if (FShowValue.toString() != FValue.toString()) {
-        FShowValue = FValue;
+    if (m_shownValue.toString() != m_value.toString()) {
+        m_shownValue = m_value;
         update();
     }
 }
 
-void TItemClass::mouseDoubleClickEvent(QMouseEvent *)
+void DisplayItem::mouseDoubleClickEvent(QMouseEvent *)
 {
-    const QString text = FValue.toString();
+    const QString text = m_value.toString();
     QApplication::clipboard()->setText(text);
-    m_host.MainHintShow(2, Tr(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"") + text +
-                               u'"');
+    m_host.showHint(2, translated(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"") +
+                           text + u'"');
 }
 
-// --- TCaptionClass --------------------------------------------------------------------------
+// --- Section --------------------------------------------------------------------------
 
-TCaptionClass::TCaptionClass(QWidget *parent, TElementHost &host)
-    : TBaseClass(parent, host)
+Section::Section(QWidget *parent, ElementHost &host)
+    : Element(parent, host)
 {
-    FHeader = new QWidget(this);
-    FHeader->setObjectName(QStringLiteral("Header"));
-    FImage = new QLabel(FHeader);
-    FImage->setGeometry(4, 4, 16, 16);
-    FImage->setCursor(Qt::PointingHandCursor);
-    FImage->installEventFilter(this);
-    FLabel = new QLabel(FHeader);
-    QFont bold = FLabel->font();
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("Header"));
+    m_icon = new QLabel(m_header);
+    m_icon->setGeometry(4, 4, 16, 16);
+    m_icon->setCursor(Qt::PointingHandCursor);
+    m_icon->installEventFilter(this);
+    m_label = new QLabel(m_header);
+    QFont bold = m_label->font();
     bold.setBold(true);
-    FLabel->setFont(bold);
-    FSeparator = new QWidget(FHeader);
-    FSeparator->setAutoFillBackground(true);
-    QPalette rule = FSeparator->palette();
+    m_label->setFont(bold);
+    m_separator = new QWidget(m_header);
+    m_separator->setAutoFillBackground(true);
+    QPalette rule = m_separator->palette();
     rule.setColor(QPalette::Window, QColor(ElementSilver));
-    FSeparator->setPalette(rule);
-    FBody = body(this);
-    AssignIcon(QString());
-    AssignCaption(QString());
+    m_separator->setPalette(rule);
+    m_body = body(this);
+    setIcon(QString());
+    setCaption(QString());
 }
 
-void TCaptionClass::AssignCaption(const QString &caption)
+void Section::setCaption(const QString &caption)
 {
-    FCaption = caption;
-    FLabel->setText(caption.section(u'|', 0, 0));
-    FLabel->adjustSize();
-    FHeader->setVisible(!caption.isEmpty());
-    Relayout();
+    m_caption = caption;
+    m_label->setText(caption.section(u'|', 0, 0));
+    m_label->adjustSize();
+    m_header->setVisible(!caption.isEmpty());
+    relayout();
 }
 
-void TCaptionClass::AssignIcon(const QString &name)
+void Section::setIcon(const QString &name)
 {
-    FImage->setPixmap(Icons::Pixmap(name.isEmpty() ? QStringLiteral("I_DEFAULT") : name, 16));
+    m_icon->setPixmap(Icons::pixmap(name.isEmpty() ? QStringLiteral("I_DEFAULT") : name, 16));
 }
 
-TCaptionClass::Measure TCaptionClass::MeasureBody() const
+Section::Measure Section::measureBody() const
 {
     Measure measure;
-    for (QObject *child : FBody->children()) {
-        TBaseClass *element = AsElement(child);
+    for (QObject *child : m_body->children()) {
+        Element *element = asElement(child);
         if (!element)
             continue;
-        const int h = element->FullHeight();
-        if (element->Kind() == TElementKind::Column) {
+        const int h = element->fullHeight();
+        if (element->kind() == ElementKind::Column) {
             measure.columns = qMax(measure.columns, h);
             ++measure.count;
         } else {
@@ -294,113 +294,113 @@ TCaptionClass::Measure TCaptionClass::MeasureBody() const
     return measure;
 }
 
-int TCaptionClass::FullHeight() const
+int Section::fullHeight() const
 {
-    const Measure measure = MeasureBody();
-    if (FAutoHide && measure.plain + measure.columns == 0)
+    const Measure measure = measureBody();
+    if (m_autoHide && measure.plain + measure.columns == 0)
         return 0;
-    if (FFlipped)
-        return HeaderHeight() + 8;
-    return HeaderHeight() + measure.plain + measure.columns + 16;
+    if (m_flipped)
+        return headerHeight() + 8;
+    return headerHeight() + measure.plain + measure.columns + 16;
 }
 
-void TCaptionClass::AssignFlipped(bool flipped)
+void Section::setFlipped(bool flipped)
 {
-    FFlipped = flipped;
+    m_flipped = flipped;
     if (flipped)
-        UpdateHeight();
-    if (FSingle && !flipped && parentWidget()) {
+        updateHeight();
+    if (m_single && !flipped && parentWidget()) {
         for (QObject *sibling : parentWidget()->children()) {
-            auto *section = qobject_cast<TCaptionClass *>(sibling);
-            if (section && section != this && section->FSingle && !section->FFlipped)
-                section->AssignFlipped(true);
+            auto *section = qobject_cast<Section *>(sibling);
+            if (section && section != this && section->m_single && !section->m_flipped)
+                section->setFlipped(true);
         }
     }
     if (!flipped)
-        UpdateHeight();
+        updateHeight();
 }
 
-bool TCaptionClass::eventFilter(QObject *watched, QEvent *event)
+bool Section::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FImage && event->type() == QEvent::MouseButtonPress) {
-        AssignFlipped(!FFlipped);
+    if (watched == m_icon && event->type() == QEvent::MouseButtonPress) {
+        setFlipped(!m_flipped);
         return true;
     }
-    return TBaseClass::eventFilter(watched, event);
+    return Element::eventFilter(watched, event);
 }
 
-void TCaptionClass::Relayout()
+void Section::relayout()
 {
-    const int header = HeaderHeight();
-    FHeader->setGeometry(0, 0, width(), header);
-    FLabel->move(28, 4);
-    const int ruleLeft = FLabel->width() + 40;
-    FSeparator->setGeometry(ruleLeft, 11, qMax(0, width() - ruleLeft), 1);
-    FBody->setGeometry(0, header + 8, width() - 2, qMax(0, height() - header - 16));
-    FBody->setVisible(!FFlipped);
+    const int header = headerHeight();
+    m_header->setGeometry(0, 0, width(), header);
+    m_label->move(28, 4);
+    const int ruleLeft = m_label->width() + 40;
+    m_separator->setGeometry(ruleLeft, 11, qMax(0, width() - ruleLeft), 1);
+    m_body->setGeometry(0, header + 8, width() - 2, qMax(0, height() - header - 16));
+    m_body->setVisible(!m_flipped);
 
-    const Measure measure = MeasureBody();
+    const Measure measure = measureBody();
     int column = 0;
     int top = 0;
     const int columnWidth =
-        measure.count > 0 ? (FBody->width() - 24 * (measure.count - 1)) / measure.count : 0;
-    for (QObject *child : FBody->children()) {
-        TBaseClass *element = AsElement(child);
+        measure.count > 0 ? (m_body->width() - 24 * (measure.count - 1)) / measure.count : 0;
+    for (QObject *child : m_body->children()) {
+        Element *element = asElement(child);
         if (!element)
             continue;
-        if (element->Kind() == TElementKind::Column) {
+        if (element->kind() == ElementKind::Column) {
             element->setGeometry(column * (columnWidth + 24), measure.plain, columnWidth,
                                  measure.columns);
             ++column;
             continue;
         }
-        const int h = element->FullHeight();
-        element->setGeometry(0, top, FBody->width() - 1, h);
+        const int h = element->fullHeight();
+        element->setGeometry(0, top, m_body->width() - 1, h);
         element->setVisible(h > 0);
         top += h;
     }
 }
 
-// --- TSeparatorClass, TColumnClass ----------------------------------------------------------
+// --- Separator, Column ----------------------------------------------------------
 
-TSeparatorClass::TSeparatorClass(QWidget *parent, TElementHost &host)
-    : TBaseClass(parent, host)
+Separator::Separator(QWidget *parent, ElementHost &host)
+    : Element(parent, host)
 {
     resize(width(), 8);
 }
 
-TColumnClass::TColumnClass(QWidget *parent, TElementHost &host)
-    : TBaseClass(parent, host)
+Column::Column(QWidget *parent, ElementHost &host)
+    : Element(parent, host)
 {
-    FBody = body(this);
+    m_body = body(this);
 }
 
-int TColumnClass::FullHeight() const
+int Column::fullHeight() const
 {
     int sum = 0;
-    for (QObject *child : FBody->children()) {
-        if (TBaseClass *element = AsElement(child))
-            sum += element->FullHeight();
+    for (QObject *child : m_body->children()) {
+        if (Element *element = asElement(child))
+            sum += element->fullHeight();
     }
     return sum;
 }
 
-void TColumnClass::Relayout()
+void Column::relayout()
 {
-    QList<TBaseClass *> children;
-    for (QObject *child : FBody->children()) {
-        if (TBaseClass *element = AsElement(child))
+    QList<Element *> children;
+    for (QObject *child : m_body->children()) {
+        if (Element *element = asElement(child))
             children.append(element);
     }
     QList<int> heights;
     int shown = 0;
-    for (TBaseClass *child : children) {
-        heights.append(child->FullHeight());
+    for (Element *child : children) {
+        heights.append(child->fullHeight());
         if (heights.last() > 0)
             ++shown;
     }
     int share2 = 0;
-    if (FEquil && shown > 0) {
+    if (m_equalHeights && shown > 0) {
         const QWidget *page = parentWidget() && parentWidget()->parentWidget()
                                   ? parentWidget()->parentWidget()->parentWidget()
                                   : nullptr;
@@ -418,12 +418,13 @@ void TColumnClass::Relayout()
     }
     int top = 0;
     for (qsizetype i = 0; i < children.size(); ++i) {
-        const int h = heights[i] <= 0 ? 0 : (FEquil ? qMax(heights[i], share2) : heights[i]);
+        const int h =
+            heights[i] <= 0 ? 0 : (m_equalHeights ? qMax(heights[i], share2) : heights[i]);
         children[i]->setGeometry(0, top, width(), h);
         children[i]->setVisible(h > 0);
         top += h;
     }
-    FBody->setGeometry(0, 0, width(), top);
+    m_body->setGeometry(0, 0, width(), top);
     if (height() != top)
         resize(width(), top);
 }

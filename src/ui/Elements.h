@@ -7,18 +7,18 @@
 #include <QWidget>
 
 class QLabel;
-class TElementHost;
+class ElementHost;
 
 // One line of a dictionary list.
-struct TValues
+struct DictionaryLine
 {
-    qint32 ID = 0;
-    QString Dict;
-    qint32 State = 0;
+    qint32 number = 0;
+    QString key;
+    qint32 state = 0;
 };
 
 // The element classes; routing tells them apart by exact class, not by inheritance.
-enum class TElementKind
+enum class ElementKind
 {
     Base,
     Item,
@@ -35,76 +35,76 @@ enum class TElementKind
 
 // Base of every element of the monitoring and settings pages: an identifier for routing, a value
 // and a height it computes itself so that sections and columns grow and shrink with their content.
-class TBaseClass : public QWidget
+class Element : public QWidget
 {
     Q_OBJECT
 
 public:
     // `host` hears what the element reports and speaks its language; it outlives the element.
-    TBaseClass(QWidget *parent, TElementHost &host);
-    ~TBaseClass() override;
+    Element(QWidget *parent, ElementHost &host);
+    ~Element() override;
 
-    virtual TElementKind Kind() const { return TElementKind::Base; }
+    virtual ElementKind kind() const { return ElementKind::Base; }
 
-    QList<TValues> FValues;
-    Variant FValue;
-    Variant FBackValue;
-    Variant FValueAlter;
-    Variant FShowValue;
-    QColor FColor;
-    QWidget *FHeader = nullptr;
-    QWidget *FBody = nullptr;
-    QString FCaption;
-    QString FFormat;
-    int FSize = 0;
-    int FPos = 0;
-    bool FVisible = true;
-    QString FIdent;
-    QString FDict;
-    bool FAutoHide = false;
+    QList<DictionaryLine> m_lines;
+    Variant m_value;
+    Variant m_readValue;
+    Variant m_alternate;
+    Variant m_shownValue;
+    QColor m_color;
+    QWidget *m_header = nullptr;
+    QWidget *m_body = nullptr;
+    QString m_caption;
+    QString m_format;
+    int m_size = 0;
+    int m_pos = 0;
+    bool m_shown = true;
+    QString m_ident;
+    QString m_captionKey;
+    bool m_autoHide = false;
 
-    void AddDicItem(qint32 id, const QString &dict);
-    bool Changed();
+    void addDictionaryLine(qint32 id, const QString &dict);
+    bool isChanged();
 
-    virtual void AssignIdent(const QString &ident);
-    virtual void AssignAutoHide(bool autoHide);
-    virtual void AssignVisible(bool visible);
-    virtual void AssignCaption(const QString &caption);
-    virtual int FullHeight() const;
-    virtual void SetValue(const Variant &value);
-    virtual Variant GetValue();
-    virtual void Init();
-    // Applies FullHeight and passes the change up to the enclosing elements and the page.
-    virtual void UpdateHeight();
-    virtual void SetColor(const QColor &color);
+    virtual void setIdent(const QString &ident);
+    virtual void setAutoHide(bool autoHide);
+    virtual void setShown(bool visible);
+    virtual void setCaption(const QString &caption);
+    virtual int fullHeight() const;
+    virtual void setValue(const Variant &value);
+    virtual Variant value();
+    virtual void retranslateLines();
+    // Applies fullHeight and passes the change up to the enclosing elements and the page.
+    virtual void updateHeight();
+    virtual void setColor(const QColor &color);
 
     // Lays the children out again after a change of size.
-    virtual void Relayout() {}
+    virtual void relayout() {}
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    QString Tr(const QString &key) const;
+    QString translated(const QString &key) const;
 
-    TElementHost &m_host;
+    ElementHost &m_host;
 };
 
 // A read-only value of the monitoring page: caption, value and units on one line.
-class TItemClass : public TBaseClass
+class DisplayItem : public Element
 {
     Q_OBJECT
 
 public:
-    TItemClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::Item; }
+    DisplayItem(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::Item; }
 
-    QString F_Units; // units key as the layout writes it
-    QString FUnits;  // its translation
+    QString m_unitsKey; // units key as the layout writes it
+    QString m_units;    // its translation
 
-    int FullHeight() const override;
+    int fullHeight() const override;
     // The value text as painted: "Nodata" translated while empty, else the value and units.
-    QString PaintedValue() const;
+    QString paintedValue() const;
     // The caption as painted in `width` pixels next to a value of `valueWidth` pixels.
-    QString PaintedCaption(int width, int valueWidth) const;
+    QString paintedCaption(int width, int valueWidth) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -114,26 +114,26 @@ protected:
 };
 
 // A collapsible section: an icon and a caption over a body of items, columns or editors.
-class TCaptionClass : public TBaseClass
+class Section : public Element
 {
     Q_OBJECT
 
 public:
-    TCaptionClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::Caption; }
+    Section(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::Caption; }
 
-    QLabel *FImage = nullptr;
-    QLabel *FLabel = nullptr;
-    bool FFlipped = false;
-    bool FSingle = false;
-    QWidget *FSeparator = nullptr;
+    QLabel *m_icon = nullptr;
+    QLabel *m_label = nullptr;
+    bool m_flipped = false;
+    bool m_single = false;
+    QWidget *m_separator = nullptr;
 
-    void AssignCaption(const QString &caption) override;
-    int FullHeight() const override;
-    void AssignFlipped(bool flipped);
-    void AssignIcon(const QString &name);
-    int HeaderHeight() const { return FCaption.isEmpty() ? 0 : 24; }
-    void Relayout() override;
+    void setCaption(const QString &caption) override;
+    int fullHeight() const override;
+    void setFlipped(bool flipped);
+    void setIcon(const QString &name);
+    int headerHeight() const { return m_caption.isEmpty() ? 0 : 24; }
+    void relayout() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -145,33 +145,33 @@ private:
         int columns = 0; // tallest column child
         int count = 0;   // number of column children
     };
-    Measure MeasureBody() const;
+    Measure measureBody() const;
 };
 
 // An 8-pixel gap.
-class TSeparatorClass : public TBaseClass
+class Separator : public Element
 {
     Q_OBJECT
 
 public:
-    TSeparatorClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::Separator; }
+    Separator(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::Separator; }
 };
 
-// A vertical stack of sections; with FEquil the sections share the available height.
-class TColumnClass : public TBaseClass
+// A vertical stack of sections; with m_equalHeights the sections share the available height.
+class Column : public Element
 {
     Q_OBJECT
 
 public:
-    TColumnClass(QWidget *parent, TElementHost &host);
-    TElementKind Kind() const override { return TElementKind::Column; }
+    Column(QWidget *parent, ElementHost &host);
+    ElementKind kind() const override { return ElementKind::Column; }
 
-    bool FEquil = false;
+    bool m_equalHeights = false;
 
-    int FullHeight() const override;
-    void Relayout() override;
+    int fullHeight() const override;
+    void relayout() override;
 };
 
 // The element a widget is, or nullptr.
-TBaseClass *AsElement(QObject *object);
+Element *asElement(QObject *object);

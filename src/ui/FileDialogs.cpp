@@ -9,8 +9,8 @@ namespace {
 
 struct Filter
 {
-    QString Name;
-    QString Suffix;
+    QString name;
+    QString suffix;
 };
 
 const QList<Filter> SaveFilters = {
@@ -26,16 +26,16 @@ QString ask(QFileDialog &dialog, const QList<Filter> &filters, int chosen)
 {
     QStringList names;
     for (const Filter &filter : filters)
-        names.append(filter.Name);
+        names.append(filter.name);
     dialog.setNameFilters(names);
-    dialog.selectNameFilter(filters[chosen].Name);
-    dialog.setDefaultSuffix(filters[chosen].Suffix);
+    dialog.selectNameFilter(filters[chosen].name);
+    dialog.setDefaultSuffix(filters[chosen].suffix);
     // The suffix follows the kind the user picks.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, filters](const QString &name) {
                          for (const Filter &filter : filters) {
-                             if (filter.Name == name)
-                                 dialog.setDefaultSuffix(filter.Suffix);
+                             if (filter.name == name)
+                                 dialog.setDefaultSuffix(filter.suffix);
                          }
                      });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -45,7 +45,7 @@ QString ask(QFileDialog &dialog, const QList<Filter> &filters, int chosen)
 
 } // namespace
 
-QString AskSave(QWidget *parent, SaveKind kind, const QString &proposedName)
+QString askSave(QWidget *parent, SaveKind kind, const QString &proposedName)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -54,7 +54,7 @@ QString AskSave(QWidget *parent, SaveKind kind, const QString &proposedName)
     return ask(dialog, SaveFilters, int(kind));
 }
 
-QString AskOpen(QWidget *parent, OpenKind kind)
+QString askOpen(QWidget *parent, OpenKind kind)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

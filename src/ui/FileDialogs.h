@@ -22,8 +22,8 @@ enum class OpenKind
 };
 
 // The path to save to, starting in the current folder with `proposedName`; empty on cancel.
-QString AskSave(QWidget *parent, SaveKind kind, const QString &proposedName);
+QString askSave(QWidget *parent, SaveKind kind, const QString &proposedName);
 // The file to open, from the current folder; empty on cancel.
-QString AskOpen(QWidget *parent, OpenKind kind);
+QString askOpen(QWidget *parent, OpenKind kind);
 
 } // namespace FileDialogs

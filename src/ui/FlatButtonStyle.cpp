@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
-void TFlatButtonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
-                                     QPainter *painter, const QWidget *widget) const
+void FlatButtonStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                    QPainter *painter, const QWidget *widget) const
 {
     if (element != PE_PanelButtonTool) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);

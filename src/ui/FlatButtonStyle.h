@@ -4,7 +4,7 @@
 
 // Flat tool buttons for both themes: no frame at rest, a translucent plate under the pointer and
 // a stronger one while pressed or checked.
-class TFlatButtonStyle : public QProxyStyle
+class FlatButtonStyle : public QProxyStyle
 {
     Q_OBJECT
 

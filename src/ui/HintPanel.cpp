@@ -34,16 +34,16 @@ QColor kindColor(int kind)
 
 } // namespace
 
-TInfoPanel::TInfoPanel(QWidget *window, int kind, const QString &text)
+HintPanel::HintPanel(QWidget *window, int kind, const QString &text)
     : QLabel(window)
 {
     setObjectName(QStringLiteral("InfoPanel"));
     setAlignment(Qt::AlignCenter);
     move(window->width(), window->height() - DistanceFromBottom);
-    Paint(kind, text);
+    paint(kind, text);
 }
 
-void TInfoPanel::Paint(int kind, const QString &text)
+void HintPanel::paint(int kind, const QString &text)
 {
     setText(text);
     if (const QColor color = kindColor(kind); color.isValid()) {
@@ -56,39 +56,39 @@ void TInfoPanel::Paint(int kind, const QString &text)
     resize(fontMetrics().horizontalAdvance(text) + 48, PanelHeight);
 }
 
-void TInfoPanel::Retell(int kind, const QString &text)
+void HintPanel::retell(int kind, const QString &text)
 {
-    Paint(kind, text);
+    paint(kind, text);
     show();
     raise();
     // The ease starts half-way along its path: a path twice as long starts where the panel is.
     const int left = qMin(x(), parentWidget()->width());
-    if (left != RestingLeft())
-        Slide(2 * left - RestingLeft());
+    if (left != restingLeft())
+        slide(2 * left - restingLeft());
 }
 
-int TInfoPanel::RestingLeft() const
+int HintPanel::restingLeft() const
 {
     return parentWidget()->width() - width();
 }
 
-bool TInfoPanel::Sliding() const
+bool HintPanel::isSliding() const
 {
     return m_slide && m_slide->state() == QAbstractAnimation::Running;
 }
 
-void TInfoPanel::SlideIn(bool animate)
+void HintPanel::slideIn(bool animate)
 {
     show();
     raise();
     if (!animate) {
-        move(RestingLeft(), y());
+        move(restingLeft(), y());
         return;
     }
-    Slide(parentWidget()->width() + width());
+    slide(parentWidget()->width() + width());
 }
 
-void TInfoPanel::Slide(int from)
+void HintPanel::slide(int from)
 {
     if (!m_slide) {
         m_slide = new QVariantAnimation(this);
@@ -101,7 +101,7 @@ void TInfoPanel::Slide(int from)
     }
     m_slide->stop();
     m_slide->setStartValue(from);
-    m_slide->setEndValue(RestingLeft());
-    move((from + RestingLeft()) / 2, y());
+    m_slide->setEndValue(restingLeft());
+    move((from + restingLeft()) / 2, y());
     m_slide->start();
 }

@@ -5,28 +5,28 @@
 class QVariantAnimation;
 
 // The status hint at the bottom right of the window. It slides in from the right edge on the
-// second half of a cosine ease, the same curve EaseStep draws, without blocking the event loop.
-class TInfoPanel : public QLabel
+// second half of a cosine ease, the same curve easeStep draws, without blocking the event loop.
+class HintPanel : public QLabel
 {
     Q_OBJECT
 
 public:
     // Colours by kind: 0 alarm, 1 success, 2 notice; any other kind leaves the colour unset.
-    TInfoPanel(QWidget *window, int kind, const QString &text);
+    HintPanel(QWidget *window, int kind, const QString &text);
 
     // Slides from just outside the right edge to rest against it; `animate` false jumps there.
-    void SlideIn(bool animate = true);
+    void slideIn(bool animate = true);
     // Shows another text in the colour of `kind`, sliding from where the panel is to where it
     // now rests.
-    void Retell(int kind, const QString &text);
+    void retell(int kind, const QString &text);
     // Where the panel comes to rest in its window.
-    int RestingLeft() const;
-    bool Sliding() const;
+    int restingLeft() const;
+    bool isSliding() const;
 
 private:
-    void Paint(int kind, const QString &text);
+    void paint(int kind, const QString &text);
     // Eases along the second half of the path from `from` to the resting place.
-    void Slide(int from);
+    void slide(int from);
 
     QVariantAnimation *m_slide = nullptr;
 };

@@ -33,12 +33,12 @@ QString resourcePath(const QString &name)
 
 } // namespace
 
-bool Exists(const QString &name)
+bool exists(const QString &name)
 {
     return resourceIndex().contains(foldAsciiCase(name));
 }
 
-QPixmap Pixmap(const QString &name, int size, const QColor &tint)
+QPixmap pixmap(const QString &name, int size, const QColor &tint)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const QString path = resourcePath(name);
@@ -64,9 +64,9 @@ QPixmap Pixmap(const QString &name, int size, const QColor &tint)
     return pixmap;
 }
 
-QIcon Icon(const QString &name, int size, const QColor &tint)
+QIcon icon(const QString &name, int size, const QColor &tint)
 {
-    return QIcon(Pixmap(name, size, tint));
+    return QIcon(pixmap(name, size, tint));
 }
 
 } // namespace Icons

@@ -10,8 +10,8 @@
 // the colour asked for.
 namespace Icons {
 
-bool Exists(const QString &name);
-QPixmap Pixmap(const QString &name, int size, const QColor &tint = QColor());
-QIcon Icon(const QString &name, int size, const QColor &tint = QColor());
+bool exists(const QString &name);
+QPixmap pixmap(const QString &name, int size, const QColor &tint = QColor());
+QIcon icon(const QString &name, int size, const QColor &tint = QColor());
 
 } // namespace Icons

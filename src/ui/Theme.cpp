@@ -2,21 +2,21 @@
 
 namespace Theme {
 
-const TColorSet &Dark()
+const ColorSet &dark()
 {
-    static const TColorSet set{QColor(22, 31, 40), QColor(35, 45, 57), QColor(255, 255, 255)};
+    static const ColorSet set{QColor(22, 31, 40), QColor(35, 45, 57), QColor(255, 255, 255)};
     return set;
 }
 
-const TColorSet &Light()
+const ColorSet &light()
 {
-    static const TColorSet set{QColor(155, 160, 165), QColor(195, 200, 205), QColor(0, 0, 0)};
+    static const ColorSet set{QColor(155, 160, 165), QColor(195, 200, 205), QColor(0, 0, 0)};
     return set;
 }
 
-TColorSet &Current()
+ColorSet &current()
 {
-    static TColorSet current = Dark();
+    static ColorSet current = dark();
     return current;
 }
 
@@ -24,19 +24,19 @@ namespace {
 bool darkFlag = true;
 }
 
-bool IsDark()
+bool isDark()
 {
     return darkFlag;
 }
 
-void SetDark(bool dark)
+void setDark(bool dark)
 {
     darkFlag = dark;
 }
 
-QColor DarkShade()
+QColor darkShade()
 {
-    return Current().Background;
+    return current().background;
 }
 
 } // namespace Theme

@@ -5,23 +5,23 @@
 #include <QColor>
 
 // A colour theme: the window background, the panels and the text.
-struct TColorSet
+struct ColorSet
 {
-    QColor Background;
-    QColor Panel;
-    QColor Text;
+    QColor background;
+    QColor panel;
+    QColor text;
 };
 
 namespace Theme {
 
-const TColorSet &Dark();
-const TColorSet &Light();
+const ColorSet &dark();
+const ColorSet &light();
 // The colours in use; a copy of one of the two sets.
-TColorSet &Current();
+ColorSet &current();
 // Which set the theme button last chose.
-bool IsDark();
-void SetDark(bool dark);
+bool isDark();
+void setDark(bool dark);
 // The shade used for the dark bars of section tabs.
-QColor DarkShade();
+QColor darkShade();
 
 } // namespace Theme

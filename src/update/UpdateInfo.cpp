@@ -44,12 +44,12 @@ QUrl withPath(QUrl base, const QString &path)
 
 QString tr(int language, const char *key)
 {
-    return Translate(language, QString::fromLatin1(key));
+    return translate(language, QString::fromLatin1(key));
 }
 
 } // namespace
 
-std::optional<QDateTime> ParseDate(const QString &text)
+std::optional<QDateTime> parseDate(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral(
         R"(^(?:(\d{2})(\d{2})(\d{2})|(\d{4})-(\d{2})-(\d{2}))(?: (\d{2}):(\d{2})(?::(\d{2}))?)?$)"));
@@ -68,26 +68,26 @@ std::optional<QDateTime> ParseDate(const QString &text)
     return QDateTime(date, time);
 }
 
-std::optional<TProgramInfo> ParseProgramInfo(const QString &text)
+std::optional<ProgramInfo> parseProgramInfo(const QString &text)
 {
     QDomDocument document;
     const std::optional<QDomElement> info = infoElement(text, document);
     if (!info)
         return std::nullopt;
-    TProgramInfo program;
+    ProgramInfo program;
     const QDomElement version = info->firstChildElement(QStringLiteral("version"));
     if (version.isNull())
         return program;
-    const std::optional<QDateTime> date = ParseDate(version.attribute(QStringLiteral("date")));
+    const std::optional<QDateTime> date = parseDate(version.attribute(QStringLiteral("date")));
     if (!date)
         return std::nullopt;
-    program.Version = *date;
-    program.Url = QUrl(version.attribute(QStringLiteral("url")));
-    program.Sha256 = version.attribute(QStringLiteral("sha256")).toLatin1().toLower();
+    program.version = *date;
+    program.url = QUrl(version.attribute(QStringLiteral("url")));
+    program.sha256 = version.attribute(QStringLiteral("sha256")).toLatin1().toLower();
     return program;
 }
 
-std::optional<TDeviceInfo> ParseDeviceInfo(const QString &text, int language, bool *found)
+std::optional<DeviceInfo> parseDeviceInfo(const QString &text, int language, bool *found)
 {
     QDomDocument document;
     const std::optional<QDomElement> info = infoElement(text, document);
@@ -97,18 +97,18 @@ std::optional<TDeviceInfo> ParseDeviceInfo(const QString &text, int language, bo
         info->firstChildElement(language == 1 ? QStringLiteral("en") : QStringLiteral("ru"));
     *found = !element.isNull();
     if (!*found)
-        return TDeviceInfo{};
-    return TDeviceInfo{element.attribute(QStringLiteral("name")), element.text(),
-                       QUrl(element.attribute(QStringLiteral("URL")))};
+        return DeviceInfo{};
+    return DeviceInfo{element.attribute(QStringLiteral("name")), element.text(),
+                      QUrl(element.attribute(QStringLiteral("URL")))};
 }
 
-QList<TModule> ParseModuleList(const QString &text)
+QList<Module> parseModuleList(const QString &text)
 {
-    QList<TModule> modules;
+    QList<Module> modules;
     const QJsonArray entries = QJsonDocument::fromJson(text.toUtf8())[u"data"].toArray();
     for (const QJsonValue &entry : entries) {
         const QJsonValue id = entry[u"deviceTypeId"];
-        const std::optional<QDateTime> created = ParseDate(entry[u"createdAt"].toString());
+        const std::optional<QDateTime> created = parseDate(entry[u"createdAt"].toString());
         if (!created || id.isUndefined())
             break;
         const QString idText = id.isDouble() ? QString::number(id.toInteger()) : id.toString();
@@ -117,33 +117,33 @@ QList<TModule> ParseModuleList(const QString &text)
     return modules;
 }
 
-QString NewerModules(const QList<TModule> &modules, const QString &dataFolder,
+QString newerModules(const QList<Module> &modules, const QString &dataFolder,
                      const QDateTime &buildDate)
 {
     QStringList newer;
-    for (const TModule &module : modules) {
-        const QFileInfo file(dataFolder + QString::number(module.Id) + QStringLiteral(".json"));
-        const bool older = !file.exists() || file.lastModified() < module.Created;
-        if (module.Created > buildDate && older)
-            newer.append(u'v' + QString::number(module.Id));
+    for (const Module &module : modules) {
+        const QFileInfo file(dataFolder + QString::number(module.id) + QStringLiteral(".json"));
+        const bool older = !file.exists() || file.lastModified() < module.created;
+        if (module.created > buildDate && older)
+            newer.append(u'v' + QString::number(module.id));
     }
     return newer.join(QStringLiteral("; "));
 }
 
-bool IsWebAddress(const QUrl &url)
+bool isWebAddress(const QUrl &url)
 {
     return url.isValid() && !url.host().isEmpty() &&
            (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
-QUrl ProgramInfoUrl(const QUrl &updateBase, const QDate &buildDate)
+QUrl programInfoUrl(const QUrl &updateBase, const QDate &buildDate)
 {
     QUrl url = withPath(updateBase, QStringLiteral("/info_application.php"));
     url.setQuery(QStringLiteral("soft=") + buildDate.toString(QStringLiteral("yyyyMMdd")));
     return url;
 }
 
-QUrl DeviceInfoUrl(const QUrl &updateBase, const QString &name, const QString &type,
+QUrl deviceInfoUrl(const QUrl &updateBase, const QString &name, const QString &type,
                    const QString &imei, const QString &soft)
 {
     QUrl url = withPath(updateBase, QStringLiteral("/info_device.php"));
@@ -157,7 +157,7 @@ QUrl DeviceInfoUrl(const QUrl &updateBase, const QString &name, const QString &t
     return url;
 }
 
-QUrl ModuleListUrl(const QUrl &configBase)
+QUrl moduleListUrl(const QUrl &configBase)
 {
     QUrl url =
         withPath(configBase, QStringLiteral("/public-api/v1/device-types/configurations/current"));
@@ -165,7 +165,7 @@ QUrl ModuleListUrl(const QUrl &configBase)
     return url;
 }
 
-QUrl ModuleUrl(const QUrl &configBase, int type)
+QUrl moduleUrl(const QUrl &configBase, int type)
 {
     QUrl url = withPath(configBase, QStringLiteral("/public-api/v1/device-types/%1/configuration/"
                                                    "with-translations")
@@ -174,59 +174,59 @@ QUrl ModuleUrl(const QUrl &configBase, int type)
     return url;
 }
 
-TWelcomeState Evaluate(const QString &programInfo, const QString &moduleList,
-                       const QString &deviceInfo, int language, const QDate &buildDate,
-                       const QString &dataFolder, const TWelcomeState &previous)
+WelcomeState evaluate(const QString &programInfo, const QString &moduleList,
+                      const QString &deviceInfo, int language, const QDate &buildDate,
+                      const QString &dataFolder, const WelcomeState &previous)
 {
-    TWelcomeState state;
+    WelcomeState state;
     if (!programInfo.isEmpty()) {
-        if (const std::optional<TProgramInfo> program = ParseProgramInfo(programInfo)) {
-            state.Version = program->Version;
-            state.ProgramUrl = program->Url;
-            state.ProgramSha256 = program->Sha256;
+        if (const std::optional<ProgramInfo> program = parseProgramInfo(programInfo)) {
+            state.version = program->version;
+            state.programUrl = program->url;
+            state.programSha256 = program->sha256;
         } else {
-            state.Malformed = true;
+            state.malformed = true;
         }
     }
 
-    state.Caption = tr(language, "_WellcomeCaption");
-    state.Text = tr(language, "_WellcomeText");
+    state.caption = tr(language, "_WellcomeCaption");
+    state.text = tr(language, "_WellcomeText");
     if (!deviceInfo.isEmpty()) {
         bool found = false;
-        if (const std::optional<TDeviceInfo> device =
-                ParseDeviceInfo(deviceInfo, language, &found)) {
+        if (const std::optional<DeviceInfo> device =
+                parseDeviceInfo(deviceInfo, language, &found)) {
             if (found) {
-                state.Caption = device->Caption;
-                state.Text = device->Text;
-                state.Page = device->Page;
+                state.caption = device->caption;
+                state.text = device->text;
+                state.page = device->page;
             } else {
-                state.Caption = previous.Caption;
-                state.Text = previous.Text;
+                state.caption = previous.caption;
+                state.text = previous.text;
             }
         } else {
-            state.Malformed = true;
+            state.malformed = true;
         }
     }
 
     const QDateTime build(buildDate, QTime(0, 0));
     if (!moduleList.isEmpty())
-        state.Modules = NewerModules(ParseModuleList(moduleList), dataFolder, build);
+        state.modules = newerModules(parseModuleList(moduleList), dataFolder, build);
 
     const QString softVersion = tr(language, "_SoftVersion") + QStringLiteral(": ") +
                                 buildDate.toString(QStringLiteral("dd.MM.yyyy"));
-    state.Label2 = softVersion;
-    if (state.Version.isValid() && state.Version > build) {
+    state.label2 = softVersion;
+    if (state.version.isValid() && state.version > build) {
         const QLocale locale(language == 0 ? QLocale::Russian : QLocale::English);
-        state.Label1 = tr(language, "mes_versionupdate") + QStringLiteral(": ") +
-                       locale.toString(state.Version.date(), QLocale::ShortFormat);
-        state.Button = TWelcomeState::ProgramOffer;
-    } else if (!state.Modules.isEmpty()) {
-        state.Label1 = tr(language, "mes_moduleupdate");
-        state.Label2 = state.Modules;
-        state.Button = TWelcomeState::ModulesOffer;
+        state.label1 = tr(language, "mes_versionupdate") + QStringLiteral(": ") +
+                       locale.toString(state.version.date(), QLocale::ShortFormat);
+        state.button = WelcomeState::ProgramOffer;
+    } else if (!state.modules.isEmpty()) {
+        state.label1 = tr(language, "mes_moduleupdate");
+        state.label2 = state.modules;
+        state.button = WelcomeState::ModulesOffer;
     } else {
-        state.Label1 =
-            tr(language, state.Version.isValid() ? "mes_versionislast" : "mes_versionempty");
+        state.label1 =
+            tr(language, state.version.isValid() ? "mes_versionislast" : "mes_versionempty");
     }
     return state;
 }

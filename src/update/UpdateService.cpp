@@ -3,7 +3,7 @@
 #include "core/Process.h"
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "settings/SettingsDescription.h"
 
 #include <QCoreApplication>
@@ -30,7 +30,7 @@ bool isSuccess(int status)
 // A description worth keeping: it parses and has sections to show.
 bool isDescription(const QByteArray &body)
 {
-    const std::optional<QJsonObject> data = SettingsDescription::Parse(body);
+    const std::optional<QJsonObject> data = SettingsDescription::parse(body);
     return data && !data->value(u"sectionList").toArray().isEmpty();
 }
 
@@ -47,8 +47,8 @@ bool matchesSha256(const QString &path, const QByteArray &sha256)
 
 } // namespace
 
-TUpdateService::TUpdateService(TUpdateHost &host, const QUrl &updateBase, const QUrl &configBase,
-                               QObject *parent, TUpdateLimits limits)
+UpdateService::UpdateService(UpdateHost &host, const QUrl &updateBase, const QUrl &configBase,
+                             QObject *parent, UpdateLimits limits)
     : QObject(parent)
     , m_host(host)
     , m_updateBase(updateBase)
@@ -58,7 +58,7 @@ TUpdateService::TUpdateService(TUpdateHost &host, const QUrl &updateBase, const 
 {
 }
 
-TUpdateService::~TUpdateService()
+UpdateService::~UpdateService()
 {
     // Closing the window ends every transfer; none reports back to a window going away.
     const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
@@ -68,12 +68,12 @@ TUpdateService::~TUpdateService()
     }
 }
 
-QString TUpdateService::Tr(const QString &key) const
+QString UpdateService::translated(const QString &key) const
 {
-    return Translate(m_host.Language(), key);
+    return translate(m_host.language(), key);
 }
 
-QString TUpdateService::UpdateFolder()
+QString UpdateService::updateFolder()
 {
 #ifdef Q_OS_WIN
     return qEnvironmentVariable("APPDATA") + QStringLiteral("/Tarvessa/");
@@ -83,13 +83,13 @@ QString TUpdateService::UpdateFolder()
 #endif
 }
 
-bool TUpdateService::Busy() const
+bool UpdateService::busy() const
 {
     return m_modulesRunning || m_program;
 }
 
-QNetworkReply *TUpdateService::Get(const QUrl &url, const QString &traceId, qint64 cap,
-                                   const std::function<bool(const QByteArray &)> &sink, TDone done)
+QNetworkReply *UpdateService::fetch(const QUrl &url, const QString &traceId, qint64 cap,
+                                    const std::function<bool(const QByteArray &)> &sink, Done done)
 {
     const auto trace = [url, traceId](int status, qint64 bytes, bool ok) {
         bool numeric = false;
@@ -101,26 +101,26 @@ QNetworkReply *TUpdateService::Get(const QUrl &url, const QString &traceId, qint
                       {QStringLiteral("bytes"), bytes},
                       {QStringLiteral("ok"), ok}});
     };
-    if (!UpdateInfo::IsWebAddress(url)) {
+    if (!UpdateInfo::isWebAddress(url)) {
         trace(0, 0, false);
         done({false, 0, QByteArray(), QStringLiteral("not a web address: ") + url.toString()});
         return nullptr;
     }
     QNetworkRequest request(url);
-    request.setTransferTimeout(m_limits.TimeoutMs);
+    request.setTransferTimeout(m_limits.timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QString(QStringLiteral("Quorvel/") + QCoreApplication::applicationVersion()));
     QNetworkReply *reply = m_network->get(request);
 
-    struct TProgress
+    struct Progress
     {
         QByteArray body;
         qint64 received = 0;
         bool refused = false; // over the cap, or the sink could not take it
     };
-    auto progress = std::make_shared<TProgress>();
+    auto progress = std::make_shared<Progress>();
     const auto take = [reply, progress, cap, sink] {
         const QByteArray piece = reply->readAll();
         progress->received += piece.size();
@@ -141,38 +141,38 @@ QNetworkReply *TUpdateService::Get(const QUrl &url, const QString &traceId, qint
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const bool complete = !length.isValid() || length.toLongLong() == progress->received;
-        TAnswer answer;
-        answer.Status = status;
-        answer.Ok = reply->error() == QNetworkReply::NoError && !progress->refused &&
-                    isSuccess(status) && complete && UpdateInfo::IsWebAddress(reply->url());
-        answer.Body = answer.Ok ? progress->body : QByteArray();
-        answer.Error = progress->refused ? QStringLiteral("too large")
+        Answer answer;
+        answer.status = status;
+        answer.ok = reply->error() == QNetworkReply::NoError && !progress->refused &&
+                    isSuccess(status) && complete && UpdateInfo::isWebAddress(reply->url());
+        answer.body = answer.ok ? progress->body : QByteArray();
+        answer.error = progress->refused ? QStringLiteral("too large")
                        : !complete       ? QStringLiteral("incomplete")
                                          : reply->errorString();
-        trace(status, progress->received, answer.Ok);
+        trace(status, progress->received, answer.ok);
         reply->deleteLater();
         done(answer);
     });
     return reply;
 }
 
-void TUpdateService::FetchText(int ident, const QUrl &url)
+void UpdateService::fetchText(int ident, const QUrl &url)
 {
-    Get(url, QString::number(ident), m_limits.TextBytes, nullptr, [this, ident](const TAnswer &a) {
-        m_host.InfoExternal(ident, a.Ok ? QString::fromUtf8(a.Body) : QString());
+    fetch(url, QString::number(ident), m_limits.textBytes, nullptr, [this, ident](const Answer &a) {
+        m_host.showExternalInfo(ident, a.ok ? QString::fromUtf8(a.body) : QString());
     });
 }
 
-void TUpdateService::FetchStartTexts()
+void UpdateService::fetchStartTexts()
 {
     if (!m_updateBase.isEmpty())
-        FetchText(200, UpdateInfo::ProgramInfoUrl(m_updateBase, Process::BuildDate()));
+        fetchText(200, UpdateInfo::programInfoUrl(m_updateBase, Process::buildDate()));
     if (!m_configBase.isEmpty())
-        FetchText(201, UpdateInfo::ModuleListUrl(m_configBase));
+        fetchText(201, UpdateInfo::moduleListUrl(m_configBase));
 }
 
-void TUpdateService::RequestDeviceInfo(const QString &name, const QString &type,
-                                       const QString &imei, const QString &soft)
+void UpdateService::requestDeviceInfo(const QString &name, const QString &type, const QString &imei,
+                                      const QString &soft)
 {
     if (m_updateBase.isEmpty())
         return;
@@ -181,83 +181,83 @@ void TUpdateService::RequestDeviceInfo(const QString &name, const QString &type,
         superseded->abort();
         superseded->deleteLater();
     }
-    m_deviceInfo = Get(
-        UpdateInfo::DeviceInfoUrl(m_updateBase, name, type, imei, soft),
-        QString::number(DeviceInfoIdent), m_limits.TextBytes, nullptr, [this](const TAnswer &a) {
-            m_host.InfoExternal(DeviceInfoIdent, a.Ok ? QString::fromUtf8(a.Body) : QString());
+    m_deviceInfo = fetch(
+        UpdateInfo::deviceInfoUrl(m_updateBase, name, type, imei, soft),
+        QString::number(DeviceInfoIdent), m_limits.textBytes, nullptr, [this](const Answer &a) {
+            m_host.showExternalInfo(DeviceInfoIdent, a.ok ? QString::fromUtf8(a.body) : QString());
         });
 }
 
-void TUpdateService::UpdateModules(const QString &moduleList)
+void UpdateService::updateModules(const QString &moduleList)
 {
     if (m_modulesRunning)
         return;
-    m_modules = m_configBase.isEmpty() ? QList<UpdateInfo::TModule>()
-                                       : UpdateInfo::ParseModuleList(moduleList);
+    m_modules = m_configBase.isEmpty() ? QList<UpdateInfo::Module>()
+                                       : UpdateInfo::parseModuleList(moduleList);
     m_modulesListed = int(m_modules.size());
     m_modulesStored = 0;
     m_modulesRunning = true;
-    NextModule();
+    nextModule();
 }
 
-void TUpdateService::NextModule()
+void UpdateService::nextModule()
 {
     if (m_modules.isEmpty()) {
         m_modulesRunning = false;
-        m_host.UpdateWellcome();
-        Q_EMIT ModulesUpdated(m_modulesStored, m_modulesListed);
+        m_host.updateWelcomePage();
+        Q_EMIT modulesUpdated(m_modulesStored, m_modulesListed);
         return;
     }
-    const UpdateInfo::TModule module = m_modules.takeFirst();
-    Get(UpdateInfo::ModuleUrl(m_configBase, module.Id), QStringLiteral("module"),
-        m_limits.DescriptionBytes, nullptr, [this, module](const TAnswer &answer) {
-            if (answer.Ok)
-                StoreModule(module, answer.Body);
-            NextModule();
-        });
+    const UpdateInfo::Module module = m_modules.takeFirst();
+    fetch(UpdateInfo::moduleUrl(m_configBase, module.id), QStringLiteral("module"),
+          m_limits.descriptionBytes, nullptr, [this, module](const Answer &answer) {
+              if (answer.ok)
+                  storeModule(module, answer.body);
+              nextModule();
+          });
 }
 
-void TUpdateService::StoreModule(const UpdateInfo::TModule &module, const QByteArray &body)
+void UpdateService::storeModule(const UpdateInfo::Module &module, const QByteArray &body)
 {
     if (!isDescription(body))
         return; // the stored one stays, and the type stays listed
-    const QString type = QString::number(module.Id);
+    const QString type = QString::number(module.id);
     // Written beside the stored file and swapped in whole, its time that of the description.
-    QSaveFile file(Process::DataFolder() + type + QStringLiteral(".json"));
+    QSaveFile file(Process::dataFolder() + type + QStringLiteral(".json"));
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.flush() ||
-        !file.setFileTime(module.Created, QFileDevice::FileModificationTime) || !file.commit())
+        !file.setFileTime(module.created, QFileDevice::FileModificationTime) || !file.commit())
         return;
     ++m_modulesStored;
-    const TPortInfo *device = m_host.Q();
-    if (device && device->DeviceVer() == type)
-        m_host.ControlsLoadSettings(type);
+    const Device *device = m_host.currentDevice();
+    if (device && device->type() == type)
+        m_host.loadSettingsPage(type);
 }
 
-void TUpdateService::UpdateProgram(const QUrl &url, const QByteArray &sha256)
+void UpdateService::updateProgram(const QUrl &url, const QByteArray &sha256)
 {
     if (m_program)
         return;
-    const QString folder = UpdateFolder();
+    const QString folder = updateFolder();
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("update_") +
                          QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     auto file = std::make_shared<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
-        FinishProgram(false, file->errorString());
+        finishProgram(false, file->errorString());
         return;
     }
-    m_host.ShowProgressText(Tr(QStringLiteral("mes_programloading")));
-    m_program = Get(
-        url, QStringLiteral("program"), m_limits.ProgramBytes,
+    m_host.showProgressText(translated(QStringLiteral("mes_programloading")));
+    m_program = fetch(
+        url, QStringLiteral("program"), m_limits.programBytes,
         [file](const QByteArray &piece) { return file->write(piece) == piece.size(); },
-        [this, file, path, sha256](const TAnswer &answer) {
-            if (!answer.Ok) {
+        [this, file, path, sha256](const Answer &answer) {
+            if (!answer.ok) {
                 file->cancelWriting();
-                FinishProgram(false, answer.Error);
+                finishProgram(false, answer.error);
                 return;
             }
             if (!file->commit()) {
-                FinishProgram(false, file->errorString());
+                finishProgram(false, file->errorString());
                 return;
             }
             m_downloadedProgram = path;
@@ -282,30 +282,30 @@ void TUpdateService::UpdateProgram(const QUrl &url, const QByteArray &sha256)
 #else
             Q_UNUSED(sha256)
 #endif
-            FinishProgram(true, path);
+            finishProgram(true, path);
         });
     if (m_program) {
         connect(m_program, &QNetworkReply::downloadProgress, this,
                 [this](qint64 received, qint64 total) {
-                    m_host.SetLanguageIndicator(received, total > 0 ? total : 0);
+                    m_host.showProgress(received, total > 0 ? total : 0);
                 });
     }
 }
 
-void TUpdateService::CancelProgram()
+void UpdateService::cancelProgram()
 {
     if (m_program)
         m_program->abort(); // ends as a failed download: the partial file goes
 }
 
-void TUpdateService::FinishProgram(bool ok, const QString &detail)
+void UpdateService::finishProgram(bool ok, const QString &detail)
 {
     m_program = nullptr;
-    m_host.SetLanguageIndicator(0, 0);
+    m_host.showProgress(0, 0);
     if (ok)
-        m_host.MainHintShow(1, Tr(QStringLiteral("mes_programdownloaded")).arg(UpdateFolder()));
+        m_host.showHint(1, translated(QStringLiteral("mes_programdownloaded")).arg(updateFolder()));
     else
-        m_host.MainHintShow(0, Tr(QStringLiteral("mes_programdownloadfailed")));
-    m_host.UpdateWellcome();
-    Q_EMIT ProgramUpdated(ok, detail);
+        m_host.showHint(0, translated(QStringLiteral("mes_programdownloadfailed")));
+    m_host.updateWelcomePage();
+    Q_EMIT programUpdated(ok, detail);
 }

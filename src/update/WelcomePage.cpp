@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 using namespace Form;
-using UpdateInfo::TWelcomeState;
+using UpdateInfo::WelcomeState;
 
 namespace {
 
@@ -25,148 +25,149 @@ void setTextColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-TWelcomePage::TWelcomePage(QWidget *window, QAction *offerProgram, QAction *offerModules,
-                           QAction *check)
+WelcomePage::WelcomePage(QWidget *window, QAction *offerProgram, QAction *offerModules,
+                         QAction *check)
     : QObject(window)
     , m_offerProgram(offerProgram)
     , m_offerModules(offerModules)
 {
-    WellcomePanel = panel(QStringLiteral("WellcomePanel"), window);
-    auto *layout = bare(new QVBoxLayout(WellcomePanel), 0);
+    m_page = panel(QStringLiteral("WellcomePanel"), window);
+    auto *layout = bare(new QVBoxLayout(m_page), 0);
 
-    auto *textPanel = panel(QStringLiteral("PanelWC"), WellcomePanel);
+    auto *textPanel = panel(QStringLiteral("PanelWC"), m_page);
     auto *textLayout = bare(new QVBoxLayout(textPanel), 24);
     textLayout->setSpacing(12);
-    WellcomeCaption = label(QStringLiteral("WellcomeCaption"), textPanel);
-    QFont big = WellcomeCaption->font();
+    m_caption = label(QStringLiteral("WellcomeCaption"), textPanel);
+    QFont big = m_caption->font();
     big.setPixelSize(26);
     big.setBold(true);
-    WellcomeCaption->setFont(big);
-    WellcomeText = label(QStringLiteral("WellcomeText"), textPanel);
-    WellcomeText->setWordWrap(true);
-    QFont body = WellcomeText->font();
+    m_caption->setFont(big);
+    m_text = label(QStringLiteral("WellcomeText"), textPanel);
+    m_text->setWordWrap(true);
+    QFont body = m_text->font();
     body.setPixelSize(14);
-    WellcomeText->setFont(body);
-    for (QLabel *serverText : {WellcomeCaption, WellcomeText}) {
+    m_text->setFont(body);
+    for (QLabel *serverText : {m_caption, m_text}) {
         serverText->setTextFormat(Qt::PlainText);
         serverText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    NewsButton = flatButton(QStringLiteral("NewsButton"), textPanel);
-    NewsButton->setCursor(Qt::PointingHandCursor);
-    QFont link = NewsButton->font(); // it reads as a link
+    m_newsButton = flatButton(QStringLiteral("NewsButton"), textPanel);
+    m_newsButton->setCursor(Qt::PointingHandCursor);
+    QFont link = m_newsButton->font(); // it reads as a link
     link.setUnderline(true);
-    NewsButton->setFont(link);
-    QPalette linkColor = NewsButton->palette();
+    m_newsButton->setFont(link);
+    QPalette linkColor = m_newsButton->palette();
     linkColor.setColor(QPalette::ButtonText, QColor(ElementGreen));
-    NewsButton->setPalette(linkColor);
-    NewsButton->hide();
-    connect(NewsButton, &QToolButton::clicked, this, &TWelcomePage::OpenNews);
-    textLayout->addWidget(WellcomeCaption);
-    textLayout->addWidget(WellcomeText);
-    textLayout->addWidget(NewsButton, 0, Qt::AlignLeft);
+    m_newsButton->setPalette(linkColor);
+    m_newsButton->hide();
+    connect(m_newsButton, &QToolButton::clicked, this, &WelcomePage::openNews);
+    textLayout->addWidget(m_caption);
+    textLayout->addWidget(m_text);
+    textLayout->addWidget(m_newsButton, 0, Qt::AlignLeft);
     textLayout->addStretch(1);
 
-    UpdatePanel = panel(QStringLiteral("UpdatePanel"), textPanel);
-    UpdatePanel->setMinimumHeight(64);
-    auto *update = bare(new QHBoxLayout(UpdatePanel), 12);
+    m_updateStrip = panel(QStringLiteral("UpdatePanel"), textPanel);
+    m_updateStrip->setMinimumHeight(64);
+    auto *update = bare(new QHBoxLayout(m_updateStrip), 12);
     update->setSpacing(12);
-    UpdateImage = label(QStringLiteral("UpdateImage"), UpdatePanel);
-    UpdateImage->setFixedSize(32, 32);
-    UpdateImage->setPixmap(Icons::Pixmap(QStringLiteral("E_ATTENTION"), 32));
+    m_updateIcon = label(QStringLiteral("UpdateImage"), m_updateStrip);
+    m_updateIcon->setFixedSize(32, 32);
+    m_updateIcon->setPixmap(Icons::pixmap(QStringLiteral("E_ATTENTION"), 32));
     auto *updateTexts = bare(new QVBoxLayout);
-    UpdateProLabel1 = label(QStringLiteral("UpdateProLabel1"), UpdatePanel);
-    UpdateProLabel2 = label(QStringLiteral("UpdateProLabel2"), UpdatePanel);
-    QFont strong = UpdateProLabel1->font();
+    m_updateTitle = label(QStringLiteral("UpdateProLabel1"), m_updateStrip);
+    m_updateDetail = label(QStringLiteral("UpdateProLabel2"), m_updateStrip);
+    QFont strong = m_updateTitle->font();
     strong.setPixelSize(13);
     strong.setBold(true);
-    UpdateProLabel1->setFont(strong);
-    for (QLabel *label : {UpdateProLabel1, UpdateProLabel2}) {
+    m_updateTitle->setFont(strong);
+    for (QLabel *label : {m_updateTitle, m_updateDetail}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
     }
-    updateTexts->addWidget(UpdateProLabel1);
-    updateTexts->addWidget(UpdateProLabel2);
-    UpdateProButton = flatButton(QStringLiteral("UpdateProButton"), UpdatePanel, QSize(126, 40));
-    connect(UpdateProButton, &QToolButton::clicked, this, &TWelcomePage::PressUpdate);
-    CheckButton = flatButton(QStringLiteral("CheckButton"), UpdatePanel, QSize(96, 40));
-    connect(CheckButton, &QToolButton::clicked, check, &QAction::trigger);
-    connect(check, &QAction::changed, CheckButton,
-            [this, check] { CheckButton->setText(check->text()); });
-    update->addWidget(UpdateImage);
+    updateTexts->addWidget(m_updateTitle);
+    updateTexts->addWidget(m_updateDetail);
+    m_updateButton = flatButton(QStringLiteral("UpdateProButton"), m_updateStrip, QSize(126, 40));
+    connect(m_updateButton, &QToolButton::clicked, this, &WelcomePage::pressUpdate);
+    m_checkButton = flatButton(QStringLiteral("CheckButton"), m_updateStrip, QSize(96, 40));
+    connect(m_checkButton, &QToolButton::clicked, check, &QAction::trigger);
+    connect(check, &QAction::changed, m_checkButton,
+            [this, check] { m_checkButton->setText(check->text()); });
+    update->addWidget(m_updateIcon);
     update->addLayout(updateTexts, 1);
-    update->addWidget(CheckButton);
-    update->addWidget(UpdateProButton);
-    textLayout->addWidget(UpdatePanel);
+    update->addWidget(m_checkButton);
+    update->addWidget(m_updateButton);
+    textLayout->addWidget(m_updateStrip);
     layout->addWidget(textPanel, 1);
 
     auto *bottom = bare(new QHBoxLayout, 0);
     bottom->setContentsMargins(8, 4, 0, 4);
-    PathLabel = label(QStringLiteral("PathLabel"), WellcomePanel, Process::DataFolder());
-    PathLabel->setCursor(Qt::PointingHandCursor);
-    ButtonFon = flatButton(QStringLiteral("ButtonFon"), WellcomePanel, QSize(96, 28));
-    ButtonFon->setText(QStringLiteral("LIGTH"));
-    bottom->addWidget(PathLabel, 1);
-    bottom->addWidget(ButtonFon);
+    m_dataFolderLink = label(QStringLiteral("PathLabel"), m_page, Process::dataFolder());
+    m_dataFolderLink->setCursor(Qt::PointingHandCursor);
+    m_themeButton = flatButton(QStringLiteral("ButtonFon"), m_page, QSize(96, 28));
+    m_themeButton->setText(QStringLiteral("LIGTH"));
+    bottom->addWidget(m_dataFolderLink, 1);
+    bottom->addWidget(m_themeButton);
     layout->addLayout(bottom);
 }
 
-void TWelcomePage::Show(const TWelcomeState &state, const QString &downloadedProgram, int language)
+void WelcomePage::showState(const WelcomeState &state, const QString &downloadedProgram,
+                            int language)
 {
-    m_offer = state.Button;
+    m_offer = state.button;
     m_downloadedProgram = downloadedProgram;
-    WellcomeCaption->setText(state.Caption);
-    WellcomeText->setText(state.Text);
-    m_news = UpdateInfo::IsWebAddress(state.Page) ? state.Page : QUrl();
-    NewsButton->setVisible(!m_news.isEmpty());
-    NewsButton->setText(Translate(language, QStringLiteral("mes_newspage"))
-                            .arg(m_news.toDisplayString(QUrl::RemoveUserInfo)));
-    NewsButton->setToolTip(m_news.toDisplayString(QUrl::RemoveUserInfo));
+    m_caption->setText(state.caption);
+    m_text->setText(state.text);
+    m_news = UpdateInfo::isWebAddress(state.page) ? state.page : QUrl();
+    m_newsButton->setVisible(!m_news.isEmpty());
+    m_newsButton->setText(translate(language, QStringLiteral("mes_newspage"))
+                              .arg(m_news.toDisplayString(QUrl::RemoveUserInfo)));
+    m_newsButton->setToolTip(m_news.toDisplayString(QUrl::RemoveUserInfo));
 
-    const bool offered = state.Button != TWelcomeState::NoOffer;
-    const bool kept = state.Button == TWelcomeState::ProgramOffer && !downloadedProgram.isEmpty();
-    UpdateProLabel1->setText(state.Label1);
-    UpdateProLabel2->setText(kept ? Translate(language, QStringLiteral("mes_programdownloaded"))
-                                        .arg(QFileInfo(downloadedProgram).absolutePath())
-                                  : state.Label2);
-    UpdateProButton->setVisible(offered);
-    UpdateProButton->setText(
-        kept ? Translate(language, QStringLiteral("OpenFolder"))
-             : (state.Button == TWelcomeState::ModulesOffer ? m_offerModules : m_offerProgram)
+    const bool offered = state.button != WelcomeState::NoOffer;
+    const bool kept = state.button == WelcomeState::ProgramOffer && !downloadedProgram.isEmpty();
+    m_updateTitle->setText(state.label1);
+    m_updateDetail->setText(kept ? translate(language, QStringLiteral("mes_programdownloaded"))
+                                       .arg(QFileInfo(downloadedProgram).absolutePath())
+                                 : state.label2);
+    m_updateButton->setVisible(offered);
+    m_updateButton->setText(
+        kept ? translate(language, QStringLiteral("OpenFolder"))
+             : (state.button == WelcomeState::ModulesOffer ? m_offerModules : m_offerProgram)
                    ->text());
     m_offerProgram->setEnabled(offered);
     m_offerModules->setEnabled(offered);
     // An offer stands out on the accent colour; otherwise the strip is the panel's.
-    const QColor strip = offered ? QColor(ElementGreen) : Theme::Current().Panel;
-    QPalette pal = UpdatePanel->palette();
+    const QColor strip = offered ? QColor(ElementGreen) : Theme::current().panel;
+    QPalette pal = m_updateStrip->palette();
     pal.setColor(QPalette::Window, strip);
-    pal.setColor(QPalette::ButtonText, offered ? QColor(Qt::black) : Theme::Current().Text);
-    UpdatePanel->setPalette(pal);
-    for (QToolButton *button : {UpdateProButton, CheckButton})
+    pal.setColor(QPalette::ButtonText, offered ? QColor(Qt::black) : Theme::current().text);
+    m_updateStrip->setPalette(pal);
+    for (QToolButton *button : {m_updateButton, m_checkButton})
         button->setPalette(pal);
-    setTextColor(UpdateProLabel2, offered ? QColor(Qt::black) : QColor(ElementGreen));
-    setTextColor(UpdateProLabel1, offered ? QColor(Qt::black) : Theme::Current().Text);
+    setTextColor(m_updateDetail, offered ? QColor(Qt::black) : QColor(ElementGreen));
+    setTextColor(m_updateTitle, offered ? QColor(Qt::black) : Theme::current().text);
 
     Trace::write({{QStringLiteral("t"), QStringLiteral("welcome")},
-                  {QStringLiteral("caption"), WellcomeCaption->text()},
-                  {QStringLiteral("text"), WellcomeText->text()},
-                  {QStringLiteral("label1"), UpdateProLabel1->text()},
-                  {QStringLiteral("label2"), UpdateProLabel2->text()},
-                  {QStringLiteral("button"), offered ? UpdateProButton->text() : QString()}});
+                  {QStringLiteral("caption"), m_caption->text()},
+                  {QStringLiteral("text"), m_text->text()},
+                  {QStringLiteral("label1"), m_updateTitle->text()},
+                  {QStringLiteral("label2"), m_updateDetail->text()},
+                  {QStringLiteral("button"), offered ? m_updateButton->text() : QString()}});
 }
 
-void TWelcomePage::OpenNews()
+void WelcomePage::openNews()
 {
     if (!m_news.isEmpty())
         QDesktopServices::openUrl(m_news);
 }
 
-void TWelcomePage::PressUpdate()
+void WelcomePage::pressUpdate()
 {
-    if (m_offer == TWelcomeState::ProgramOffer && !m_downloadedProgram.isEmpty())
+    if (m_offer == WelcomeState::ProgramOffer && !m_downloadedProgram.isEmpty())
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(QFileInfo(m_downloadedProgram).absolutePath()));
-    else if (m_offer == TWelcomeState::ProgramOffer)
+    else if (m_offer == WelcomeState::ProgramOffer)
         m_offerProgram->trigger();
-    else if (m_offer == TWelcomeState::ModulesOffer)
+    else if (m_offer == WelcomeState::ModulesOffer)
         m_offerModules->trigger();
 }

@@ -12,40 +12,40 @@ class QWidget;
 // The welcome page: what the update server says about the attached device, the strip that
 // offers a newer program or newer device descriptions, and the data folder. Server texts are
 // shown as plain text; a news page opens in the system's browser.
-class TWelcomePage : public QObject
+class WelcomePage : public QObject
 {
     Q_OBJECT
 
 public:
     // `offerProgram` and `offerModules` are the actions the strip's button runs, `check` the
     // one that looks again.
-    TWelcomePage(QWidget *window, QAction *offerProgram, QAction *offerModules, QAction *check);
+    WelcomePage(QWidget *window, QAction *offerProgram, QAction *offerModules, QAction *check);
 
-    QWidget *WellcomePanel = nullptr;
-    QLabel *WellcomeCaption = nullptr;
-    QLabel *WellcomeText = nullptr;
-    QToolButton *NewsButton = nullptr;
-    QWidget *UpdatePanel = nullptr;
-    QLabel *UpdateImage = nullptr;
-    QLabel *UpdateProLabel1 = nullptr;
-    QLabel *UpdateProLabel2 = nullptr;
-    QToolButton *UpdateProButton = nullptr;
-    QToolButton *CheckButton = nullptr;
-    QLabel *PathLabel = nullptr;
-    QToolButton *ButtonFon = nullptr;
+    QWidget *m_page = nullptr;
+    QLabel *m_caption = nullptr;
+    QLabel *m_text = nullptr;
+    QToolButton *m_newsButton = nullptr;
+    QWidget *m_updateStrip = nullptr;
+    QLabel *m_updateIcon = nullptr;
+    QLabel *m_updateTitle = nullptr;
+    QLabel *m_updateDetail = nullptr;
+    QToolButton *m_updateButton = nullptr;
+    QToolButton *m_checkButton = nullptr;
+    QLabel *m_dataFolderLink = nullptr;
+    QToolButton *m_themeButton = nullptr;
 
     // Shows `state`; `downloadedProgram` is a newer program already kept in the update folder,
     // which the button then opens instead of downloading it again.
-    void Show(const UpdateInfo::TWelcomeState &state, const QString &downloadedProgram,
-              int language);
+    void showState(const UpdateInfo::WelcomeState &state, const QString &downloadedProgram,
+                   int language);
 
 private:
-    void OpenNews();
-    void PressUpdate();
+    void openNews();
+    void pressUpdate();
 
     QAction *m_offerProgram;
     QAction *m_offerModules;
-    UpdateInfo::TWelcomeState::Offer m_offer = UpdateInfo::TWelcomeState::NoOffer;
+    UpdateInfo::WelcomeState::Offer m_offer = UpdateInfo::WelcomeState::NoOffer;
     QString m_downloadedProgram;
     QUrl m_news;
 };

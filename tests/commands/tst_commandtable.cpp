@@ -1,16 +1,16 @@
 #include "commands/CommandTable.h"
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QtTest>
 
 namespace {
 
-QList<int> rowsFor(const TCommandTable &table, const QString &deviceVer)
+QList<int> rowsFor(const CommandTable &table, const QString &deviceVer)
 {
     QList<int> rows;
-    const int number = TCommandTable::DeviceNumber(deviceVer);
-    for (int i = 0; i < table.Rows().size(); ++i) {
-        if (table.Rows()[i].AppliesTo(number))
+    const int number = CommandTable::deviceNumber(deviceVer);
+    for (int i = 0; i < table.rows().size(); ++i) {
+        if (table.rows()[i].appliesTo(number))
             rows.append(i);
     }
     return rows;
@@ -46,28 +46,28 @@ void TestCommandTable::rowsPerDevice_data()
 void TestCommandTable::rowsPerDevice()
 {
     QFETCH(QString, type);
-    TCommandTable table;
+    CommandTable table;
     QTEST(rowsFor(table, type), "rows");
 }
 
 void TestCommandTable::hubMenu()
 {
-    TCommandTable table;
+    CommandTable table;
     QStringList shown;
     for (int row : rowsFor(table, QStringLiteral("250"))) {
-        if (table.Rows()[row].Show)
-            shown.append(table.DisplayName(row, 1));
+        if (table.rows()[row].show)
+            shown.append(table.displayName(row, 1));
         else
-            QCOMPARE(table.Rows()[row].Ident, QStringLiteral("SettingsGet"));
+            QCOMPARE(table.rows()[row].ident, QStringLiteral("SettingsGet"));
     }
     QCOMPARE(shown, (QStringList{"-", "Reboot device", "-", "-", "-", "Get info about master",
                                  "Get sensor list", "Find additional sensors"}));
-    QCOMPARE(table.DisplayName(28, 0), QStringLiteral("Получить информацию о мастере"));
+    QCOMPARE(table.displayName(28, 0), QStringLiteral("Получить информацию о мастере"));
     // A local firmware update is the upload, which serves the pieces the terminal asks for.
-    QCOMPARE(table.Rows()[7].Operation, 1);
-    QCOMPARE(table.Rows()[5].Operation, 0); // the console updates from its own storage
+    QCOMPARE(table.rows()[7].operation, 1);
+    QCOMPARE(table.rows()[5].operation, 0); // the console updates from its own storage
     // MemoryReadAll finds its caption under MemoryreadAll.
-    QCOMPARE(table.DisplayName(17, 1), QStringLiteral("Download all memory"));
+    QCOMPARE(table.displayName(17, 1), QStringLiteral("Download all memory"));
 }
 
 void TestCommandTable::execFindsTheExactName_data()
@@ -80,13 +80,13 @@ void TestCommandTable::execFindsTheExactName_data()
     QTest::newRow("generation 1") << "SettingsGet"
                                   << "7" << QByteArray(">D 15;0\r\n");
     QTest::newRow("hub") << "SettingsGet"
-                         << "250" << AppendCrc8(QByteArray::fromHex("3110B1"));
+                         << "250" << appendCrc8(QByteArray::fromHex("3110B1"));
     QTest::newRow("no row for 251") << "SettingsGet"
                                     << "251" << QByteArray();
     QTest::newRow("letter case counts") << "settingsget"
                                         << "7" << QByteArray();
     QTest::newRow("hub reboot") << "act_Reboot"
-                                << "250" << AppendCrc8(QByteArray::fromHex("3110B70001"));
+                                << "250" << appendCrc8(QByteArray::fromHex("3110B70001"));
 }
 
 void TestCommandTable::execFindsTheExactName()
@@ -94,11 +94,11 @@ void TestCommandTable::execFindsTheExactName()
     QFETCH(QString, name);
     QFETCH(QString, type);
     QFETCH(QByteArray, sent);
-    TCommandTable table;
-    const int row = table.Find(name, TCommandTable::DeviceNumber(type));
+    CommandTable table;
+    const int row = table.find(name, CommandTable::deviceNumber(type));
     QCOMPARE(row < 0, sent.isEmpty());
     if (row >= 0)
-        QCOMPARE(table.Rows()[row].Send, sent);
+        QCOMPARE(table.rows()[row].send, sent);
 }
 
 QTEST_GUILESS_MAIN(TestCommandTable)

@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "profiles/FirmwareReceiver.h"
 #include "profiles/Generation1Terminal.h"
 #include "settings/SettingsImage.h"
@@ -77,7 +77,7 @@ QByteArray firmwareFrame(const QByteArray &image, quint32 offset)
     QByteArray frame(4, '\0');
     qToLittleEndian(quint16(piece.size()), frame.data());
     frame += piece;
-    const quint16 check = Crc16(frame.constData(), frame.size());
+    const quint16 check = crc16(frame.constData(), frame.size());
     return frame + char(check & 0xFF) + char(check >> 8);
 }
 
@@ -352,7 +352,7 @@ void TestGeneration1::memoryBlock()
     QCOMPARE(quoted.size(), 3);
     const QByteArray block = QByteArray::fromBase64(quoted[1]);
     QCOMPARE(block.size(), 258);
-    const quint16 check = Crc16(block.constData(), 256);
+    const quint16 check = crc16(block.constData(), 256);
     QCOMPARE(quint8(block[256]), quint8(check >> 8));
     QCOMPARE(quint8(block[257]), quint8(check & 0xFF));
     QCOMPARE(block.left(256), fixture.terminal.storage().block(first + 3));
@@ -369,7 +369,7 @@ void TestGeneration1::corruption()
     const QByteArray block = QByteArray::fromBase64(
         fixture.request(">D 18;" + QByteArray::number(first))[0].split('"')[1]);
     QCOMPARE(block.size(), 258);
-    const quint16 check = Crc16(block.constData(), 256);
+    const quint16 check = crc16(block.constData(), 256);
     QVERIFY(quint8(block[256]) != quint8(check >> 8) || quint8(block[257]) != quint8(check & 0xFF));
 
     // A firmware piece damaged on the way in is asked for again.

@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "profiles/Generation2Terminal.h"
 #include "TerminalProbe.h"
 
@@ -50,7 +50,7 @@ void TestGeneration2::framesOfEverySecond()
         QVERIFY(frame.startsWith(QByteArray::fromHex("55AA")));
         const quint16 length = at<quint16>(frame, 6);
         QCOMPARE(frame.size(), length + 10);
-        QCOMPARE(at<quint16>(frame, 8 + length), Crc16(frame.constData(), 8 + length));
+        QCOMPARE(at<quint16>(frame, 8 + length), crc16(frame.constData(), 8 + length));
         if (at<quint32>(frame, 2) == type) {
             ++seen;
             QCOMPARE(int(length), payloadLength);

@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "profiles/HubTerminal.h"
 #include "protocol/HubFrames.h"
 #include "settings/SettingsImage.h"
@@ -35,7 +35,7 @@ struct Fixture
             return QByteArray();
         const QByteArray frame = replies[0];
         const bool sound = frame.startsWith(QByteArray::fromHex("3E10")) &&
-                           frame[2] == request[2] && Crc8(frame.chopped(1)) == quint8(frame.back());
+                           frame[2] == request[2] && crc8(frame.chopped(1)) == quint8(frame.back());
         return sound ? frame : QByteArray();
     }
 
@@ -46,12 +46,12 @@ struct Fixture
 
 QByteArray request(const char *hex)
 {
-    return AppendCrc8(QByteArray::fromHex(hex));
+    return appendCrc8(QByteArray::fromHex(hex));
 }
 
 QByteArray slotWrite(quint8 slot, const QByteArray &address, quint8 network, quint8 type)
 {
-    return AppendCrc8(QByteArray::fromHex("3110B2") + char(slot) + address + char(network) +
+    return appendCrc8(QByteArray::fromHex("3110B2") + char(slot) + address + char(network) +
                       char(type) + QByteArray(8, '\0'));
 }
 
@@ -64,7 +64,7 @@ QByteArray sensorWrite(quint8 slot, quint8 depth, quint16 top, quint16 bottom, q
     qToLittleEndian(bottom, values.data() + 3);
     qToLittleEndian(full, values.data() + 5);
     qToLittleEndian(empty, values.data() + 9);
-    return AppendCrc8(QByteArray::fromHex("3110B5") + char(slot) + values + QByteArray(19, '\0'));
+    return appendCrc8(QByteArray::fromHex("3110B5") + char(slot) + values + QByteArray(19, '\0'));
 }
 
 } // namespace
@@ -247,7 +247,7 @@ void TestHub::search()
     QFETCH(QByteArray, items);
     Fixture fixture(*parseSensorList(sensors));
     const QByteArray reply = fixture.reply(request("3110B8"));
-    QCOMPARE(reply.size(), int(HubFrames::ReplyLength(0xB8, quint8(items[0]))));
+    QCOMPARE(reply.size(), int(HubFrames::replyLength(0xB8, quint8(items[0]))));
     QCOMPARE(reply.mid(3, items.size()), items);
 }
 

@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "settings/SettingsImage.h"
 
 #include <QDeadlineTimer>
@@ -179,13 +179,13 @@ QByteArray firmwareFrame(const QByteArray &image, quint32 offset)
     QByteArray frame(4, '\0');
     qToLittleEndian(quint16(piece.size()), frame.data());
     frame += piece;
-    const quint16 check = Crc16(frame.constData(), frame.size());
+    const quint16 check = crc16(frame.constData(), frame.size());
     return frame + char(check & 0xFF) + char(check >> 8);
 }
 
 QByteArray hubRequest(const char *hex)
 {
-    return AppendCrc8(QByteArray::fromHex(hex));
+    return appendCrc8(QByteArray::fromHex(hex));
 }
 
 void addLineRows()
@@ -307,7 +307,7 @@ void TestDevsimProcess::generation1Exchange()
     QVERIFY2(fd.startsWith(QByteArray(">FD=" + firstBlock + ',')), fd.constData());
     const QByteArray block = QByteArray::fromBase64(fd.split('"').value(1));
     QCOMPARE(block.size(), 258);
-    const quint16 check = Crc16(block.constData(), 256);
+    const quint16 check = crc16(block.constData(), 256);
     QCOMPARE(quint8(block[256]), quint8(check >> 8));
     QCOMPARE(quint8(block[257]), quint8(check & 0xFF));
 }
@@ -455,7 +455,7 @@ void TestDevsimProcess::generation2Frames()
         if (stream.size() < length + 10)
             break;
         QCOMPARE(qFromLittleEndian<quint16>(stream.constData() + 8 + length),
-                 Crc16(stream.constData(), 8 + length));
+                 crc16(stream.constData(), 8 + length));
         types.insert(qFromLittleEndian<quint32>(stream.constData() + 2));
         stream.remove(0, length + 10);
     }
@@ -491,7 +491,7 @@ void TestDevsimProcess::hubExchange()
         const QByteArray reply = client.buffer.left(length);
         client.buffer.remove(0, length);
         const bool sound = reply.startsWith(QByteArray::fromHex("3E10")) &&
-                           reply[2] == request[2] && Crc8(reply.chopped(1)) == quint8(reply.back());
+                           reply[2] == request[2] && crc8(reply.chopped(1)) == quint8(reply.back());
         return sound ? reply : QByteArray();
     };
     QByteArray slotWrite = QByteArray::fromHex("3110B201") + QByteArray::fromHex("665544332211") +
@@ -499,14 +499,14 @@ void TestDevsimProcess::hubExchange()
     QByteArray sensorWrite = QByteArray::fromHex("3110B502") + QByteArray(32, '\x11');
 
     QCOMPARE(exchange(QByteArray::fromHex("3110B0AB"), 36).mid(9, 4), QByteArray("2.14"));
-    QCOMPARE(exchange(AppendCrc8(slotWrite), 5)[3], '\0');
+    QCOMPARE(exchange(appendCrc8(slotWrite), 5)[3], '\0');
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(settingValue(QByteArray::fromBase64(file.readAll()), 21),
              QByteArray("11 22 33 44 55 66"));
     QCOMPARE(exchange(hubRequest("3110B1"), 52).mid(19, 8),
              QByteArray::fromHex("6655443322110701"));
-    QCOMPARE(exchange(AppendCrc8(sensorWrite), 5)[3], '\0');
+    QCOMPARE(exchange(appendCrc8(sensorWrite), 5)[3], '\0');
     for (const char *slotRead : {"3110B400", "3110B401", "3110B402"})
         QCOMPARE(exchange(hubRequest(slotRead), 36).size(), 36);
     QCOMPARE(exchange(hubRequest("3110B402"), 36).mid(3, 5), QByteArray(5, '\x11'));

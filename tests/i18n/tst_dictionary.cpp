@@ -8,7 +8,7 @@ class TestDictionary : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { ModuleTranslations.setRows({}); }
+    void cleanup() { moduleTranslations.setRows({}); }
     void tablesAreComplete();
     void familyRows_data();
     void familyRows();
@@ -22,23 +22,23 @@ private Q_SLOTS:
 void TestDictionary::tablesAreComplete()
 {
     QSet<QString> keys;
-    for (const TTranslation &row : TranslationTable) {
-        QVERIFY(row.Key && row.Ru && row.En);
-        const QString key = QString::fromUtf16(row.Key);
+    for (const Translation &row : TranslationTable) {
+        QVERIFY(row.key && row.ru && row.en);
+        const QString key = QString::fromUtf16(row.key);
         QVERIFY2(!key.contains(u' ') && !key.isEmpty(), qPrintable(key));
         keys.insert(foldAsciiCase(key));
     }
     QCOMPARE(keys.size(), 313);
 
-    QCOMPARE(QString::fromUtf16(CountryTable[0].Code), QStringLiteral("000"));
-    QCOMPARE(QString::fromUtf16(CountryTable[1].Code), QStringLiteral("202"));
-    QCOMPARE(QString::fromUtf16(CountryTable[CountryTableSize - 1].Code), QStringLiteral("750"));
+    QCOMPARE(QString::fromUtf16(CountryTable[0].code), QStringLiteral("000"));
+    QCOMPARE(QString::fromUtf16(CountryTable[1].code), QStringLiteral("202"));
+    QCOMPARE(QString::fromUtf16(CountryTable[CountryTableSize - 1].code), QStringLiteral("750"));
     for (int i = 1; i < CountryTableSize; ++i) {
-        QVERIFY(CountryTable[i].Code && CountryTable[i].Name);
-        QVERIFY(QStringView(CountryTable[i - 1].Code) <= QStringView(CountryTable[i].Code));
-        QVERIFY(!QStringView(CountryTable[i].Name).isEmpty());
+        QVERIFY(CountryTable[i].code && CountryTable[i].name);
+        QVERIFY(QStringView(CountryTable[i - 1].code) <= QStringView(CountryTable[i].code));
+        QVERIFY(!QStringView(CountryTable[i].name).isEmpty());
     }
-    QCOMPARE(QString::fromUtf16(OperatorTable[OperatorTableSize - 1].Code),
+    QCOMPARE(QString::fromUtf16(OperatorTable[OperatorTableSize - 1].code),
              QStringLiteral("22005"));
 }
 
@@ -112,8 +112,8 @@ void TestDictionary::familyRows()
     QFETCH(QString, key);
     QFETCH(QString, ru);
     QFETCH(QString, en);
-    QCOMPARE(Translate(0, key), ru);
-    QCOMPARE(Translate(1, key), en);
+    QCOMPARE(translate(0, key), ru);
+    QCOMPARE(translate(1, key), en);
 }
 
 void TestDictionary::lookupRules_data()
@@ -158,21 +158,21 @@ void TestDictionary::lookupRules()
     QFETCH(int, language);
     QFETCH(QString, key);
     QFETCH(QString, text);
-    QCOMPARE(Translate(language, key), text);
+    QCOMPARE(translate(language, key), text);
 }
 
 void TestDictionary::moduleTranslationsComeFirst()
 {
-    ModuleTranslations.setRows({{"Error", "Сбой", "Failure"},
+    moduleTranslations.setRows({{"Error", "Сбой", "Failure"},
                                 {"section.server", "Сервер", "Server"},
                                 {"a b", "целиком", "whole"},
                                 {"SECTION.SERVER", "второй", "second"}});
-    QCOMPARE(Translate(1, "error"), QStringLiteral("Failure"));
-    QCOMPARE(Translate(0, "Section.Server"), QStringLiteral("Сервер"));
-    QCOMPARE(Translate(1, "a b"), QStringLiteral("whole"));
+    QCOMPARE(translate(1, "error"), QStringLiteral("Failure"));
+    QCOMPARE(translate(0, "Section.Server"), QStringLiteral("Сервер"));
+    QCOMPARE(translate(1, "a b"), QStringLiteral("whole"));
     // The module's words are not used for the parts of a split key.
-    QCOMPARE(Translate(1, "x Error"), QStringLiteral("x Error"));
-    QCOMPARE(Translate(3, "Error"), QStringLiteral("Error"));
+    QCOMPARE(translate(1, "x Error"), QStringLiteral("x Error"));
+    QCOMPARE(translate(3, "Error"), QStringLiteral("Error"));
 }
 
 void TestDictionary::networkNames_data()
@@ -205,7 +205,7 @@ void TestDictionary::networkNames()
     QFETCH(bool, operatorCode);
     QFETCH(QString, code);
     QFETCH(QString, name);
-    QCOMPARE(operatorCode ? MobileOperatorName(code) : MobileCountryName(code), name);
+    QCOMPARE(operatorCode ? mobileOperatorName(code) : mobileCountryName(code), name);
 }
 
 QTEST_GUILESS_MAIN(TestDictionary)

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TUsbTtyProperties)
+Q_DECLARE_METATYPE(UsbTtyProperties)
 
 class TestPortDiscovery : public QObject
 {
@@ -22,32 +22,32 @@ private Q_SLOTS:
 void TestPortDiscovery::describe_data()
 {
     // Property sets as udev reports them for real adapters.
-    QTest::addColumn<TUsbTtyProperties>("usb");
+    QTest::addColumn<UsbTtyProperties>("usb");
     QTest::addColumn<QString>("hardwareId");
     QTest::addColumn<QString>("friendlyName");
     QTest::newRow("CDC terminal")
-        << TUsbTtyProperties{"/dev/ttyACM0", "0483", "5740", "0200", "00", 2, "Quorvel Terminal"}
+        << UsbTtyProperties{"/dev/ttyACM0", "0483", "5740", "0200", "00", 2, "Quorvel Terminal"}
         << "USB\\VID_0483&PID_5740&REV_0200&MI_00"
         << "Quorvel Terminal (/dev/ttyACM0)";
     QTest::newRow("single-interface adapter")
-        << TUsbTtyProperties{"/dev/ttyUSB0", "303a", "1001", "0100", "00", 1, "USB JTAG/serial"}
+        << UsbTtyProperties{"/dev/ttyUSB0", "303a", "1001", "0100", "00", 1, "USB JTAG/serial"}
         << "USB\\VID_303A&PID_1001&REV_0100"
         << "USB JTAG/serial (/dev/ttyUSB0)";
     QTest::newRow("composite modem, interface 4")
-        << TUsbTtyProperties{"/dev/ttyUSB3", "1e0e", "9011", "0100", "04", 6, ""}
+        << UsbTtyProperties{"/dev/ttyUSB3", "1e0e", "9011", "0100", "04", 6, ""}
         << "USB\\VID_1E0E&PID_9011&REV_0100&MI_04"
         << "USB serial (/dev/ttyUSB3)";
 }
 
 void TestPortDiscovery::describe()
 {
-    QFETCH(TUsbTtyProperties, usb);
+    QFETCH(UsbTtyProperties, usb);
     QFETCH(QString, hardwareId);
     QFETCH(QString, friendlyName);
-    const TPortDescriptor port = DescribeUsbTty(usb);
-    QCOMPARE(port.HardwareId, hardwareId);
-    QCOMPARE(port.FriendlyName, friendlyName);
-    QCOMPARE(PortNameFromFriendlyName(port.FriendlyName), usb.DevNode);
+    const PortDescriptor port = describeUsbTty(usb);
+    QCOMPARE(port.hardwareId, hardwareId);
+    QCOMPARE(port.friendlyName, friendlyName);
+    QCOMPARE(portNameFromFriendlyName(port.friendlyName), usb.devNode);
 }
 
 void TestPortDiscovery::supportedIds_data()
@@ -70,7 +70,7 @@ void TestPortDiscovery::supportedIds()
 {
     QFETCH(QString, hardwareId);
     QFETCH(bool, supported);
-    QCOMPARE(IsSupportedHardwareId(hardwareId), supported);
+    QCOMPARE(isSupportedHardwareId(hardwareId), supported);
 }
 
 void TestPortDiscovery::portNames_data()
@@ -95,7 +95,7 @@ void TestPortDiscovery::portNames()
 {
     QFETCH(QString, friendlyName);
     QFETCH(QString, portName);
-    QCOMPARE(PortNameFromFriendlyName(friendlyName), portName);
+    QCOMPARE(portNameFromFriendlyName(friendlyName), portName);
 }
 
 void TestPortDiscovery::manualPorts()
@@ -104,15 +104,15 @@ void TestPortDiscovery::manualPorts()
     const QString present = dir.filePath("ttyA");
     const QString later = dir.filePath("ttyB");
     QFile(present).open(QIODevice::WriteOnly);
-    TManualPortEnumerator ports({present, later + "=USB\\VID_0483&PID_5742&REV_0200"});
-    QList<TPortDescriptor> found = ports.Enumerate();
+    ManualPortEnumerator ports({present, later + "=USB\\VID_0483&PID_5742&REV_0200"});
+    QList<PortDescriptor> found = ports.enumerate();
     QCOMPARE(found.size(), 1);
-    QCOMPARE(found[0].HardwareId, QStringLiteral("USB\\VID_0483&PID_5740&REV_0200"));
-    QCOMPARE(PortNameFromFriendlyName(found[0].FriendlyName), present);
+    QCOMPARE(found[0].hardwareId, QStringLiteral("USB\\VID_0483&PID_5740&REV_0200"));
+    QCOMPARE(portNameFromFriendlyName(found[0].friendlyName), present);
     QFile(later).open(QIODevice::WriteOnly);
-    found = ports.Enumerate();
+    found = ports.enumerate();
     QCOMPARE(found.size(), 2);
-    QCOMPARE(found[1].HardwareId, QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
+    QCOMPARE(found[1].hardwareId, QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
 }
 
 QTEST_GUILESS_MAIN(TestPortDiscovery)

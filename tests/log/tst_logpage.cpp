@@ -34,10 +34,10 @@ private Q_SLOTS:
     void terminalHeightLimits();
 
 private:
-    void Receive(const QByteArray &chunk);
-    TReceiveState &State() { return m_pipeline->state(); }
-    int Rows() const { return m_list->model()->rowCount(); }
-    QString Text(const char *label) const
+    void receive(const QByteArray &chunk);
+    ReceiveState &state() { return m_pipeline->state(); }
+    int rows() const { return m_list->model()->rowCount(); }
+    QString text(const char *label) const
     {
         return m_page->findChild<QLabel *>(QString::fromLatin1(label))->text();
     }
@@ -73,7 +73,7 @@ void TestLogPage::cleanup()
     m_pipeline.reset();
 }
 
-void TestLogPage::Receive(const QByteArray &chunk)
+void TestLogPage::receive(const QByteArray &chunk)
 {
     m_pipeline->receive(nullptr, chunk);
 }
@@ -105,53 +105,53 @@ void TestLogPage::rowTexts()
     QFETCH(int, use);
     QFETCH(bool, showEnter);
     QFETCH(QString, text);
-    TMemoryStreamEx buffer;
-    buffer.Write("xx", 2);
-    buffer.Write(bytes);
-    const TPacket packet{0, 2, bytes.size(), TPacket::Received};
-    QCOMPARE(LogRows::DataText(buffer, packet, hex, LogRows::Use(use), showEnter), text);
+    TrafficBuffer buffer;
+    buffer.write("xx", 2);
+    buffer.write(bytes);
+    const Packet packet{0, 2, bytes.size(), Packet::Received};
+    QCOMPARE(LogRows::dataText(buffer, packet, hex, LogRows::Use(use), showEnter), text);
 }
 
 void TestLogPage::sentRows()
 {
-    const TPacket sent{ToDateTime(QDateTime(QDate(2023, 8, 9), QTime(14, 5, 33, 120))), 0, 3,
-                       TPacket::Sent};
-    QCOMPARE(LogRows::TimeText(sent), QStringLiteral("PC > DEVICE"));
-    TPacket received = sent;
-    received.State = TPacket::Received;
-    QCOMPARE(LogRows::TimeText(received), QStringLiteral("14:05:33.120"));
+    const Packet sent{toTimestamp(QDateTime(QDate(2023, 8, 9), QTime(14, 5, 33, 120))), 0, 3,
+                      Packet::Sent};
+    QCOMPARE(LogRows::timeText(sent), QStringLiteral("PC > DEVICE"));
+    Packet received = sent;
+    received.state = Packet::Received;
+    QCOMPARE(LogRows::timeText(received), QStringLiteral("14:05:33.120"));
 
-    Receive("abc");
-    State().RawChunks.append({DateTimeNow(), 3, 0, TPacket::Sent});
+    receive("abc");
+    state().rawChunks.append({timestampNow(), 3, 0, Packet::Sent});
     Q_EMIT m_pipeline->logChanged();
-    QTRY_COMPARE(Rows(), 2);
-    QCOMPARE(m_list->model()->index(1, 0).data(TLogModel::ColorRole).value<QColor>(),
+    QTRY_COMPARE(rows(), 2);
+    QCOMPARE(m_list->model()->index(1, 0).data(LogModel::ColorRole).value<QColor>(),
              QColor(176, 176, 0));
-    QCOMPARE(m_list->model()->index(0, 0).data(TLogModel::ColorRole).value<QColor>(),
+    QCOMPARE(m_list->model()->index(0, 0).data(LogModel::ColorRole).value<QColor>(),
              QColor(128, 128, 128));
 }
 
 void TestLogPage::pauseKeepsCounting()
 {
-    Receive("one");
-    QTRY_COMPARE(Rows(), 1);
+    receive("one");
+    QTRY_COMPARE(rows(), 1);
     m_page->setFollowing(false);
     QVERIFY(m_page->findChild<QToolButton *>(QStringLiteral("btnPause"))->isChecked());
-    Receive("two");
-    Receive("three");
+    receive("two");
+    receive("three");
     QCoreApplication::processEvents();
-    QCOMPARE(Rows(), 1);
-    QCOMPARE(Text("InByteCountLabel"), QStringLiteral("Received: 11"));
+    QCOMPARE(rows(), 1);
+    QCOMPARE(text("InByteCountLabel"), QStringLiteral("Received: 11"));
     m_page->setFollowing(true);
     QVERIFY(m_page->findChild<QToolButton *>(QStringLiteral("btnPlay"))->isChecked());
-    QCOMPARE(Rows(), 3);
+    QCOMPARE(rows(), 3);
     QCOMPARE(m_list->currentIndex().row(), 2);
 }
 
 void TestLogPage::clickPausesAndDoubleClickCopies()
 {
-    Receive(">DN=1\r\n");
-    QTRY_COMPARE(Rows(), 1);
+    receive(">DN=1\r\n");
+    QTRY_COMPARE(rows(), 1);
     Q_EMIT m_list->clicked(m_list->model()->index(0, 0));
     QVERIFY(!m_page->following());
     m_list->setCurrentIndex(m_list->model()->index(0, 0));
@@ -164,17 +164,17 @@ void TestLogPage::clickPausesAndDoubleClickCopies()
 
 void TestLogPage::counterGrouping()
 {
-    State().BytesReceived = 2500000;
+    state().bytesReceived = 2500000;
     Q_EMIT m_pipeline->logChanged();
-    QTRY_COMPARE(Text("InByteCountLabel"), QStringLiteral("Received: 2,500,000"));
-    QCOMPARE(Text("OutByteCountLabel"), QStringLiteral("Sended: 0"));
+    QTRY_COMPARE(text("InByteCountLabel"), QStringLiteral("Received: 2,500,000"));
+    QCOMPARE(text("OutByteCountLabel"), QStringLiteral("Sended: 0"));
 }
 
 void TestLogPage::saveFormat()
 {
     m_page->setHexMode(false);
-    Receive(">TW=1;2\r\n");
-    Receive("x\xE9");
+    receive(">TW=1;2\r\n");
+    receive("x\xE9");
     const QString path = m_dir.filePath("traffic.log");
     QString error;
     QVERIFY(m_page->saveTo(path, &error));
@@ -190,13 +190,13 @@ void TestLogPage::saveFormat()
 
 void TestLogPage::saveToUnwritablePath()
 {
-    Receive("abc");
+    receive("abc");
     QString error;
     const QString path = m_dir.filePath("no/such/folder/traffic.log");
     QVERIFY(!m_page->saveTo(path, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(State().RawChunks.size(), 1);
+    QCOMPARE(state().rawChunks.size(), 1);
 }
 
 void TestLogPage::sendAndModemNeedADevice()
@@ -204,21 +204,21 @@ void TestLogPage::sendAndModemNeedADevice()
     m_terminal->setPlainText(">I 0");
     m_page->sendTerminalText();
     m_page->toggleModemOutput();
-    QCOMPARE(State().BytesSent, qint64(0));
+    QCOMPARE(state().bytesSent, qint64(0));
     QVERIFY(!m_page->showsLineEnds());
     QVERIFY(!m_page->findChild<QToolButton *>(QStringLiteral("btnShowEnter"))->isChecked());
 }
 
 void TestLogPage::clearEmptiesTheLog()
 {
-    Receive("abc");
+    receive("abc");
     m_page->setFollowing(false);
     m_page->clear();
     QVERIFY(m_page->following());
-    QCOMPARE(Rows(), 0);
-    QCOMPARE(State().BytesReceived, qint64(0));
-    QCOMPARE(State().DetectionStart, 0);
-    QCOMPARE(State().Buffer.Size(), qint64(3)); // the bytes stay
+    QCOMPARE(rows(), 0);
+    QCOMPARE(state().bytesReceived, qint64(0));
+    QCOMPARE(state().detectionStart, 0);
+    QCOMPARE(state().buffer.size(), qint64(3)); // the bytes stay
 }
 
 void TestLogPage::terminalHeightLimits_data()

@@ -23,7 +23,7 @@ private Q_SLOTS:
     void malformedLayoutBuildsNothing();
 
 private:
-    QList<TBaseClass *> Build(const QByteArray &xml);
+    QList<Element *> build(const QByteArray &xml);
     FakeElementHost m_host;
     QWidget *m_panel = nullptr;
 };
@@ -38,20 +38,20 @@ void TestMonitorLayout::cleanup()
     delete m_panel;
 }
 
-QList<TBaseClass *> TestMonitorLayout::Build(const QByteArray &xml)
+QList<Element *> TestMonitorLayout::build(const QByteArray &xml)
 {
     QString error;
-    TMonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host).Build(xml, &error);
-    return m_panel->findChildren<TBaseClass *>(Qt::FindDirectChildrenOnly);
+    MonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host).build(xml, &error);
+    return m_panel->findChildren<Element *>(Qt::FindDirectChildrenOnly);
 }
 
 void TestMonitorLayout::panelNameIgnoresCase()
 {
-    const auto built = Build(R"(<ROOT><panel NAME="panels1"><Item ident="_Speed"/></panel>
+    const auto built = build(R"(<ROOT><panel NAME="panels1"><Item ident="_Speed"/></panel>
                                 <panel name="PanelX"><item ident="_Lost"/></panel></ROOT>)");
     QCOMPARE(built.size(), 1);
-    QCOMPARE(built[0]->FIdent, QStringLiteral("_Speed"));
-    QCOMPARE(built[0]->FCaption, QStringLiteral("Speed"));
+    QCOMPARE(built[0]->m_ident, QStringLiteral("_Speed"));
+    QCOMPARE(built[0]->m_caption, QStringLiteral("Speed"));
 }
 
 void TestMonitorLayout::hideNeedsTheInteger1_data()
@@ -70,8 +70,8 @@ void TestMonitorLayout::hideNeedsTheInteger1()
     QFETCH(bool, autoHide);
     const QByteArray attribute = hide.isEmpty() ? QByteArray() : " hide=\"" + hide.toUtf8() + '"';
     const auto built =
-        Build("<root><panel name=\"PanelS1\"><item ident=\"a\"" + attribute + "/></panel></root>");
-    QCOMPARE(built[0]->FAutoHide, autoHide);
+        build("<root><panel name=\"PanelS1\"><item ident=\"a\"" + attribute + "/></panel></root>");
+    QCOMPARE(built[0]->m_autoHide, autoHide);
 }
 
 void TestMonitorLayout::singleJoinsTheAccordion_data()
@@ -89,47 +89,47 @@ void TestMonitorLayout::singleJoinsTheAccordion()
     QFETCH(QString, single);
     QFETCH(bool, inGroup);
     QFETCH(bool, collapsed);
-    const auto built = Build("<root><panel name=\"PanelS1\"><section ident=\"s\" single=\"" +
+    const auto built = build("<root><panel name=\"PanelS1\"><section ident=\"s\" single=\"" +
                              single.toUtf8() + "\"/></panel></root>");
-    auto *section = static_cast<TCaptionClass *>(built[0]);
-    QCOMPARE(section->FSingle, inGroup);
-    QCOMPARE(section->FFlipped, collapsed);
+    auto *section = static_cast<Section *>(built[0]);
+    QCOMPARE(section->m_single, inGroup);
+    QCOMPARE(section->m_flipped, collapsed);
 }
 
 void TestMonitorLayout::unitsOfItemsAndIntegers()
 {
-    const auto built = Build(R"(<root><panel name="PanelS1">
+    const auto built = build(R"(<root><panel name="PanelS1">
         <item ident="_Speed" units="Units_KMH"/>
         <integer ident="_Speed" units="Units_KMH"/>
         <string ident="_Speed" units="Units_KMH"/></panel></root>)");
     QCOMPARE(built.size(), 3);
-    QCOMPARE(static_cast<TItemClass *>(built[0])->FUnits, QStringLiteral("km/h"));
-    QCOMPARE(built[1]->Kind(), TElementKind::Integer);
-    QCOMPARE(static_cast<TControlClass *>(built[1])->FUnits, QStringLiteral("Units_KMH"));
-    QCOMPARE(static_cast<TControlClass *>(built[2])->FUnits, QStringLiteral("km/h"));
-    QCOMPARE(static_cast<TControlClass *>(built[1])->FSetting, 0);
+    QCOMPARE(static_cast<DisplayItem *>(built[0])->m_units, QStringLiteral("km/h"));
+    QCOMPARE(built[1]->kind(), ElementKind::Integer);
+    QCOMPARE(static_cast<SettingEditor *>(built[1])->m_units, QStringLiteral("Units_KMH"));
+    QCOMPARE(static_cast<SettingEditor *>(built[2])->m_units, QStringLiteral("km/h"));
+    QCOMPARE(static_cast<SettingEditor *>(built[1])->m_setting, 0);
 }
 
 void TestMonitorLayout::unknownThingsAreSkipped()
 {
-    const auto built = Build(R"(<root><panel name="PanelS1"><!-- note -->text
+    const auto built = build(R"(<root><panel name="PanelS1"><!-- note -->text
         <button ident="OUT0" ru="x"/><line/><column><item ident="a"><item ident="inner"/></item>
         <separator/></column></panel></root>)");
     QCOMPARE(built.size(), 1);
-    auto *column = static_cast<TColumnClass *>(built[0]);
-    QVERIFY(column->FEquil);
-    QCOMPARE(column->FBody->findChildren<TBaseClass *>().size(), 2); // item and separator only
+    auto *column = static_cast<Column *>(built[0]);
+    QVERIFY(column->m_equalHeights);
+    QCOMPARE(column->m_body->findChildren<Element *>().size(), 2); // item and separator only
 }
 
 void TestMonitorLayout::malformedLayoutBuildsNothing()
 {
     QString error;
-    QVERIFY(!TMonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host)
-                 .Build("<root><panel name=\"PanelS1\"><item></root>", &error));
+    QVERIFY(!MonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host)
+                 .build("<root><panel name=\"PanelS1\"><item></root>", &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(m_panel->findChildren<TBaseClass *>().isEmpty());
-    QVERIFY(!TMonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host)
-                 .Build("<layout><panel name=\"PanelS1\"><item/></panel></layout>", &error));
+    QVERIFY(m_panel->findChildren<Element *>().isEmpty());
+    QVERIFY(!MonitorLayout({{QStringLiteral("panels1"), m_panel}}, m_host)
+                 .build("<layout><panel name=\"PanelS1\"><item/></panel></layout>", &error));
 }
 
 QTEST_MAIN(TestMonitorLayout)

@@ -26,8 +26,8 @@ private Q_SLOTS:
     void layoutBuildsTheShippedPage();
 
 private:
-    TItemClass *Item(const QString &ident) const;
-    TCaptionClass *Section(const QString &ident) const;
+    DisplayItem *item(const QString &ident) const;
+    Section *section(const QString &ident) const;
     FakeElementHost m_host;
     std::unique_ptr<MonitorPage> m_page;
     std::unique_ptr<ValueRouter> m_router;
@@ -49,51 +49,50 @@ void TestRouting::cleanup()
     m_page.reset();
 }
 
-TItemClass *TestRouting::Item(const QString &ident) const
+DisplayItem *TestRouting::item(const QString &ident) const
 {
-    TBaseClass *element = m_router->find(ident);
-    return element && element->Kind() == TElementKind::Item ? static_cast<TItemClass *>(element)
-                                                            : nullptr;
+    Element *element = m_router->find(ident);
+    return element && element->kind() == ElementKind::Item ? static_cast<DisplayItem *>(element)
+                                                           : nullptr;
 }
 
-TCaptionClass *TestRouting::Section(const QString &ident) const
+Section *TestRouting::section(const QString &ident) const
 {
-    TBaseClass *element = m_router->find(ident);
-    return element && element->Kind() == TElementKind::Caption
-               ? static_cast<TCaptionClass *>(element)
-               : nullptr;
+    Element *element = m_router->find(ident);
+    return element && element->kind() == ElementKind::Caption ? static_cast<Section *>(element)
+                                                              : nullptr;
 }
 
 void TestRouting::sectionsAndButtonsAreNeverHit()
 {
     QVERIFY(!m_router->route("_GSMModem", Variant(1), {}, ElementGreen));
-    TCaptionClass *section = Section("_GSMModem");
-    QVERIFY(section->FValue.isEmpty());
-    auto *button = new TButtonClass(section->FBody, m_host);
-    button->AssignIdent("FindSensors250");
+    Section *header = section("_GSMModem");
+    QVERIFY(header->m_value.isEmpty());
+    auto *button = new CommandButton(header->m_body, m_host);
+    button->setIdent("FindSensors250");
     QVERIFY(!m_router->route("FindSensors250", Variant(1), {}, ElementGreen));
     QVERIFY(!m_router->route("no such element", Variant(1), {}, ElementGreen));
 }
 
 void TestRouting::shallowerAndEarlierWin()
 {
-    TCaptionClass *section = Section("_GSMModem");
+    Section *header = section("_GSMModem");
     // A deeper item of the same name, created before a shallower one.
-    auto *inner = new TCaptionClass(section->FBody, m_host);
-    auto *deep = new TItemClass(inner->FBody, m_host);
-    deep->AssignIdent("twin");
-    auto *shallow = new TItemClass(section->FBody, m_host);
-    shallow->AssignIdent("TWIN");
-    auto *later = new TItemClass(section->FBody, m_host);
-    later->AssignIdent("twin");
+    auto *inner = new Section(header->m_body, m_host);
+    auto *deep = new DisplayItem(inner->m_body, m_host);
+    deep->setIdent("twin");
+    auto *shallow = new DisplayItem(header->m_body, m_host);
+    shallow->setIdent("TWIN");
+    auto *later = new DisplayItem(header->m_body, m_host);
+    later->setIdent("twin");
     QVERIFY(m_router->route("Twin", Variant(5), {}, ElementGreen));
-    QCOMPARE(shallow->FValue.toString(), QStringLiteral("5"));
-    QVERIFY(deep->FValue.isEmpty());
-    QVERIFY(later->FValue.isEmpty());
+    QCOMPARE(shallow->m_value.toString(), QStringLiteral("5"));
+    QVERIFY(deep->m_value.isEmpty());
+    QVERIFY(later->m_value.isEmpty());
     delete shallow;
     QVERIFY(m_router->route("twin", Variant(6), {}, ElementGreen));
-    QCOMPARE(later->FValue.toString(), QStringLiteral("6"));
-    QVERIFY(deep->FValue.isEmpty());
+    QCOMPARE(later->m_value.toString(), QStringLiteral("6"));
+    QVERIFY(deep->m_value.isEmpty());
 }
 
 void TestRouting::indexFollowsRenameAndDestruction()
@@ -102,34 +101,34 @@ void TestRouting::indexFollowsRenameAndDestruction()
     const QString speed = QStringLiteral("_Speed");
     const QString renamed = QStringLiteral("_speedrenamed");
     QVERIFY(m_router->route(speed, Variant(1), {}, ElementGreen));
-    TItemClass *item = Item(speed);
-    item->AssignIdent("_SpeedRenamed");
+    DisplayItem *shown = item(speed);
+    shown->setIdent("_SpeedRenamed");
     QVERIFY(!m_router->route(speed, Variant(1), {}, ElementGreen));
     QVERIFY(m_router->route(renamed, Variant(2), {}, ElementGreen));
-    QCOMPARE(item->FValue.toString(), QStringLiteral("2"));
-    delete item;
+    QCOMPARE(shown->m_value.toString(), QStringLiteral("2"));
+    delete shown;
     QVERIFY(!m_router->route(renamed, Variant(3), {}, ElementGreen));
-    auto *newcomer = new TItemClass(Section("_GSMModem")->FBody, m_host);
-    newcomer->AssignIdent(speed);
+    auto *newcomer = new DisplayItem(section("_GSMModem")->m_body, m_host);
+    newcomer->setIdent(speed);
     QVERIFY(m_router->route(speed, Variant(4), {}, ElementGreen));
-    QCOMPARE(newcomer->FValue.toString(), QStringLiteral("4"));
+    QCOMPARE(newcomer->m_value.toString(), QStringLiteral("4"));
 }
 
 void TestRouting::emptyValueHidesTheItem()
 {
-    TItemClass *speed = Item("_Speed");
+    DisplayItem *speed = item("_Speed");
     QCOMPARE(speed->height(), 0);
     QVERIFY(m_router->route("_Speed", Variant(12.5), "fast", ElementRed));
     QCOMPARE(speed->height(), 22);
-    QCOMPARE(speed->FColor, QColor(ElementRed));
-    QCOMPARE(speed->FValueAlter.toString(), QStringLiteral("fast"));
-    QCOMPARE(speed->PaintedValue(), QStringLiteral("12.5 km/h"));
+    QCOMPARE(speed->m_color, QColor(ElementRed));
+    QCOMPARE(speed->m_alternate.toString(), QStringLiteral("fast"));
+    QCOMPARE(speed->paintedValue(), QStringLiteral("12.5 km/h"));
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(speed, &enter);
-    QCOMPARE(speed->PaintedValue(), QStringLiteral("fast km/h"));
+    QCOMPARE(speed->paintedValue(), QStringLiteral("fast km/h"));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(speed, &leave);
-    QCOMPARE(speed->PaintedValue(), QStringLiteral("12.5 km/h"));
+    QCOMPARE(speed->paintedValue(), QStringLiteral("12.5 km/h"));
     QVERIFY(m_router->route("_Speed", Variant(), {}, ElementGreen));
     QCOMPARE(speed->height(), 0);
 }
@@ -138,35 +137,35 @@ void TestRouting::itemsAndSensorsAddedAtRunTime()
 {
     // A display item joins an existing section, once; nothing joins a missing one.
     QVERIFY(m_router->ensureDisplayItem("_Fuel9", "_InputOutput", "Fuel 9"));
-    TItemClass *fuel = Item("_Fuel9");
-    QVERIFY(fuel && fuel->FAutoHide);
-    QCOMPARE(fuel->parentWidget(), Section("_InputOutput")->FBody);
+    DisplayItem *fuel = item("_Fuel9");
+    QVERIFY(fuel && fuel->m_autoHide);
+    QCOMPARE(fuel->parentWidget(), section("_InputOutput")->m_body);
     QVERIFY(m_router->ensureDisplayItem("_Fuel9", "_InputOutput", "again"));
-    QCOMPARE(Item("_Fuel9"), fuel);
+    QCOMPARE(item("_Fuel9"), fuel);
     QVERIFY(!m_router->ensureDisplayItem("_Fuel10", "no such section", "Fuel 10"));
     QVERIFY(!m_router->ensureDisplayItem("_GSMModem", "_InputOutput", "a section"));
     m_router->setItemCaption("_Fuel9", "Fuel level 9");
     m_router->setItemUnits("_Fuel9", "l");
-    QCOMPARE(fuel->FCaption, QStringLiteral("Fuel level 9"));
-    QCOMPARE(fuel->PaintedValue(), Translate(1, "Nodata"));
+    QCOMPARE(fuel->m_caption, QStringLiteral("Fuel level 9"));
+    QCOMPARE(fuel->paintedValue(), translate(1, "Nodata"));
 
     // The search list needs its section.
     QVERIFY(!m_router->clearSensorResults());
-    auto *results = new TCaptionClass(m_page.get(), m_host);
-    results->AssignIdent("SensorResult");
+    auto *results = new Section(m_page.get(), m_host);
+    results->setIdent("SensorResult");
     m_router->addSensorResult("FindResultSensors1", "TH 1");
     m_router->addSensorResult("FindResultSensors2", "TH 2");
-    QCOMPARE(results->FBody->findChildren<TStringClass *>().size(), 2);
+    QCOMPARE(results->m_body->findChildren<TextEditor *>().size(), 2);
     QVERIFY(m_router->route("FindResultSensors2", Variant(QStringLiteral("00AB")), {}, 0));
     QVERIFY(m_router->clearSensorResults());
-    QVERIFY(results->FBody->findChildren<TStringClass *>().isEmpty());
+    QVERIFY(results->m_body->findChildren<TextEditor *>().isEmpty());
 }
 
 void TestRouting::clearingKeepsTheElements()
 {
     m_router->route("_Speed", Variant(12), {}, ElementGreen);
     ValueRouter::clearValues(m_page.get());
-    QVERIFY(Item("_Speed")->FValue.isEmpty());
+    QVERIFY(item("_Speed")->m_value.isEmpty());
     QVERIFY(m_router->route("_Speed", Variant(13), {}, ElementGreen));
 }
 
@@ -187,19 +186,19 @@ void TestRouting::fourthColumnAppearsWithContent()
 void TestRouting::layoutBuildsTheShippedPage()
 {
     // Units: translated for items.
-    QCOMPARE(Item("_Altitude")->F_Units, QStringLiteral("Units_M"));
-    QCOMPARE(Item("_Altitude")->FUnits, QStringLiteral("m"));
-    QCOMPARE(Item("_Azimuth")->FUnits, QStringLiteral("°"));
-    QCOMPARE(Item("3 _InOut")->FCaption, QStringLiteral("PIN 3. In / Out"));
-    TCaptionClass *io = Section("_InputOutput");
-    QVERIFY(!io->FAutoHide);
-    QCOMPARE(io->FullHeight(), 24 + 16); // header only while empty
-    TCaptionClass *can = Section("_CanSensors");
-    QVERIFY(can->FAutoHide);
-    QCOMPARE(can->FullHeight(), 0);
+    QCOMPARE(item("_Altitude")->m_unitsKey, QStringLiteral("Units_M"));
+    QCOMPARE(item("_Altitude")->m_units, QStringLiteral("m"));
+    QCOMPARE(item("_Azimuth")->m_units, QStringLiteral("°"));
+    QCOMPARE(item("3 _InOut")->m_caption, QStringLiteral("PIN 3. In / Out"));
+    Section *io = section("_InputOutput");
+    QVERIFY(!io->m_autoHide);
+    QCOMPARE(io->fullHeight(), 24 + 16); // header only while empty
+    Section *can = section("_CanSensors");
+    QVERIFY(can->m_autoHide);
+    QCOMPARE(can->fullHeight(), 0);
     // The button and the line of the layout build nothing.
     QVERIFY(!m_router->find("OUT0"));
-    QVERIFY(m_page->findChildren<TButtonClass *>().isEmpty());
+    QVERIFY(m_page->findChildren<CommandButton *>().isEmpty());
 }
 
 QTEST_MAIN(TestRouting)

@@ -25,7 +25,7 @@ public:
         }
     }
 
-    bool Start(const QStringList &profile, const QString &hardwareId, QString *failure)
+    bool start(const QStringList &profile, const QString &hardwareId, QString *failure)
     {
         simulator.start(QStringLiteral(DEVSIM_PATH), profile + QStringList{"--seed", "7"});
         if (!simulator.waitForReadyRead(5000)) {
@@ -47,7 +47,7 @@ public:
     }
 
     // Waits until an event satisfies `match`; every event read stays in `events`.
-    QJsonObject WaitFor(const std::function<bool(const QJsonObject &)> &match, int timeoutMs)
+    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match, int timeoutMs)
     {
         for (const QJsonObject &event : std::as_const(events))
             if (match(event))
@@ -68,9 +68,9 @@ public:
         return {};
     }
 
-    QJsonObject WaitForValue(const QString &ident, int timeoutMs = 5000)
+    QJsonObject waitForValue(const QString &ident, int timeoutMs = 5000)
     {
-        return WaitFor(
+        return waitFor(
             [&ident](const QJsonObject &event) {
                 return event.value("t").toString() == u"value" &&
                        event.value("ident").toString() == ident && event.value("hit").toBool();
@@ -119,18 +119,18 @@ void TestLiveTerminals::generation1()
     QFETCH(QStringList, faults);
     Run run;
     QString failure;
-    QVERIFY2(run.Start(QStringList{"--gen", "1", "--type", "206"} + faults, {}, &failure),
+    QVERIFY2(run.start(QStringList{"--gen", "1", "--type", "206"} + faults, {}, &failure),
              qPrintable(failure));
     const QJsonObject elected =
-        run.WaitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion1"); }, 8000);
+        run.waitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion1"); }, 8000);
     QVERIFY2(!elected.isEmpty(), "generation 1 was not elected");
     const qint64 firstData =
-        run.WaitFor([](const QJsonObject &e) { return e.value("t").toString() == u"recv"; }, 0)
+        run.waitFor([](const QJsonObject &e) { return e.value("t").toString() == u"recv"; }, 0)
             .value("ms")
             .toInteger();
     QVERIFY2(elected.value("ms").toInteger() - firstData < 3000, "election took over 3 s");
 
-    const QJsonObject identity = run.WaitFor(
+    const QJsonObject identity = run.waitFor(
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"device" && e.value("type").toString() == u"206" &&
                    !e.value("name").toString().isEmpty() &&
@@ -140,12 +140,12 @@ void TestLiveTerminals::generation1()
     QVERIFY2(!identity.isEmpty(), "the identity did not reach the device entry");
     QVERIFY(identity.value("soft").toString().startsWith("206:"));
 
-    const QJsonObject satellites = run.WaitForValue("_Satellites");
+    const QJsonObject satellites = run.waitForValue("_Satellites");
     QVERIFY(satellites.value("text").toString().toInt() > 0);
     QCOMPARE(satellites.value("color").toString(), QStringLiteral("#5AB762"));
-    const QJsonObject voltage = run.WaitForValue("_ExternalVoltage");
+    const QJsonObject voltage = run.waitForValue("_ExternalVoltage");
     QVERIFY(voltage.value("text").toString().toDouble() > 9.0);
-    const QJsonObject hint = run.WaitFor(
+    const QJsonObject hint = run.waitFor(
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"hint" &&
                    e.value("text").toString() == u"Connection to device established";
@@ -158,41 +158,41 @@ void TestLiveTerminals::generation2()
 {
     Run run;
     QString failure;
-    QVERIFY2(run.Start({"--gen", "2"}, {}, &failure), qPrintable(failure));
+    QVERIFY2(run.start({"--gen", "2"}, {}, &failure), qPrintable(failure));
     const QJsonObject elected =
-        run.WaitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion2"); }, 8000);
+        run.waitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion2"); }, 8000);
     QVERIFY2(!elected.isEmpty(), "generation 2 was not elected");
     QVERIFY(elected.value("ms").toInteger() < 5000);
-    const QJsonObject status = run.WaitForValue("_ModemStatus");
+    const QJsonObject status = run.waitForValue("_ModemStatus");
     QVERIFY(!status.value("text").toString().isEmpty());
     QCOMPARE(status.value("color").toString(), QStringLiteral("#5AB762"));
-    QVERIFY(!run.WaitForValue("_Uptime").isEmpty());
+    QVERIFY(!run.waitForValue("_Uptime").isEmpty());
 }
 
 void TestLiveTerminals::generation3()
 {
     Run run;
     QString failure;
-    QVERIFY2(run.Start({"--gen", "3"}, {}, &failure), qPrintable(failure));
+    QVERIFY2(run.start({"--gen", "3"}, {}, &failure), qPrintable(failure));
     // A silent hub is probed after two seconds and answers with its master information.
-    const QJsonObject probe = run.WaitFor(
+    const QJsonObject probe = run.waitFor(
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"sent" && e.value("hex").toString() == u"3110B0AB";
         },
         6000);
     QVERIFY2(!probe.isEmpty(), "the hub was not probed");
     const QJsonObject elected =
-        run.WaitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion3"); }, 5000);
+        run.waitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion3"); }, 5000);
     QVERIFY2(!elected.isEmpty(), "generation 3 was not elected");
     QVERIFY(elected.value("ms").toInteger() - probe.value("ms").toInteger() < 3000);
-    const QJsonObject hub = run.WaitFor(
+    const QJsonObject hub = run.waitFor(
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"device" && e.value("type").toString() == u"250" &&
                    e.value("name").toString().size() == 12;
         },
         5000);
     QVERIFY2(!hub.isEmpty(), "the hub's identity did not reach the device entry");
-    const QJsonObject refusal = run.WaitFor(
+    const QJsonObject refusal = run.waitFor(
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"hint" &&
                    e.value("text").toString() == u"Not allow for this device";
@@ -205,21 +205,21 @@ void TestLiveTerminals::console()
 {
     Run run;
     QString failure;
-    QVERIFY2(run.Start({"--console"}, "USB\\VID_0483&PID_5742&REV_0200", &failure),
+    QVERIFY2(run.start({"--console"}, "USB\\VID_0483&PID_5742&REV_0200", &failure),
              qPrintable(failure));
     // The console announces itself in generation-1 records; its settings page gives it the
     // factory password, which unlocks it, and its settings arrive.
-    QVERIFY2(!run.WaitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion1"); }, 8000)
+    QVERIFY2(!run.waitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion1"); }, 8000)
                   .isEmpty(),
              "the console was not recognised");
-    const QJsonObject password = run.WaitFor(
+    const QJsonObject password = run.waitFor(
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"sent" &&
                    e.value("hex").toString() == u"3437303931330D0A";
         },
         5000);
     QVERIFY2(!password.isEmpty(), "the password did not go out");
-    const QJsonObject setting = run.WaitFor(
+    const QJsonObject setting = run.waitFor(
         [](const QJsonObject &e) {
             return e.value("t").toString() == u"value" &&
                    e.value("ident").toString().startsWith(u"1_") && e.value("hit").toBool();

@@ -1,4 +1,4 @@
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/version1/Version1.h"
 #include "support/ReceiveLog.h"
 #include "support/RecordingDecoderHost.h"
@@ -10,28 +10,28 @@ namespace {
 // A generation-1 decoder with a current device, fed chunk by chunk.
 struct Fixture
 {
-    TReceiveState receive;
+    ReceiveState receive;
     RecordingDecoderHost host;
-    TPortInfo device{QString()};
-    TVersion1 version1{receive, host};
+    Device device{QString()};
+    Version1 version1{receive, host};
 
-    Fixture() { host.Device = &device; }
+    Fixture() { host.device = &device; }
 
-    void Feed(const QByteArrayList &chunks)
+    void feed(const QByteArrayList &chunks)
     {
         for (const QByteArray &chunk : chunks)
-            version1.AssembleVersion1(AppendChunk(receive, chunk));
+            version1.assembleVersion1(appendChunk(receive, chunk));
     }
     // Feeds one record line and returns the state it ends in.
-    int Line(const QByteArray &line)
+    int line(const QByteArray &line)
     {
-        Feed({'>' + line + "\r\n"});
-        return receive.Version1Packets.constLast().State;
+        feed({'>' + line + "\r\n"});
+        return receive.version1Packets.constLast().state;
     }
-    QStringList Packets() const { return Entries(receive, receive.Version1Packets); }
+    QStringList packets() const { return entries(receive, receive.version1Packets); }
 };
 
-QString Bar(int filled)
+QString bar(int filled)
 {
     return QString(filled, u'|') + QString(32 - filled, u'.');
 }
@@ -113,30 +113,30 @@ void TestVersion1::assembly()
 {
     QFETCH(QByteArrayList, chunks);
     Fixture f;
-    f.Feed(chunks);
-    QTEST(f.Packets(), "entries");
-    QTEST(f.host.Events, "events");
+    f.feed(chunks);
+    QTEST(f.packets(), "entries");
+    QTEST(f.host.events, "events");
 }
 
 void TestVersion1::sentChunkIsAnEntryOfItsOwn()
 {
     Fixture f;
-    f.version1.AssembleVersion1(AppendChunk(f.receive, ">I 7\r\n", TPacket::Sent));
-    QCOMPARE(f.Packets(), QStringList{"255:>I 7\r\n"});
-    f.Feed({">DN=12345\r\n"});
-    QCOMPARE(f.Packets(), (QStringList{"255:>I 7\r\n", "2:>DN=12345\r\n"}));
+    f.version1.assembleVersion1(appendChunk(f.receive, ">I 7\r\n", Packet::Sent));
+    QCOMPARE(f.packets(), QStringList{"255:>I 7\r\n"});
+    f.feed({">DN=12345\r\n"});
+    QCOMPARE(f.packets(), (QStringList{"255:>I 7\r\n", "2:>DN=12345\r\n"}));
 }
 
 void TestVersion1::stringsSentWhileDecodingFollowTheLine()
 {
     Fixture f;
     // While generation 1 is shown, the send path logs what it writes in Version1Packets too.
-    f.host.OnTypeQuery = [&f] {
-        const qint64 raw = AppendChunk(f.receive, ">I 7\r\n", TPacket::Sent);
-        f.receive.Version1Packets.append(f.receive.RawChunks[raw]);
+    f.host.onTypeQuery = [&f] {
+        const qint64 raw = appendChunk(f.receive, ">I 7\r\n", Packet::Sent);
+        f.receive.version1Packets.append(f.receive.rawChunks[raw]);
     };
-    f.Feed({">TW=0;100\r\n>PB=12345;4012\r\n"});
-    QCOMPARE(f.Packets(), (QStringList{"2:>TW=0;100\r\n", "255:>I 7\r\n", "2:>PB=12345;4012\r\n"}));
+    f.feed({">TW=0;100\r\n>PB=12345;4012\r\n"});
+    QCOMPARE(f.packets(), (QStringList{"2:>TW=0;100\r\n", "255:>I 7\r\n", "2:>PB=12345;4012\r\n"}));
 }
 
 void TestVersion1::fields_data()
@@ -165,7 +165,7 @@ void TestVersion1::fields()
     QFETCH(QString, value);
     QFETCH(int, index);
     QFETCH(QString, field);
-    const QString result = TVersion1::Version1Field(value, index);
+    const QString result = Version1::version1Field(value, index);
     QCOMPARE(result, field);
     QCOMPARE(result.isNull(), field.isNull());
 }
@@ -310,15 +310,15 @@ void TestVersion1::records_data()
         << QByteArray("PB=99999999999;-4012") << none << 2
         << QStringList{"_ExternalVoltage=0", "_BatteryVoltage=-4.01"};
     QTest::newRow("ML") << QByteArray("ML=17;250;01") << none << 2
-                        << QStringList{"_ModemSignal=" + Bar(17) + " {17}", "_ModemOperator=MTS"};
+                        << QStringList{"_ModemSignal=" + bar(17) + " {17}", "_ModemOperator=MTS"};
     QTest::newRow("ML no network")
         << QByteArray("ML=5;0;0") << none << 2
-        << QStringList{"_ModemSignal=" + Bar(5) + " {5}", "_ModemOperator=<empty>"};
+        << QStringList{"_ModemSignal=" + bar(5) + " {5}", "_ModemOperator=<empty>"};
     QTest::newRow("MO") << QByteArray("MO=MTS;25001") << none << 2
-                        << QStringList{"_ModemSignal=" + Bar(0), "_ModemOperator=MTS - #250"};
+                        << QStringList{"_ModemSignal=" + bar(0), "_ModemOperator=MTS - #250"};
     QTest::newRow("MO no network")
         << QByteArray("MO=MTS;00000") << none << 2
-        << QStringList{"_ModemSignal=" + Bar(0), "_ModemOperator=<empty>"};
+        << QStringList{"_ModemSignal=" + bar(0), "_ModemOperator=<empty>"};
     QTest::newRow("BLE") << QByteArray("BLE=3;TAG12;-71") << none << 2
                          << QStringList{"_BLE3=TAG12 [-71 dBm]"};
     QTest::newRow("BLE beyond 10") << QByteArray("BLE=11;A;B") << none << 2 << QStringList();
@@ -392,9 +392,9 @@ void TestVersion1::records()
     QFETCH(QByteArray, line);
     QFETCH(QString, deviceType);
     Fixture f;
-    f.device.FDeviceVer = deviceType;
-    QTEST(f.Line(line), "state");
-    QTEST(f.host.Events, "events");
+    f.device.reportedType = deviceType;
+    QTEST(f.line(line), "state");
+    QTEST(f.host.events, "events");
 }
 
 void TestVersion1::createdItems_data()
@@ -482,15 +482,15 @@ void TestVersion1::createdItems()
     QFETCH(QString, ident);
     QFETCH(QString, item);
     Fixture f;
-    f.host.Sections = QSet<QString>(sections.cbegin(), sections.cend());
-    QTEST(f.Line(line), "state");
-    QTEST(f.host.Events, "events");
+    f.host.sections = QSet<QString>(sections.cbegin(), sections.cend());
+    QTEST(f.line(line), "state");
+    QTEST(f.host.events, "events");
     if (item.isEmpty()) {
-        QVERIFY(f.host.Items.isEmpty());
+        QVERIFY(f.host.items.isEmpty());
     } else {
-        QCOMPARE(f.host.Items.keys(), QStringList{ident});
-        const RecordingDecoderHost::Item &created = f.host.Items[ident];
-        QCOMPARE(created.Section + u'|' + created.Caption + u'|' + created.Units, item);
+        QCOMPARE(f.host.items.keys(), QStringList{ident});
+        const RecordingDecoderHost::Item &created = f.host.items[ident];
+        QCOMPARE(created.section + u'|' + created.caption + u'|' + created.units, item);
     }
 }
 
@@ -514,9 +514,9 @@ void TestVersion1::typeQuery()
     Fixture f;
     QList<int> queries;
     for (int i = 0; i < uptimes.size(); ++i) {
-        f.host.Events.clear();
-        f.Line("TW=0;" + QByteArray::number(uptimes[i]));
-        if (f.host.Events.contains("type query"))
+        f.host.events.clear();
+        f.line("TW=0;" + QByteArray::number(uptimes[i]));
+        if (f.host.events.contains("type query"))
             queries.append(i);
     }
     QTEST(queries, "queries");
@@ -525,47 +525,47 @@ void TestVersion1::typeQuery()
 void TestVersion1::serverNames()
 {
     Fixture f;
-    f.Line("MD1=srv.example;5000;ok");
-    f.Line("MD=srv.example;5000;again"); // the same server: nothing new to show
-    f.Line("MD0=x");
-    f.Line("MD0=x");
-    QCOMPARE(f.host.Events, (QStringList{"_Server1=srv.example:5000 (ok)", "_Server0=WEB SERVER"}));
-    QCOMPARE(f.version1.ServerName0, QStringLiteral("WEB SERVER"));
-    QCOMPARE(f.version1.ServerName1, QStringLiteral("srv.example:5000"));
+    f.line("MD1=srv.example;5000;ok");
+    f.line("MD=srv.example;5000;again"); // the same server: nothing new to show
+    f.line("MD0=x");
+    f.line("MD0=x");
+    QCOMPARE(f.host.events, (QStringList{"_Server1=srv.example:5000 (ok)", "_Server0=WEB SERVER"}));
+    QCOMPARE(f.version1.m_serverName0, QStringLiteral("WEB SERVER"));
+    QCOMPARE(f.version1.m_serverName1, QStringLiteral("srv.example:5000"));
 
-    f.host.Events.clear();
-    QCOMPARE(f.Line("MD2=;0;x"), 2);
-    QCOMPARE(f.Line("MD3=backup;0;y"), 2);
-    QCOMPARE(f.version1.ServerName2, QStringLiteral("-"));
-    QCOMPARE(f.version1.ServerName3, QStringLiteral("-"));
+    f.host.events.clear();
+    QCOMPARE(f.line("MD2=;0;x"), 2);
+    QCOMPARE(f.line("MD3=backup;0;y"), 2);
+    QCOMPARE(f.version1.m_serverName2, QStringLiteral("-"));
+    QCOMPARE(f.version1.m_serverName3, QStringLiteral("-"));
     // Unused servers get no percentages, so an empty store cannot fail their records.
-    QCOMPARE(f.Line("RW2=1;2;0;0"), 2);
-    QCOMPARE(f.Line("FS3=1;2;0"), 2);
-    QCOMPARE(f.host.Events, QStringList{"_Server3=backup:0 (y)"});
+    QCOMPARE(f.line("RW2=1;2;0;0"), 2);
+    QCOMPARE(f.line("FS3=1;2;0"), 2);
+    QCOMPARE(f.host.events, QStringList{"_Server3=backup:0 (y)"});
 
-    f.host.Events.clear();
-    f.Line("DS2=0");
-    QVERIFY(f.host.Events.contains("_Server1=not used {srv.example:5000} [grey]"));
-    QVERIFY(f.host.Events.contains("_Server2=not used {-} [grey]"));
+    f.host.events.clear();
+    f.line("DS2=0");
+    QVERIFY(f.host.events.contains("_Server1=not used {srv.example:5000} [grey]"));
+    QVERIFY(f.host.events.contains("_Server2=not used {-} [grey]"));
 }
 
 void TestVersion1::storagePointersLiveInTheDevice()
 {
     Fixture f;
-    f.Line("RW1=100;350;1000;7");
-    f.Line("FS3=4;5;6");
-    QCOMPARE(f.device.FMemorySend1, 100);
-    QCOMPARE(f.device.FMemorySend3, 4);
-    QCOMPARE(f.device.FMemoryWrite, 5);
-    QCOMPARE(f.device.FMemoryCount, 6);
-    QCOMPARE(f.device.FMemoryOffset, 7);
-    f.Line("RW=1/2;42");
-    QCOMPARE(f.device.FMemoryWrite, 42);
+    f.line("RW1=100;350;1000;7");
+    f.line("FS3=4;5;6");
+    QCOMPARE(f.device.memorySend1, 100);
+    QCOMPARE(f.device.memorySend3, 4);
+    QCOMPARE(f.device.memoryWrite, 5);
+    QCOMPARE(f.device.memoryCount, 6);
+    QCOMPARE(f.device.memoryOffset, 7);
+    f.line("RW=1/2;42");
+    QCOMPARE(f.device.memoryWrite, 42);
 
-    f.host.Device = nullptr;
-    f.host.Events.clear();
-    QCOMPARE(f.Line("RW1=100;350;1000;7"), 1);
-    QVERIFY(f.host.Events.isEmpty());
+    f.host.device = nullptr;
+    f.host.events.clear();
+    QCOMPARE(f.line("RW1=100;350;1000;7"), 1);
+    QVERIFY(f.host.events.isEmpty());
 }
 
 QTEST_MAIN(TestVersion1)

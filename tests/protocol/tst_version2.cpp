@@ -18,38 +18,39 @@ enum : quint32
     InputsOutputs = 2097161
 };
 
-QByteArray Single(float value)
+QByteArray single(float value)
 {
     quint32 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return IntToBin(qint32(bits));
+    return intToBytes(qint32(bits));
 }
 
-QByteArray Frame(quint32 type, const QByteArray &payload)
+QByteArray frame(quint32 type, const QByteArray &payload)
 {
-    return QByteArray("\x55\xAA") + IntToBin(qint32(type)) + WordToBin(quint16(payload.size())) +
-           payload + QByteArray("\x7E\x7E");
+    return QByteArray("\x55\xAA") + intToBytes(qint32(type)) +
+           wordToBytes(quint16(payload.size())) + payload + QByteArray("\x7E\x7E");
 }
 
-QByteArray NavigationFrame(float altitude)
+QByteArray navigationFrame(float altitude)
 {
-    return Frame(Navigation, IntToBin(0) + Single(55.75f) + Single(37.625f) + Single(altitude) +
-                                 WordToBin(1234) + WordToBin(9000) + WordToBin(150) + ByteToBin(9));
+    return frame(Navigation, intToBytes(0) + single(55.75f) + single(37.625f) + single(altitude) +
+                                 wordToBytes(1234) + wordToBytes(9000) + wordToBytes(150) +
+                                 byteToBytes(9));
 }
 
-QStringList NavigationEvents(const QString &altitude)
+QStringList navigationEvents(const QString &altitude)
 {
     return {"_Latitude=55.75", "_Longitude=37.625", "_Altitude=" + altitude, "_Speed=12.34",
             "_Azimuth=90",     "_HDOP=1.5",         "_Satellites=9"};
 }
 
-QByteArray ModemFrame(quint8 state)
+QByteArray modemFrame(quint8 state)
 {
-    return Frame(Modem, ByteToBin(state) + ByteToBin(20) + WordToBin(25001) + WordToBin(0) +
-                            WordToBin(7) + WordToBin(8) + WordToBin(3) + WordToBin(4));
+    return frame(Modem, byteToBytes(state) + byteToBytes(20) + wordToBytes(25001) + wordToBytes(0) +
+                            wordToBytes(7) + wordToBytes(8) + wordToBytes(3) + wordToBytes(4));
 }
 
-const QByteArray PowerFrame = Frame(Power, WordToBin(12345) + WordToBin(4012));
+const QByteArray PowerFrame = frame(Power, wordToBytes(12345) + wordToBytes(4012));
 const QString PowerHex = QStringLiteral("55AA0100030004003930AC0F7E7E");
 const QStringList PowerEvents = {"_ExternalVoltage=12.345", "_BatteryVoltage=4.012"};
 
@@ -57,24 +58,24 @@ const QStringList PowerEvents = {"_ExternalVoltage=12.345", "_BatteryVoltage=4.0
 // in the buffer already, as after the election of the generation.
 struct Fixture
 {
-    TReceiveState receive;
+    ReceiveState receive;
     RecordingDecoderHost host;
-    TVersion2 version2{receive, host};
+    Version2 version2{receive, host};
 
-    void Feed(const QByteArrayList &chunks, bool replay = false)
+    void feed(const QByteArrayList &chunks, bool replay = false)
     {
         if (replay) {
-            const qint64 first = receive.RawChunks.size();
+            const qint64 first = receive.rawChunks.size();
             for (const QByteArray &chunk : chunks)
-                AppendChunk(receive, chunk);
-            for (qint64 raw = first; raw < receive.RawChunks.size(); ++raw)
-                version2.AssembleVersion2(raw);
+                appendChunk(receive, chunk);
+            for (qint64 raw = first; raw < receive.rawChunks.size(); ++raw)
+                version2.assembleVersion2(raw);
         } else {
             for (const QByteArray &chunk : chunks)
-                version2.AssembleVersion2(AppendChunk(receive, chunk));
+                version2.assembleVersion2(appendChunk(receive, chunk));
         }
     }
-    QStringList Packets() const { return Entries(receive, receive.Version2Packets, true); }
+    QStringList packets() const { return entries(receive, receive.version2Packets, true); }
 };
 
 } // namespace
@@ -104,19 +105,19 @@ void TestVersion2::records_data()
     QTest::addColumn<QStringList>("events");
 
     QTest::newRow("navigation, half rounds down to even")
-        << NavigationFrame(152.5f) << 2 << NavigationEvents("152");
+        << navigationFrame(152.5f) << 2 << navigationEvents("152");
     QTest::newRow("navigation, half rounds up to even")
-        << NavigationFrame(153.5f) << 2 << NavigationEvents("154");
+        << navigationFrame(153.5f) << 2 << navigationEvents("154");
     QTest::newRow("navigation, altitude beyond integers")
-        << NavigationFrame(std::numeric_limits<float>::infinity()) << 2
-        << NavigationEvents("<empty>");
-    QTest::newRow("time") << Frame(Time, IntToBin(90061) + IntToBin(90061)) << 2
+        << navigationFrame(std::numeric_limits<float>::infinity()) << 2
+        << navigationEvents("<empty>");
+    QTest::newRow("time") << frame(Time, intToBytes(90061) + intToBytes(90061)) << 2
                           << QStringList{"_InternalTtime=2 Jan 1970 01:01:01",
                                          "_Uptime=01 01:01:01"};
     QTest::newRow("time, uptime 0")
-        << Frame(Time, IntToBin(0) + IntToBin(0)) << 2
+        << frame(Time, intToBytes(0) + intToBytes(0)) << 2
         << QStringList{"_InternalTtime=1 Jan 1970 00:00:00", "_Uptime=00:00:00"};
-    QTest::newRow("modem") << ModemFrame(1) << 2
+    QTest::newRow("modem") << modemFrame(1) << 2
                            << QStringList{
                                   QStringLiteral("_ModemStatus=регистрация в домашней сети"),
                                   "ML=20",
@@ -126,31 +127,31 @@ void TestVersion2::records_data()
                                   "_ModemInSMS=3",
                                   "_ModemOutSMS=4"};
     QTest::newRow("modem, state without text")
-        << ModemFrame(8) << 2
+        << modemFrame(8) << 2
         << QStringList{"ML=20",   "ML2=25001",     QStringLiteral("ML1=Россия"),
                        "ML2=MTS", "_ModemInSMS=3", "_ModemOutSMS=4"};
     QTest::newRow("power") << PowerFrame << 2 << PowerEvents;
     QTest::newRow("inputs and outputs")
-        << Frame(InputsOutputs, WordToBin(0x05) + WordToBin(0x82)) << 2
+        << frame(InputsOutputs, wordToBytes(0x05) + wordToBytes(0x82)) << 2
         << QStringList{"ID0=1", "OD0=0", "ID1=0", "OD1=1", "ID2=1", "OD2=0", "ID3=0", "OD3=0",
                        "ID4=0", "OD4=0", "ID5=0", "OD5=0", "ID6=0", "OD6=0", "ID7=0", "OD7=1"};
-    QTest::newRow("unlisted type") << Frame(0x00990001, QByteArray()) << 1 << QStringList();
+    QTest::newRow("unlisted type") << frame(0x00990001, QByteArray()) << 1 << QStringList();
     // Frames too short for the fields of their type are left alone rather than shown in part.
     QTest::newRow("short navigation")
-        << Frame(Navigation, QByteArray(22, '\0')) << 1 << QStringList();
-    QTest::newRow("short time") << Frame(Time, QByteArray(7, '\0')) << 1 << QStringList();
-    QTest::newRow("short modem") << Frame(Modem, QByteArray(13, '\0')) << 1 << QStringList();
-    QTest::newRow("short power") << Frame(Power, QByteArray(3, '\0')) << 1 << QStringList();
+        << frame(Navigation, QByteArray(22, '\0')) << 1 << QStringList();
+    QTest::newRow("short time") << frame(Time, QByteArray(7, '\0')) << 1 << QStringList();
+    QTest::newRow("short modem") << frame(Modem, QByteArray(13, '\0')) << 1 << QStringList();
+    QTest::newRow("short power") << frame(Power, QByteArray(3, '\0')) << 1 << QStringList();
 }
 
 void TestVersion2::records()
 {
     QFETCH(QByteArray, frame);
     Fixture f;
-    f.Feed({frame});
-    QCOMPARE(f.receive.Version2Packets.size(), 1);
-    QTEST(int(f.receive.Version2Packets[0].State), "state");
-    QTEST(f.host.Events, "events");
+    f.feed({frame});
+    QCOMPARE(f.receive.version2Packets.size(), 1);
+    QTEST(int(f.receive.version2Packets[0].state), "state");
+    QTEST(f.host.events, "events");
 }
 
 void TestVersion2::assembly_data()
@@ -187,18 +188,18 @@ void TestVersion2::assembly()
     QFETCH(QByteArrayList, chunks);
     for (bool replay : {false, true}) {
         Fixture f;
-        f.Feed(chunks, replay);
-        QTEST(f.Packets(), "entries");
-        QTEST(f.host.Events, "events");
+        f.feed(chunks, replay);
+        QTEST(f.packets(), "entries");
+        QTEST(f.host.events, "events");
     }
 }
 
 void TestVersion2::sentChunkIsAnEntryOfItsOwn()
 {
     Fixture f;
-    f.version2.AssembleVersion2(AppendChunk(f.receive, "\x31\x10\xB0\xAB", TPacket::Sent));
-    f.Feed({PowerFrame});
-    QCOMPARE(f.Packets(), (QStringList{"255:3110B0AB", "2:" + PowerHex}));
+    f.version2.assembleVersion2(appendChunk(f.receive, "\x31\x10\xB0\xAB", Packet::Sent));
+    f.feed({PowerFrame});
+    QCOMPARE(f.packets(), (QStringList{"255:3110B0AB", "2:" + PowerHex}));
 }
 
 QTEST_MAIN(TestVersion2)

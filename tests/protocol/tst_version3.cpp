@@ -1,5 +1,5 @@
-#include "link/CommPortDriver.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
+#include "link/SerialDriver.h"
 #include "protocol/version3/Version3.h"
 #include "support/LoggedDevice.h"
 #include "support/PtyPair.h"
@@ -11,32 +11,32 @@
 namespace {
 
 // A reply frame: marker, type, body and the check byte.
-QByteArray Reply(quint8 type, const QByteArray &body)
+QByteArray reply(quint8 type, const QByteArray &body)
 {
-    return AppendCrc8(QByteArray("\x3E\x10") + char(type) + body);
+    return appendCrc8(QByteArray("\x3E\x10") + char(type) + body);
 }
 
-QByteArray SensorStateRequest(char slot)
+QByteArray sensorStateRequest(char slot)
 {
-    return AppendCrc8(QByteArray("\x31\x10\xB4", 3) + slot);
+    return appendCrc8(QByteArray("\x31\x10\xB4", 3) + slot);
 }
 
-QByteArray SensorStateReply(quint8 depth)
+QByteArray sensorStateReply(quint8 depth)
 {
-    return Reply(0xB4, ByteToBin(depth) + WordToBin(300) + WordToBin(20) + IntToBin(70000) +
-                           IntToBin(5) + QByteArray(19, '\0'));
+    return ::reply(0xB4, byteToBytes(depth) + wordToBytes(300) + wordToBytes(20) +
+                             intToBytes(70000) + intToBytes(5) + QByteArray(19, '\0'));
 }
 
-QByteArray SearchReply(quint8 count, const QByteArray &items)
+QByteArray searchReply(quint8 count, const QByteArray &items)
 {
-    return Reply(0xB8, ByteToBin(count) + items);
+    return ::reply(0xB8, byteToBytes(count) + items);
 }
 
 // Two search items: an LLS at 01..06 heard at -67 dB and a sensor of unknown kind 9 at 5 dB.
 const QByteArray TwoSensors =
     QByteArray::fromHex("01010203040506BD") + QByteArray::fromHex("09A1A2A3A4A5A605");
 
-QString Hex(const QByteArray &bytes)
+QString hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
@@ -45,39 +45,39 @@ QString Hex(const QByteArray &bytes)
 // its requests in Version3Packets and holds the next one until a reply has been taken in.
 struct Fixture
 {
-    TReceiveState receive;
+    ReceiveState receive;
     RecordingDecoderHost host;
     PtyPair pty;
-    TPortInfo device{pty.Path()};
-    TVersion3 version3{receive, host};
+    Device device{pty.path()};
+    Version3 version3{receive, host};
 
     Fixture()
     {
-        host.Device = &device;
+        host.device = &device;
         logWrites(device, receive);
-        device.FDeviceVer = QStringLiteral("250");
-        device.FCom->Connect();
-        receive.ShownLog = &receive.Version3Packets;
+        device.reportedType = QStringLiteral("250");
+        device.driver->open();
+        receive.shownLog = &receive.version3Packets;
     }
-    void Feed(const QByteArrayList &chunks, bool replay = false)
+    void feed(const QByteArrayList &chunks, bool replay = false)
     {
         if (replay) {
-            const qint64 first = receive.RawChunks.size();
+            const qint64 first = receive.rawChunks.size();
             for (const QByteArray &chunk : chunks)
-                AppendChunk(receive, chunk);
-            for (qint64 raw = first; raw < receive.RawChunks.size(); ++raw)
-                version3.AssembleVersion3(raw);
+                appendChunk(receive, chunk);
+            for (qint64 raw = first; raw < receive.rawChunks.size(); ++raw)
+                version3.assembleVersion3(raw);
         } else {
             for (const QByteArray &chunk : chunks)
-                version3.AssembleVersion3(AppendChunk(receive, chunk));
+                version3.assembleVersion3(appendChunk(receive, chunk));
         }
     }
     // A request that went out before, logged as the send queue logs it.
-    void Sent(const QByteArray &request)
+    void sent(const QByteArray &request)
     {
-        version3.AssembleVersion3(AppendChunk(receive, request, TPacket::Sent));
+        version3.assembleVersion3(appendChunk(receive, request, Packet::Sent));
     }
-    QStringList Packets() const { return Entries(receive, receive.Version3Packets, true); }
+    QStringList packets() const { return entries(receive, receive.version3Packets, true); }
 };
 
 } // namespace
@@ -114,32 +114,32 @@ void TestVersion3::framing_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("events");
 
-    const QByteArray saved = Reply(0xB2, ByteToBin(0));
+    const QByteArray saved = ::reply(0xB2, byteToBytes(0));
     const QStringList savedHint = {"hint1 Settings saved successfully", "saved"};
     QTest::newRow("reply in two chunks, after the first")
         << QByteArrayList{saved.left(3)} << QStringList{"0:3E10B2"} << QStringList();
     QTest::newRow("reply in two chunks") << QByteArrayList{saved.left(3), saved.mid(3)}
-                                         << QStringList{"2:" + Hex(saved)} << savedHint;
+                                         << QStringList{"2:" + hex(saved)} << savedHint;
     QTest::newRow("two replies in one chunk")
-        << QByteArrayList{saved + saved} << QStringList{"2:" + Hex(saved), "2:" + Hex(saved)}
+        << QByteArrayList{saved + saved} << QStringList{"2:" + hex(saved), "2:" + hex(saved)}
         << savedHint + savedHint;
     QTest::newRow("bytes before the marker")
-        << QByteArrayList{"\x01\x02" + saved} << QStringList{"0:0102", "2:" + Hex(saved)}
+        << QByteArrayList{"\x01\x02" + saved} << QStringList{"0:0102", "2:" + hex(saved)}
         << savedHint;
     QTest::newRow("unlisted type") << QByteArrayList{QByteArray::fromHex("3E10C0007F")}
                                    << QStringList{"1:3E10C000", "0:7F"} << QStringList();
-    const QByteArray b3 = Reply(0xB3, QByteArray(55, '\x11'));
-    const QByteArray b6 = Reply(0xB6, ByteToBin(0));
+    const QByteArray b3 = ::reply(0xB3, QByteArray(55, '\x11'));
+    const QByteArray b6 = ::reply(0xB6, byteToBytes(0));
     QTest::newRow("framed, not decoded")
-        << QByteArrayList{b3 + b6} << QStringList{"1:" + Hex(b3), "1:" + Hex(b6)} << QStringList();
+        << QByteArrayList{b3 + b6} << QStringList{"1:" + hex(b3), "1:" + hex(b6)} << QStringList();
     // Its count announces five sensors: the frame waits for all of them.
-    const QByteArray fiveAnnounced = SearchReply(5, TwoSensors);
+    const QByteArray fiveAnnounced = searchReply(5, TwoSensors);
     QTest::newRow("search result not all there")
-        << QByteArrayList{fiveAnnounced} << QStringList{"0:" + Hex(fiveAnnounced)} << QStringList();
-    const QByteArray search = SearchReply(2, TwoSensors);
+        << QByteArrayList{fiveAnnounced} << QStringList{"0:" + hex(fiveAnnounced)} << QStringList();
+    const QByteArray search = searchReply(2, TwoSensors);
     QTest::newRow("search result in two chunks")
         << QByteArrayList{search.left(10), search.mid(10) + saved}
-        << QStringList{"2:" + Hex(search), "2:" + Hex(saved)}
+        << QStringList{"2:" + hex(search), "2:" + hex(saved)}
         << QStringList{"clear results"} + savedHint;
 }
 
@@ -149,9 +149,9 @@ void TestVersion3::framing()
     // Live, and replayed from a buffer that already holds every chunk.
     for (bool replay : {false, true}) {
         Fixture f;
-        f.Feed(chunks, replay);
-        QTEST(f.Packets(), "entries");
-        QTEST(f.host.Events, "events");
+        f.feed(chunks, replay);
+        QTEST(f.packets(), "entries");
+        QTEST(f.host.events, "events");
     }
 }
 
@@ -179,13 +179,13 @@ void TestVersion3::results()
     QFETCH(int, type);
     QFETCH(int, code);
     Fixture f;
-    QByteArray body = ByteToBin(code);
+    QByteArray body = byteToBytes(code);
     if (type == 0xB7)
         body += '\0'; // its result has one more byte
-    f.Feed({Reply(type, body)});
-    QCOMPARE(f.receive.Version3Packets.size(), 1);
-    QCOMPARE(f.receive.Version3Packets[0].State, quint8(TPacket::Recognised));
-    QTEST(f.host.Events, "events");
+    f.feed({::reply(type, body)});
+    QCOMPARE(f.receive.version3Packets.size(), 1);
+    QCOMPARE(f.receive.version3Packets[0].state, quint8(Packet::Recognised));
+    QTEST(f.host.events, "events");
 }
 
 void TestVersion3::masterInformation_data()
@@ -202,11 +202,11 @@ void TestVersion3::masterInformation()
     QFETCH(quint32, seconds);
     QFETCH(QString, sinceReset);
     Fixture f;
-    f.Feed({Reply(0xB0, QByteArray::fromHex("010203040506") + "V1.2" + ByteToBin(3) +
-                            IntToBin(qint32(seconds)) + QByteArray(17, '\0'))});
-    QCOMPARE(f.receive.Version3Packets[0].State, quint8(TPacket::Recognised));
-    QCOMPARE(f.device.DeviceName(), QStringLiteral("010203040506"));
-    QCOMPARE(f.host.Events, (QStringList{"master_1=06 05 04 03 02 01", "master_2=V1.2",
+    f.feed({::reply(0xB0, QByteArray::fromHex("010203040506") + "V1.2" + byteToBytes(3) +
+                              intToBytes(qint32(seconds)) + QByteArray(17, '\0'))});
+    QCOMPARE(f.receive.version3Packets[0].state, quint8(Packet::Recognised));
+    QCOMPARE(f.device.name(), QStringLiteral("010203040506"));
+    QCOMPARE(f.host.events, (QStringList{"master_1=06 05 04 03 02 01", "master_2=V1.2",
                                          "master_3=3", "master_4=" + sinceReset}));
 }
 
@@ -216,8 +216,8 @@ void TestVersion3::slotSettingsQueueTheSensorReads()
     QByteArray blocks;
     for (char slot = 1; slot <= 3; ++slot)
         blocks += QByteArray(6, char(0xA0 + slot)) + char(10 * slot) + slot + QByteArray(8, '\0');
-    f.Feed({Reply(0xB1, blocks)});
-    QCOMPARE(f.host.Events,
+    f.feed({::reply(0xB1, blocks)});
+    QCOMPARE(f.host.events,
              (QStringList{"master_1_1=A1 A1 A1 A1 A1 A1", "sensor_1_1=A1 A1 A1 A1 A1 A1",
                           "master_2_1=A2 A2 A2 A2 A2 A2", "sensor_2_1=A2 A2 A2 A2 A2 A2",
                           "master_3_1=A3 A3 A3 A3 A3 A3", "sensor_3_1=A3 A3 A3 A3 A3 A3",
@@ -227,20 +227,20 @@ void TestVersion3::slotSettingsQueueTheSensorReads()
 
     // One read goes out at once; each reply taken in lets the next one go.
     for (char slot = 0; slot < 3; ++slot) {
-        QCOMPARE(f.pty.Receive(4), SensorStateRequest(slot));
-        QCOMPARE(f.device.FLetters.size(), 2 - slot);
-        f.host.Events.clear();
-        f.Feed({SensorStateReply(7)});
+        QCOMPARE(f.pty.receive(4), sensorStateRequest(slot));
+        QCOMPARE(f.device.queue.size(), 2 - slot);
+        f.host.events.clear();
+        f.feed({sensorStateReply(7)});
         const QString sensor = QStringLiteral("sensor_%1_").arg(slot + 1);
         QStringList values{sensor + "4=7", sensor + "5=300", sensor + "6=20", sensor + "7=70000",
                            sensor + "8=5"};
         if (slot == 2) // the last slot completes the hub's settings
             values.append(QStringLiteral("settings reported"));
-        QCOMPARE(f.host.Events, values);
+        QCOMPARE(f.host.events, values);
     }
-    QCOMPARE(f.pty.Drain(), QByteArray());
-    QCOMPARE(f.receive.Version3Packets.size(), 7);
-    QCOMPARE(f.receive.Version3Packets.constLast().State, quint8(TPacket::Recognised));
+    QCOMPARE(f.pty.drain(), QByteArray());
+    QCOMPARE(f.receive.version3Packets.size(), 7);
+    QCOMPARE(f.receive.version3Packets.constLast().state, quint8(Packet::Recognised));
 }
 
 void TestVersion3::sensorStateAnswersTheRequestBeforeIt_data()
@@ -249,10 +249,10 @@ void TestVersion3::sensorStateAnswersTheRequestBeforeIt_data()
     QTest::addColumn<bool>("sent");
     QTest::addColumn<int>("state");
 
-    QTest::newRow("after the read of slot 3") << SensorStateRequest(2) << true << 2;
-    QTest::newRow("after another reply") << Reply(0xB2, ByteToBin(0)) << false << 1;
+    QTest::newRow("after the read of slot 3") << sensorStateRequest(2) << true << 2;
+    QTest::newRow("after another reply") << ::reply(0xB2, byteToBytes(0)) << false << 1;
     QTest::newRow("after a request without a slot index")
-        << AppendCrc8("\x31\x10\xB0") << true << 1;
+        << appendCrc8("\x31\x10\xB0") << true << 1;
     QTest::newRow("first of the list") << QByteArray() << false << 1;
 }
 
@@ -262,14 +262,14 @@ void TestVersion3::sensorStateAnswersTheRequestBeforeIt()
     QFETCH(bool, sent);
     Fixture f;
     if (sent)
-        f.Sent(before);
+        f.sent(before);
     else if (!before.isEmpty())
-        f.Feed({before});
-    f.host.Events.clear();
-    f.Feed({SensorStateReply(7)});
-    QTEST(int(f.receive.Version3Packets.constLast().State), "state");
+        f.feed({before});
+    f.host.events.clear();
+    f.feed({sensorStateReply(7)});
+    QTEST(int(f.receive.version3Packets.constLast().state), "state");
     // The five values, and for the last slot the note that the hub's settings are complete.
-    QCOMPARE(f.host.Events.size(), f.receive.Version3Packets.constLast().State == 2 ? 6 : 0);
+    QCOMPARE(f.host.events.size(), f.receive.version3Packets.constLast().state == 2 ? 6 : 0);
 }
 
 void TestVersion3::nextRequestAfterTheReply_data()
@@ -277,7 +277,7 @@ void TestVersion3::nextRequestAfterTheReply_data()
     QTest::addColumn<QByteArrayList>("chunks");
     QTest::addColumn<bool>("released");
 
-    const QByteArray reply = Reply(0xB2, ByteToBin(0));
+    const QByteArray reply = ::reply(0xB2, byteToBytes(0));
     QTest::newRow("reply") << QByteArrayList{reply} << true;
     QTest::newRow("reply in two chunks, after the first") << QByteArrayList{reply.left(4)} << false;
     QTest::newRow("reply in two chunks") << QByteArrayList{reply.left(4), reply.mid(4)} << true;
@@ -290,20 +290,20 @@ void TestVersion3::nextRequestAfterTheReply()
     QFETCH(QByteArrayList, chunks);
     QFETCH(bool, released);
     Fixture f;
-    const QByteArray first = AppendCrc8("\x31\x10\xB7\x01");
-    const QByteArray second = AppendCrc8("\x31\x10\xB7\x02");
-    const QByteArray third = AppendCrc8("\x31\x10\xB7\x03");
-    f.Sent(first); // still unanswered: the queue holds the others
-    f.device.SendAnsiString(second);
-    f.device.SendAnsiString(third);
-    QCOMPARE(f.device.FLetters.size(), 2);
+    const QByteArray first = appendCrc8("\x31\x10\xB7\x01");
+    const QByteArray second = appendCrc8("\x31\x10\xB7\x02");
+    const QByteArray third = appendCrc8("\x31\x10\xB7\x03");
+    f.sent(first); // still unanswered: the queue holds the others
+    f.device.send(second);
+    f.device.send(third);
+    QCOMPARE(f.device.queue.size(), 2);
 
-    f.Feed(chunks);
-    QCOMPARE(f.pty.Drain(), released ? second : QByteArray());
-    QCOMPARE(f.device.FLetters.size(), released ? 1 : 2);
+    f.feed(chunks);
+    QCOMPARE(f.pty.drain(), released ? second : QByteArray());
+    QCOMPARE(f.device.queue.size(), released ? 1 : 2);
     // Written once, after the last reply of the chunk.
     if (released)
-        QCOMPARE(f.Packets().constLast(), "255:" + Hex(second));
+        QCOMPARE(f.packets().constLast(), "255:" + hex(second));
 }
 
 void TestVersion3::searchResult_data()
@@ -313,17 +313,17 @@ void TestVersion3::searchResult_data()
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QStringList>("items"); // ident|caption of the listed sensors
 
-    QTest::newRow("no sensors") << SearchReply(0, QByteArray()) << true
+    QTest::newRow("no sensors") << searchReply(0, QByteArray()) << true
                                 << QStringList{"clear results", "hint0 No sensors found"}
                                 << QStringList();
-    QTest::newRow("two sensors") << SearchReply(2, TwoSensors) << true
+    QTest::newRow("two sensors") << searchReply(2, TwoSensors) << true
                                  << QStringList{"clear results",
                                                 "FindResultSensors0=06 05 04 03 02 01",
                                                 "FindResultSensors1=A6 A5 A4 A3 A2 A1"}
                                  << QStringList{"FindResultSensors0|LLS / -67 dB",
                                                 "FindResultSensors1|type #9 / 5 dB"};
     QTest::newRow("two sensors, no list on the page")
-        << SearchReply(2, TwoSensors) << false << QStringList{"clear results"} << QStringList();
+        << searchReply(2, TwoSensors) << false << QStringList{"clear results"} << QStringList();
 }
 
 void TestVersion3::searchResult()
@@ -332,15 +332,15 @@ void TestVersion3::searchResult()
     QFETCH(bool, section);
     Fixture f;
     if (section) {
-        f.host.Sections.insert(RecordingDecoderHost::SensorResult);
-        f.host.AddSensorResult(QStringLiteral("FindResultSensors7"), QStringLiteral("old"));
+        f.host.sections.insert(RecordingDecoderHost::SensorResult);
+        f.host.addSensorResult(QStringLiteral("FindResultSensors7"), QStringLiteral("old"));
     }
-    f.Feed({reply});
-    QCOMPARE(f.receive.Version3Packets[0].State, quint8(TPacket::Recognised));
-    QTEST(f.host.Events, "events");
+    f.feed({reply});
+    QCOMPARE(f.receive.version3Packets[0].state, quint8(Packet::Recognised));
+    QTEST(f.host.events, "events");
     QStringList items;
-    for (auto item = f.host.Items.cbegin(); item != f.host.Items.cend(); ++item)
-        items.append(item.key() + u'|' + item.value().Caption);
+    for (auto item = f.host.items.cbegin(); item != f.host.items.cend(); ++item)
+        items.append(item.key() + u'|' + item.value().caption);
     items.sort();
     QTEST(items, "items");
 }

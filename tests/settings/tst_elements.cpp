@@ -50,39 +50,39 @@ void TestElements::cleanup()
 
 void TestElements::autoHideGrowsAndShrinksThroughSectionAndColumn()
 {
-    auto *column = new TColumnClass(m_page, m_host);
-    auto *section = new TCaptionClass(column->FBody, m_host);
-    section->AssignCaption("SECTION");
-    section->AssignAutoHide(true);
-    auto *item = new TItemClass(section->FBody, m_host);
-    item->AssignAutoHide(true);
-    column->UpdateHeight();
-    QCOMPARE(item->FullHeight(), 0);
-    QCOMPARE(section->FullHeight(), 0);
-    QCOMPARE(column->FullHeight(), 0);
+    auto *column = new Column(m_page, m_host);
+    auto *section = new Section(column->m_body, m_host);
+    section->setCaption("SECTION");
+    section->setAutoHide(true);
+    auto *item = new DisplayItem(section->m_body, m_host);
+    item->setAutoHide(true);
+    column->updateHeight();
+    QCOMPARE(item->fullHeight(), 0);
+    QCOMPARE(section->fullHeight(), 0);
+    QCOMPARE(column->fullHeight(), 0);
 
-    item->SetValue(Variant(12));
+    item->setValue(Variant(12));
     QCOMPARE(item->height(), 22);
-    QCOMPARE(section->FullHeight(), 24 + 22 + 16);
+    QCOMPARE(section->fullHeight(), 24 + 22 + 16);
     QCOMPARE(section->height(), 62);
-    QCOMPARE(column->FullHeight(), 62);
+    QCOMPARE(column->fullHeight(), 62);
 
-    item->SetValue(Variant());
+    item->setValue(Variant());
     QCOMPARE(item->height(), 0);
     QCOMPARE(section->height(), 0);
-    QCOMPARE(column->FullHeight(), 0);
+    QCOMPARE(column->fullHeight(), 0);
 }
 
 void TestElements::emptyValueShowsNodataInGrey()
 {
-    auto *item = new TItemClass(m_page, m_host);
-    item->FUnits = "km/h";
-    QCOMPARE(item->PaintedValue(), QStringLiteral("no data"));
-    QCOMPARE(item->FullHeight(), 22); // no auto-hide: it stays
-    item->SetValue(Variant::null());
-    QCOMPARE(item->PaintedValue(), QStringLiteral("no data"));
-    item->SetValue(Variant(12.5));
-    QCOMPARE(item->PaintedValue(), QStringLiteral("12.5 km/h"));
+    auto *item = new DisplayItem(m_page, m_host);
+    item->m_units = "km/h";
+    QCOMPARE(item->paintedValue(), QStringLiteral("no data"));
+    QCOMPARE(item->fullHeight(), 22); // no auto-hide: it stays
+    item->setValue(Variant::null());
+    QCOMPARE(item->paintedValue(), QStringLiteral("no data"));
+    item->setValue(Variant(12.5));
+    QCOMPARE(item->paintedValue(), QStringLiteral("12.5 km/h"));
 }
 
 void TestElements::captionShortening_data()
@@ -98,8 +98,8 @@ void TestElements::captionShortening()
 {
     QFETCH(int, width);
     QFETCH(QString, caption);
-    auto *item = new TItemClass(m_page, m_host);
-    item->AssignCaption("Engine running time");
+    auto *item = new DisplayItem(m_page, m_host);
+    item->setCaption("Engine running time");
     const int valueWidth = item->fontMetrics().horizontalAdvance("1234567");
     const int captionWidth = item->fontMetrics().horizontalAdvance("Engine running time");
     const int wordWidth = item->fontMetrics().horizontalAdvance("Engine..");
@@ -107,55 +107,55 @@ void TestElements::captionShortening()
     QVERIFY(400 >= captionWidth + valueWidth + 12);
     QVERIFY(120 < captionWidth + valueWidth + 12 && 120 >= wordWidth + valueWidth + 12);
     QVERIFY(75 < wordWidth + valueWidth + 12);
-    QCOMPARE(item->PaintedCaption(width, valueWidth), caption);
+    QCOMPARE(item->paintedCaption(width, valueWidth), caption);
 }
 
 void TestElements::sectionHeights()
 {
-    auto *section = new TCaptionClass(m_page, m_host);
-    section->AssignCaption("Modem");
-    new TSeparatorClass(section->FBody, m_host);
-    QCOMPARE(section->FullHeight(), 24 + 8 + 16);
-    section->AssignFlipped(true);
-    QCOMPARE(section->FullHeight(), 24 + 8);
-    section->AssignCaption(QString());
-    QCOMPARE(section->HeaderHeight(), 0);
-    QCOMPARE(section->FullHeight(), 8);
+    auto *section = new Section(m_page, m_host);
+    section->setCaption("Modem");
+    new Separator(section->m_body, m_host);
+    QCOMPARE(section->fullHeight(), 24 + 8 + 16);
+    section->setFlipped(true);
+    QCOMPARE(section->fullHeight(), 24 + 8);
+    section->setCaption(QString());
+    QCOMPARE(section->headerHeight(), 0);
+    QCOMPARE(section->fullHeight(), 8);
 
-    auto *hidden = new TCaptionClass(m_page, m_host);
-    hidden->AssignCaption("CAN");
-    hidden->AssignAutoHide(true);
-    auto *item = new TItemClass(hidden->FBody, m_host);
-    item->AssignAutoHide(true);
-    QCOMPARE(hidden->FullHeight(), 0);
+    auto *hidden = new Section(m_page, m_host);
+    hidden->setCaption("CAN");
+    hidden->setAutoHide(true);
+    auto *item = new DisplayItem(hidden->m_body, m_host);
+    item->setAutoHide(true);
+    QCOMPARE(hidden->fullHeight(), 0);
 }
 
 void TestElements::accordion()
 {
-    auto *column = new TColumnClass(m_page, m_host);
-    QList<TCaptionClass *> sections;
+    auto *column = new Column(m_page, m_host);
+    QList<Section *> sections;
     for (int i = 0; i < 3; ++i) {
-        auto *section = new TCaptionClass(column->FBody, m_host);
-        section->AssignCaption(QStringLiteral("S%1").arg(i));
-        section->FSingle = i < 2;
+        auto *section = new Section(column->m_body, m_host);
+        section->setCaption(QStringLiteral("S%1").arg(i));
+        section->m_single = i < 2;
         sections.append(section);
     }
-    sections[0]->AssignFlipped(false);
-    sections[1]->AssignFlipped(false);
-    QVERIFY(sections[0]->FFlipped);
-    QVERIFY(!sections[1]->FFlipped);
-    QVERIFY(!sections[2]->FFlipped); // not in the group
-    sections[0]->AssignFlipped(false);
-    QVERIFY(sections[1]->FFlipped);
-    QVERIFY(!sections[2]->FFlipped);
+    sections[0]->setFlipped(false);
+    sections[1]->setFlipped(false);
+    QVERIFY(sections[0]->m_flipped);
+    QVERIFY(!sections[1]->m_flipped);
+    QVERIFY(!sections[2]->m_flipped); // not in the group
+    sections[0]->setFlipped(false);
+    QVERIFY(sections[1]->m_flipped);
+    QVERIFY(!sections[2]->m_flipped);
 }
 
 void TestElements::sectionCaptionShowsLongForm()
 {
-    auto *section = new TCaptionClass(m_page, m_host);
-    section->AssignCaption("ПАРАМЕТРЫ УСТРОЙСТВА|ПАРАМЕТРЫ");
-    QCOMPARE(section->FLabel->text(), QStringLiteral("ПАРАМЕТРЫ УСТРОЙСТВА"));
-    QCOMPARE(section->HeaderHeight(), 24);
+    auto *section = new Section(m_page, m_host);
+    section->setCaption("ПАРАМЕТРЫ УСТРОЙСТВА|ПАРАМЕТРЫ");
+    QCOMPARE(section->m_label->text(), QStringLiteral("ПАРАМЕТРЫ УСТРОЙСТВА"));
+    QCOMPARE(section->headerHeight(), 24);
 }
 
 void TestElements::passwordValidation_data()
@@ -176,28 +176,28 @@ void TestElements::passwordValidation()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    auto *editor = new TStringClass(m_page, m_host);
-    editor->SetSetting(5);
-    editor->FMax = Variant(6);
-    editor->AssignCaption("Password");
-    editor->Edit()->setText("x");
-    editor->Edit()->setText(text);
+    auto *editor = new TextEditor(m_page, m_host);
+    editor->setSetting(5);
+    editor->m_max = Variant(6);
+    editor->setCaption("Password");
+    editor->lineEdit()->setText("x");
+    editor->lineEdit()->setText(text);
     QCOMPARE(m_host.errors[5], error);
 }
 
 void TestElements::lengthLimit()
 {
-    auto *editor = new TStringClass(m_page, m_host);
-    editor->SetSetting(48);
-    editor->FMax = Variant(20);
-    editor->AssignCaption("APN");
-    editor->Edit()->setText(QString(21, u'a'));
+    auto *editor = new TextEditor(m_page, m_host);
+    editor->setSetting(48);
+    editor->m_max = Variant(20);
+    editor->setCaption("APN");
+    editor->lineEdit()->setText(QString(21, u'a'));
     QCOMPARE(m_host.errors[48], QStringLiteral("Maximum length of value parameter \"APN\": 20"));
-    editor->Edit()->setText(QString(20, u'a'));
+    editor->lineEdit()->setText(QString(20, u'a'));
     QCOMPARE(m_host.errors[48], QString());
-    auto *unlimited = new TStringClass(m_page, m_host);
-    unlimited->SetSetting(49);
-    unlimited->Edit()->setText(QString(300, u'a'));
+    auto *unlimited = new TextEditor(m_page, m_host);
+    unlimited->setSetting(49);
+    unlimited->lineEdit()->setText(QString(300, u'a'));
     QCOMPARE(m_host.errors[49], QString());
 }
 
@@ -223,87 +223,87 @@ void TestElements::integerLimits()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    auto *editor = new TIntegerClass(m_page, m_host);
-    editor->SetSetting(70);
-    editor->FMin = Variant(-55);
-    editor->FMax = Variant(125);
-    editor->AssignCaption("Temperature");
-    editor->Edit()->setText("1");
-    editor->Edit()->setText(text);
+    auto *editor = new IntegerEditor(m_page, m_host);
+    editor->setSetting(70);
+    editor->m_min = Variant(-55);
+    editor->m_max = Variant(125);
+    editor->setCaption("Temperature");
+    editor->lineEdit()->setText("1");
+    editor->lineEdit()->setText(text);
     QCOMPARE(m_host.errors[70], error);
 
-    auto *wide = new TIntegerClass(m_page, m_host);
-    wide->FMax = Variant(qint64(4294967295));
-    wide->Edit()->setText("4294967295");
-    QCOMPARE(wide->GetValue().toString(), QStringLiteral("4294967295"));
+    auto *wide = new IntegerEditor(m_page, m_host);
+    wide->m_max = Variant(qint64(4294967295));
+    wide->lineEdit()->setText("4294967295");
+    QCOMPARE(wide->value().toString(), QStringLiteral("4294967295"));
 }
 
 void TestElements::flagAndList()
 {
-    auto *flag = new TFlagClass(m_page, m_host);
-    flag->SetValue(Variant(1));
-    QVERIFY(flag->Check()->isChecked());
-    QCOMPARE(flag->GetValue().toString(), QStringLiteral("1"));
-    flag->SetValue(Variant(QStringLiteral("0")));
-    QVERIFY(!flag->Check()->isChecked());
-    flag->SetValue(Variant(QStringLiteral("1")));
-    QVERIFY(flag->Check()->isChecked());
-    flag->SetValue(Variant());
-    QVERIFY(!flag->Check()->isChecked());
+    auto *flag = new FlagEditor(m_page, m_host);
+    flag->setValue(Variant(1));
+    QVERIFY(flag->checkBox()->isChecked());
+    QCOMPARE(flag->value().toString(), QStringLiteral("1"));
+    flag->setValue(Variant(QStringLiteral("0")));
+    QVERIFY(!flag->checkBox()->isChecked());
+    flag->setValue(Variant(QStringLiteral("1")));
+    QVERIFY(flag->checkBox()->isChecked());
+    flag->setValue(Variant());
+    QVERIFY(!flag->checkBox()->isChecked());
 
-    auto *list = new TListClass(m_page, m_host);
-    list->AddDicItem(0, "UnitsOFF");
-    list->AddDicItem(1, "UnitsON");
-    list->AddDicItem(2, "Error");
-    list->Init();
-    QCOMPARE(list->Combo()->itemText(1), QStringLiteral("On"));
-    list->SetValue(Variant(2));
-    QCOMPARE(list->Combo()->currentIndex(), 2);
-    list->SetValue(Variant(7));
-    QCOMPARE(list->GetValue().toString(), QStringLiteral("2"));
-    list->SetValue(Variant(QStringLiteral("abc")));
-    QCOMPARE(list->Combo()->currentIndex(), 2);
-    m_host.language = 0;
-    list->Init();
-    QCOMPARE(list->Combo()->itemText(1), QStringLiteral("Вкл"));
-    QCOMPARE(list->Combo()->currentIndex(), 2);
-    list->SetValue(Variant());
-    QVERIFY(list->GetValue().isEmpty());
+    auto *list = new ListEditor(m_page, m_host);
+    list->addDictionaryLine(0, "UnitsOFF");
+    list->addDictionaryLine(1, "UnitsON");
+    list->addDictionaryLine(2, "Error");
+    list->retranslateLines();
+    QCOMPARE(list->comboBox()->itemText(1), QStringLiteral("On"));
+    list->setValue(Variant(2));
+    QCOMPARE(list->comboBox()->currentIndex(), 2);
+    list->setValue(Variant(7));
+    QCOMPARE(list->value().toString(), QStringLiteral("2"));
+    list->setValue(Variant(QStringLiteral("abc")));
+    QCOMPARE(list->comboBox()->currentIndex(), 2);
+    m_host.languageIndex = 0;
+    list->retranslateLines();
+    QCOMPARE(list->comboBox()->itemText(1), QStringLiteral("Вкл"));
+    QCOMPARE(list->comboBox()->currentIndex(), 2);
+    list->setValue(Variant());
+    QVERIFY(list->value().isEmpty());
 }
 
 void TestElements::unreportedSettingIsFlagged()
 {
-    auto *list = new TListClass(m_page, m_host);
-    list->AssignCaption("Protocol");
-    list->Colorize();
-    QCOMPARE(list->FCLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    auto *list = new ListEditor(m_page, m_host);
+    list->setCaption("Protocol");
+    list->markUnreported();
+    QCOMPARE(list->m_captionLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
     QFocusEvent focusIn(QEvent::FocusIn);
-    QCoreApplication::sendEvent(list->Combo(), &focusIn);
-    QVERIFY(!list->Combo()->isEnabled());
+    QCoreApplication::sendEvent(list->comboBox(), &focusIn);
+    QVERIFY(!list->comboBox()->isEnabled());
     QCOMPARE(m_host.hints.constLast().second,
              QStringLiteral("The parameter \"Protocol\" is not available for use. Please update "
                             "your device."));
     QFocusEvent focusOut(QEvent::FocusOut);
-    QCoreApplication::sendEvent(list->Combo(), &focusOut);
-    QVERIFY(list->Combo()->isEnabled());
+    QCoreApplication::sendEvent(list->comboBox(), &focusOut);
+    QVERIFY(list->comboBox()->isEnabled());
 }
 
 void TestElements::tabsCheckOneAtATime()
 {
     auto *strip = new QWidget(m_page);
     strip->resize(300, 10);
-    auto *first = new TTabPanel(strip);
-    auto *second = new TTabPanel(strip);
+    auto *first = new SectionTab(strip);
+    auto *second = new SectionTab(strip);
     QCOMPARE(strip->height(), 96);
-    QCOMPARE(second->FIndex, 1);
-    auto *page1 = new TColumnClass(m_page, m_host);
-    auto *page2 = new TColumnClass(m_page, m_host);
-    first->FWinControl = page1;
-    second->FWinControl = page2;
-    first->AssignChecked(true);
-    second->AssignChecked(true);
-    QVERIFY(!first->FChecked);
-    QVERIFY(second->FChecked);
+    QCOMPARE(second->m_index, 1);
+    auto *page1 = new Column(m_page, m_host);
+    auto *page2 = new Column(m_page, m_host);
+    first->m_column = page1;
+    second->m_column = page2;
+    first->setChecked(true);
+    second->setChecked(true);
+    QVERIFY(!first->m_checked);
+    QVERIFY(second->m_checked);
     QVERIFY(page2->isVisibleTo(m_page));
     QVERIFY(!page1->isVisibleTo(m_page));
     QCOMPARE(strip->property("Tag").toInt(), 1);

@@ -68,7 +68,7 @@ void TestSettingsDescription::choice()
                                         QFileDevice::FileModificationTime));
     }
     const std::optional<QJsonObject> data =
-        SettingsDescription::Choose(type, folder.path() + u'/', BuildDate);
+        SettingsDescription::choose(type, folder.path() + u'/', BuildDate);
     QFETCH(QString, origin);
     if (origin.isEmpty()) {
         QVERIFY(!data);
@@ -95,29 +95,29 @@ void TestSettingsDescription::unusableDocuments_data()
 void TestSettingsDescription::unusableDocuments()
 {
     QFETCH(QByteArray, json);
-    QVERIFY(!SettingsDescription::Parse(json));
-    QVERIFY(SettingsDescription::Parse(downloaded()));
+    QVERIFY(!SettingsDescription::parse(json));
+    QVERIFY(SettingsDescription::parse(downloaded()));
 }
 
 void TestSettingsDescription::translationsAreRebuilt()
 {
-    const std::optional<QJsonObject> data = SettingsDescription::Parse(R"({"data":{
+    const std::optional<QJsonObject> data = SettingsDescription::parse(R"({"data":{
         "sectionList":[],"settingViewList":[],"settingDictionaryList":[],
         "translations":[
           {"key":"a","translationList":[{"lang":"RU","text":"А"},{"lang":"en","text":"A"}]},
           {"translationList":[{"lang":"en","text":"no key"}]},
           {"key":"b","translationList":[{"lang":"de","text":"B"},{"lang":"en","text":"B"}]}]}})");
     QVERIFY(data);
-    const auto rows = SettingsDescription::Translations(*data);
+    const auto rows = SettingsDescription::translations(*data);
     QVERIFY(rows);
     QCOMPARE(rows->size(), 2);
-    QCOMPARE(rows->at(0).Ru, QStringLiteral("А"));
-    QCOMPARE(rows->at(1).Key, QStringLiteral("b"));
-    QCOMPARE(rows->at(1).Ru, QString()); // nothing carried over from another description
-    QCOMPARE(rows->at(1).En, QStringLiteral("B"));
+    QCOMPARE(rows->at(0).ru, QStringLiteral("А"));
+    QCOMPARE(rows->at(1).key, QStringLiteral("b"));
+    QCOMPARE(rows->at(1).ru, QString()); // nothing carried over from another description
+    QCOMPARE(rows->at(1).en, QStringLiteral("B"));
 
     // Without translations the texts loaded before stay.
-    QVERIFY(!SettingsDescription::Translations(*SettingsDescription::Parse(downloaded())));
+    QVERIFY(!SettingsDescription::translations(*SettingsDescription::parse(downloaded())));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsDescription)

@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "settings/SettingsErrors.h"
 #include "settings/SettingsExchange.h"
 
@@ -10,16 +10,16 @@ Q_DECLARE_METATYPE(Variant)
 
 namespace {
 
-using Masters = std::array<std::optional<THubMaster>, HubSlots>;
-using Sensors = std::array<std::optional<THubSensor>, HubSlots>;
+using Masters = std::array<std::optional<HubMaster>, HubSlots>;
+using Sensors = std::array<std::optional<HubSensor>, HubSlots>;
 
-THubSensor sensor(qint64 depth, qint64 top, qint64 bottom, qint64 full, qint64 empty, bool changed)
+HubSensor sensor(qint64 depth, qint64 top, qint64 bottom, qint64 full, qint64 empty, bool changed)
 {
     return {{Variant(depth), Variant(top), Variant(bottom), Variant(full), Variant(empty)},
             changed};
 }
 
-THubMaster master(const QString &address, qint64 network, const Variant &type, bool changed)
+HubMaster master(const QString &address, qint64 network, const Variant &type, bool changed)
 {
     return {address, Variant(network), type, changed};
 }
@@ -44,12 +44,12 @@ private Q_SLOTS:
 
 void TestSettingsExchange::writeCommand()
 {
-    QCOMPARE(
-        WriteCommand(QStringLiteral("1"), QStringLiteral("470913"), QStringLiteral("AAD//w==")),
-        QByteArray("settings set AAD//w==\r\n"));
-    QCOMPARE(
-        WriteCommand(QStringLiteral("206"), QStringLiteral("470913"), QStringLiteral("AAD//w==")),
-        QByteArray("470913*CONF*AAD//w==\r\n"));
+    QCOMPARE(SettingsExchange::writeCommand(QStringLiteral("1"), QStringLiteral("470913"),
+                                            QStringLiteral("AAD//w==")),
+             QByteArray("settings set AAD//w==\r\n"));
+    QCOMPARE(SettingsExchange::writeCommand(QStringLiteral("206"), QStringLiteral("470913"),
+                                            QStringLiteral("AAD//w==")),
+             QByteArray("470913*CONF*AAD//w==\r\n"));
 }
 
 void TestSettingsExchange::onlyTheChangedSensorGoesOut()
@@ -59,9 +59,9 @@ void TestSettingsExchange::onlyTheChangedSensorGoesOut()
     sensors[0] = sensor(8, 4095, 100, 3905, 118, false);
     sensors[1] = sensor(8, 4000, 200, 70000, 5, true);
     sensors[2] = sensor(8, 4095, 0, 0, 0, false);
-    const THubWrite write = HubWrite(Masters{}, sensors);
-    QVERIFY(write.ErrorKey.isEmpty());
-    QCOMPARE(write.Frames.size(), 1);
+    const HubWrite write = hubWrite(Masters{}, sensors);
+    QVERIFY(write.errorKey.isEmpty());
+    QCOMPARE(write.frames.size(), 1);
     const QByteArray body = QByteArray::fromHex("3110B501"
                                                 "08"
                                                 "A00F"
@@ -69,8 +69,8 @@ void TestSettingsExchange::onlyTheChangedSensorGoesOut()
                                                 "70110100"
                                                 "05000000") +
                             QByteArray(19, '\0');
-    QCOMPARE(write.Frames[0], AppendCrc8(body));
-    QCOMPARE(write.Frames[0].size(), 37);
+    QCOMPARE(write.frames[0], appendCrc8(body));
+    QCOMPARE(write.frames[0].size(), 37);
 }
 
 void TestSettingsExchange::pairingFrame_data()
@@ -95,12 +95,12 @@ void TestSettingsExchange::pairingFrame()
     masters[2] = master(address, 0x1FF, Variant(qint32(4)), true);
     Sensors sensors;
     sensors[2] = sensor(1, 2, 3, 4, 5, true);
-    const THubWrite write = HubWrite(masters, sensors);
-    QCOMPARE(write.Frames.size(), 2);
+    const HubWrite write = hubWrite(masters, sensors);
+    QCOMPARE(write.frames.size(), 2);
     // Pairings go before calibrations; the network address keeps its low 8 bits.
-    QCOMPARE(write.Frames[0], AppendCrc8(QByteArray::fromHex("3110B202") + onAir +
+    QCOMPARE(write.frames[0], appendCrc8(QByteArray::fromHex("3110B202") + onAir +
                                          QByteArray::fromHex("FF04") + QByteArray(8, '\0')));
-    QCOMPARE(write.Frames[1].left(4), QByteArray::fromHex("3110B502"));
+    QCOMPARE(write.frames[1].left(4), QByteArray::fromHex("3110B502"));
 }
 
 void TestSettingsExchange::hubWriteRefusals_data()
@@ -131,14 +131,14 @@ void TestSettingsExchange::hubWriteRefusals()
     masters[1] = master(address, 2, type, changed);
     Sensors sensors;
     sensors[0] = sensor(1, 2, 3, 4, 5, true);
-    const THubWrite write = HubWrite(masters, sensors);
-    QTEST(write.ErrorKey, "error");
-    if (write.ErrorKey.isEmpty()) {
-        QCOMPARE(write.Frames.size(), 2);
+    const HubWrite write = hubWrite(masters, sensors);
+    QTEST(write.errorKey, "error");
+    if (write.errorKey.isEmpty()) {
+        QCOMPARE(write.frames.size(), 2);
     } else {
         // Nothing goes out for any slot, not even the good ones before it.
-        QVERIFY(write.Frames.isEmpty());
-        QCOMPARE(write.ErrorSlot, 2);
+        QVERIFY(write.frames.isEmpty());
+        QCOMPARE(write.errorSlot, 2);
     }
 }
 
@@ -166,33 +166,33 @@ void TestSettingsExchange::access()
     QFETCH(bool, writeLocked);
     QFETCH(bool, readLocked);
     QFETCH(bool, error);
-    const TSettingsAccess access = Access(writeLocked, readLocked, error);
-    QTEST(access.Apply, "apply");
-    QTEST(access.Open, "open");
-    QTEST(access.Save, "save");
-    QTEST(access.PasswordPanel, "passwordPanel");
-    QCOMPARE(access.Tools, !readLocked);
-    QCOMPARE(access.EditorsOn, !writeLocked);
-    QCOMPARE(access.MaskPassword, writeLocked);
+    const SettingsAccess rights = SettingsExchange::access(writeLocked, readLocked, error);
+    QTEST(rights.apply, "apply");
+    QTEST(rights.open, "open");
+    QTEST(rights.save, "save");
+    QTEST(rights.passwordPanel, "passwordPanel");
+    QCOMPARE(rights.tools, !readLocked);
+    QCOMPARE(rights.editorsOn, !writeLocked);
+    QCOMPARE(rights.maskPassword, writeLocked);
 }
 
 void TestSettingsExchange::errorShownIsTheLastThenTheLowest()
 {
-    TSettingsErrors errors;
-    QVERIFY(errors.Set(7, "seven"));
-    QVERIFY(errors.Set(3, "three"));
-    QVERIFY(errors.Set(9, "nine"));
-    QCOMPARE(errors.CurrentText(), QStringLiteral("nine")); // the last one reported
-    QVERIFY(!errors.Set(9, "nine"));                        // the same text changes nothing
-    QVERIFY(errors.Set(9, QString()));
-    QCOMPARE(errors.Current(), 3); // then the lowest number
-    QVERIFY(errors.Set(3, QString()));
-    QCOMPARE(errors.CurrentText(), QStringLiteral("seven"));
-    QVERIFY(errors.Set(7, QString()));
-    QVERIFY(!errors.Any());
-    QCOMPARE(errors.Current(), -1);
-    QVERIFY(!errors.Set(256, "out of range"));
-    QVERIFY(!errors.Set(-1, "out of range"));
+    SettingsErrors errors;
+    QVERIFY(errors.set(7, "seven"));
+    QVERIFY(errors.set(3, "three"));
+    QVERIFY(errors.set(9, "nine"));
+    QCOMPARE(errors.currentText(), QStringLiteral("nine")); // the last one reported
+    QVERIFY(!errors.set(9, "nine"));                        // the same text changes nothing
+    QVERIFY(errors.set(9, QString()));
+    QCOMPARE(errors.current(), 3); // then the lowest number
+    QVERIFY(errors.set(3, QString()));
+    QCOMPARE(errors.currentText(), QStringLiteral("seven"));
+    QVERIFY(errors.set(7, QString()));
+    QVERIFY(!errors.any());
+    QCOMPARE(errors.current(), -1);
+    QVERIFY(!errors.set(256, "out of range"));
+    QVERIFY(!errors.set(-1, "out of range"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsExchange)

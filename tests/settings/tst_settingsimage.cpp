@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "settings/SettingsImage.h"
 
 #include <QtTest>
@@ -38,7 +38,7 @@ void TestSettingsImage::composeKnownImage()
 void TestSettingsImage::emptyImage()
 {
     QCOMPARE(compose({}), QByteArray::fromHex("0000FFFF"));
-    QCOMPARE(BytesToBase64(compose({})), QStringLiteral("AAD//w=="));
+    QCOMPARE(toBase64(compose({})), QStringLiteral("AAD//w=="));
     QVERIFY(parse(compose({})).isEmpty());
 }
 

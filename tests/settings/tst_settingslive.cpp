@@ -15,7 +15,7 @@ const QString ConsoleId = QStringLiteral("USB\\VID_0483&PID_5742&REV_0200");
 QStringList strict(const QStringList &terminal, const LiveRun &run)
 {
     return terminal +
-           QStringList{"--strict", "--seed", "3", "--settings-out", run.Path("stored.cfg")};
+           QStringList{"--strict", "--seed", "3", "--settings-out", run.path("stored.cfg")};
 }
 
 // The records of a .cfg file by setting number.
@@ -68,25 +68,25 @@ void TestSettingsLive::roundTrip()
     QFETCH(QString, hardwareId);
     QFETCH(QString, alias);
     LiveRun run;
-    QVERIFY(run.Start(strict(terminal, run), hardwareId,
+    QVERIFY(run.start(strict(terminal, run), hardwareId,
                       {"wait-settings", "set:" + alias + "=45", "apply", "get",
-                       "save-cfg:" + run.Path("saved.cfg"), "set:" + alias + "=99",
-                       "open-cfg:" + run.Path("saved.cfg"), "save-cfg:" + run.Path("again.cfg"),
+                       "save-cfg:" + run.path("saved.cfg"), "set:" + alias + "=99",
+                       "open-cfg:" + run.path("saved.cfg"), "save-cfg:" + run.path("again.cfg"),
                        "quit"}));
-    const QList<QJsonObject> steps = run.Steps();
-    QVERIFY2(steps.size() == 9, qPrintable(LiveRun::Describe(steps)));
+    const QList<QJsonObject> steps = run.steps();
+    QVERIFY2(steps.size() == 9, qPrintable(LiveRun::describe(steps)));
     for (const QJsonObject &step : steps)
-        QVERIFY2(step.value("ok").toBool(), qPrintable(LiveRun::Describe(steps)));
+        QVERIFY2(step.value("ok").toBool(), qPrintable(LiveRun::describe(steps)));
 
     // What the program read back and saved is what the terminal stored, byte for byte.
-    const QMap<int, QByteArray> stored = records(run.Path("stored.cfg"));
-    const QMap<int, QByteArray> saved = records(run.Path("saved.cfg"));
+    const QMap<int, QByteArray> stored = records(run.path("stored.cfg"));
+    const QMap<int, QByteArray> saved = records(run.path("saved.cfg"));
     QVERIFY(!stored.isEmpty());
     QCOMPARE(saved, stored);
     QFETCH(int, number);
     QTEST(stored.value(number), "written");
     // The saved file, opened again over a changed value, brings every value back.
-    QCOMPARE(records(run.Path("again.cfg")), saved);
+    QCOMPARE(records(run.path("again.cfg")), saved);
 }
 
 void TestSettingsLive::wrongPasswordAndItsUnlock_data()
@@ -123,19 +123,19 @@ void TestSettingsLive::wrongPasswordAndItsUnlock()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, outcomes);
     LiveRun run;
-    QVERIFY(run.Start(strict(terminal, run), hardwareId, steps));
-    const QList<QJsonObject> done = run.Steps();
-    QVERIFY2(done.size() == outcomes.size(), qPrintable(LiveRun::Describe(done)));
+    QVERIFY(run.start(strict(terminal, run), hardwareId, steps));
+    const QList<QJsonObject> done = run.steps();
+    QVERIFY2(done.size() == outcomes.size(), qPrintable(LiveRun::describe(done)));
     for (qsizetype i = 0; i < done.size(); ++i) {
         const QString detail = done[i].value("detail").toString();
         const bool ok = done[i].value("ok").toBool();
         // "ok" stands for success whatever the detail; any other text is the detail expected.
         if (outcomes[i] == u"ok")
-            QVERIFY2(ok, qPrintable(LiveRun::Describe(done)));
+            QVERIFY2(ok, qPrintable(LiveRun::describe(done)));
         else
-            QVERIFY2(detail == outcomes[i], qPrintable(LiveRun::Describe(done)));
+            QVERIFY2(detail == outcomes[i], qPrintable(LiveRun::describe(done)));
     }
-    QCOMPARE(records(run.Path("stored.cfg")).value(13), QByteArray::fromHex("002D"));
+    QCOMPARE(records(run.path("stored.cfg")).value(13), QByteArray::fromHex("002D"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsLive)

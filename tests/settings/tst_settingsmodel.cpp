@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsModel.h"
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void errorsBlockApply();
 
 private:
-    static SettingsModel *Loaded(const QString &type, QObject *owner);
+    static SettingsModel *loaded(const QString &type, QObject *owner);
 };
 
 namespace {
@@ -39,11 +39,11 @@ Record record(quint8 number, quint16 kind, const Variant &value)
 
 } // namespace
 
-SettingsModel *TestSettingsModel::Loaded(const QString &type, QObject *owner)
+SettingsModel *TestSettingsModel::loaded(const QString &type, QObject *owner)
 {
     auto *model = new SettingsModel(owner);
     const std::optional<QJsonObject> description =
-        SettingsDescription::Choose(type, QString(), QDate(2023, 8, 9));
+        SettingsDescription::choose(type, QString(), QDate(2023, 8, 9));
     if (description)
         model->load(*description);
     return model;
@@ -51,23 +51,23 @@ SettingsModel *TestSettingsModel::Loaded(const QString &type, QObject *owner)
 
 void TestSettingsModel::loadGroupsTheRowsAsThePageShowsThem()
 {
-    SettingsModel *model = Loaded(QStringLiteral("224"), this);
+    SettingsModel *model = loaded(QStringLiteral("224"), this);
     QVERIFY(model->isLoaded());
     QCOMPARE(model->sections().size(), 11);
     int inBlocks = 0;
     int editors = 0;
     for (const SettingsModel::Section &section : model->sections()) {
-        for (const SettingsModel::Block &block : section.Blocks) {
-            inBlocks += int(block.Rows.size());
-            for (int row : block.Rows)
-                editors += model->row(row).Complete && model->row(row).Control != ControlNone;
+        for (const SettingsModel::Block &block : section.blocks) {
+            inBlocks += int(block.rows.size());
+            for (int row : block.rows)
+                editors += model->row(row).complete && model->row(row).control != ControlNone;
         }
     }
     QCOMPARE(inBlocks, model->rowCount()); // every row belongs to one block, in table order
     QCOMPARE(editors, 236);
     const int password = model->rowOf(QStringLiteral("224_5_1"));
     QVERIFY(password >= 0);
-    QCOMPARE(model->row(password).Number, 5);
+    QCOMPARE(model->row(password).number, 5);
     QVERIFY(!model->isSet(password));
     model->clear();
     QVERIFY(!model->isLoaded());
@@ -76,7 +76,7 @@ void TestSettingsModel::loadGroupsTheRowsAsThePageShowsThem()
 
 void TestSettingsModel::readValuesAreSetAndUnchanged()
 {
-    SettingsModel *model = Loaded(QStringLiteral("206"), this);
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
     const int interval = model->rowOf(QStringLiteral("206_13_1"));
     const int server = model->rowOf(QStringLiteral("206_1_1"));
     QVERIFY(interval >= 0 && server >= 0);
@@ -99,7 +99,7 @@ void TestSettingsModel::readValuesAreSetAndUnchanged()
 
 void TestSettingsModel::composeWritesOnlyWhatWasSupplied()
 {
-    SettingsModel *model = Loaded(QStringLiteral("206"), this);
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
     const QByteArray read = compose({record(1, KindText, Variant(QStringLiteral("host"))),
                                      record(13, KindUInt16, Variant(qint64(30)))});
     model->readImage(read, SettingsModel::Source::Device);
@@ -111,12 +111,12 @@ void TestSettingsModel::composeWritesOnlyWhatWasSupplied()
     model->setEdited(model->rowOf(QStringLiteral("206_13_1")), Variant(qint64(45)));
     QCOMPARE(model->compose(), compose({record(1, KindText, Variant(QStringLiteral("host"))),
                                         record(13, KindUInt16, Variant(qint64(45)))}));
-    QCOMPARE(model->configText(), BytesToBase64(model->compose()));
+    QCOMPARE(model->configText(), toBase64(model->compose()));
 }
 
 void TestSettingsModel::passwordsOfDeviceAndFile()
 {
-    SettingsModel *model = Loaded(QStringLiteral("206"), this);
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
     QSignalSpy announced(model, &SettingsModel::devicePasswordRead);
     const QByteArray image = compose({record(5, KindText, Variant(QStringLiteral("123456")))});
     model->readImage(image, SettingsModel::Source::Device);
@@ -136,7 +136,7 @@ void TestSettingsModel::applyPlan_data()
     QTest::addColumn<QByteArray>("line"); // empty: refused
     QTest::addColumn<QString>("refusal");
     const QByteArray image =
-        BytesToBase64(compose({record(13, KindUInt16, Variant(qint64(30)))})).toLatin1();
+        toBase64(compose({record(13, KindUInt16, Variant(qint64(30)))})).toLatin1();
     QTest::newRow("generation 1") << "206"
                                   << "470913" << true << "470913*CONF*" + image + "\r\n"
                                   << "";
@@ -156,18 +156,18 @@ void TestSettingsModel::applyPlan()
     QFETCH(bool, supplied);
     QFETCH(QByteArray, line);
     QFETCH(QString, refusal);
-    SettingsModel *model = Loaded(QStringLiteral("206"), this);
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
     if (supplied)
         model->readImage(compose({record(13, KindUInt16, Variant(qint64(30)))}),
                          SettingsModel::Source::Device);
     const SettingsModel::ApplyPlan plan = model->applyPlan(type, password);
-    QCOMPARE(plan.RefusalKey, refusal);
-    QCOMPARE(plan.Lines, line.isEmpty() ? QByteArrayList() : QByteArrayList{line});
+    QCOMPARE(plan.refusalKey, refusal);
+    QCOMPARE(plan.lines, line.isEmpty() ? QByteArrayList() : QByteArrayList{line});
 }
 
 void TestSettingsModel::hubWritesOnlyChangedSlots()
 {
-    SettingsModel *model = Loaded(QStringLiteral("250"), this);
+    SettingsModel *model = loaded(QStringLiteral("250"), this);
     for (int slot = 1; slot <= 3; ++slot) {
         const QString prefix = QString::number(slot);
         model->setRead(model->rowOf("master_" + prefix + "_1"),
@@ -179,26 +179,26 @@ void TestSettingsModel::hubWritesOnlyChangedSlots()
                            Variant(qint64(10)));
     }
     SettingsModel::ApplyPlan plan = model->applyPlan(QStringLiteral("250"), "470913");
-    QCOMPARE(plan.RefusalKey, QStringLiteral("mes_settingsnochange"));
-    QCOMPARE(plan.RefusalKind, 2);
+    QCOMPARE(plan.refusalKey, QStringLiteral("mes_settingsnochange"));
+    QCOMPARE(plan.refusalKind, 2);
 
     model->setEdited(model->rowOf("sensor_2_6"), Variant(qint64(200)));
     plan = model->applyPlan(QStringLiteral("250"), "470913");
-    QVERIFY(plan.RefusalKey.isEmpty());
-    QCOMPARE(plan.Lines.size(), 1);
-    QCOMPARE(plan.Lines[0].left(4), QByteArray::fromHex("3110B501")); // slots count from 0
+    QVERIFY(plan.refusalKey.isEmpty());
+    QCOMPARE(plan.lines.size(), 1);
+    QCOMPARE(plan.lines[0].left(4), QByteArray::fromHex("3110B501")); // slots count from 0
 
     model->setEdited(model->rowOf("master_3_1"), Variant(QStringLiteral("not hex")));
     plan = model->applyPlan(QStringLiteral("250"), "470913");
-    QVERIFY(plan.Lines.isEmpty());
-    QVERIFY(!plan.RefusalKey.isEmpty());
-    QCOMPARE(plan.RefusalSlot, 3);
+    QVERIFY(plan.lines.isEmpty());
+    QVERIFY(!plan.refusalKey.isEmpty());
+    QCOMPARE(plan.refusalSlot, 3);
 }
 
 void TestSettingsModel::configurationFiles()
 {
     QTemporaryDir dir;
-    SettingsModel *model = Loaded(QStringLiteral("206"), this);
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
     model->readImage(compose({record(13, KindUInt16, Variant(qint64(30)))}),
                      SettingsModel::Source::Device);
     const QString path = dir.filePath("tracker.cfg");
@@ -220,14 +220,14 @@ void TestSettingsModel::configurationFiles()
 
 void TestSettingsModel::errorsBlockApply()
 {
-    SettingsModel *model = Loaded(QStringLiteral("206"), this);
-    QVERIFY(model->access(false, false).Apply);
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
+    QVERIFY(model->access(false, false).apply);
     QVERIFY(model->setError(13, QStringLiteral("too large")));
     QVERIFY(!model->setError(13, QStringLiteral("too large")));
-    QVERIFY(!model->access(false, false).Apply);
+    QVERIFY(!model->access(false, false).apply);
     QVERIFY(model->setError(13, QString()));
-    QVERIFY(model->access(false, false).Apply);
-    QVERIFY(!model->access(true, false).Apply);
+    QVERIFY(model->access(false, false).apply);
+    QVERIFY(!model->access(true, false).apply);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsModel)

@@ -1,8 +1,8 @@
 // The settings page in the running window, on a pseudo-terminal: built from the descriptions,
 // filled by the device's reports, written back in each device family's form, saved and opened.
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "core/Process.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingEditors.h"
 #include "settings/SettingsImage.h"
@@ -39,7 +39,7 @@ Record number(quint8 setting, quint16 kind, qint64 value)
 
 Record text(quint8 setting, const QString &value)
 {
-    return {setting, ToAnsi(value)};
+    return {setting, toAnsi(value)};
 }
 
 // What a type-206 terminal reports in these tests.
@@ -82,21 +82,21 @@ private Q_SLOTS:
     void languageSwitchRecaptions();
 
 private:
-    void Start(const QString &type, const QString &id = FakePorts::TerminalId);
-    void Feed(const QByteArray &chunk) { m_device->Feed(chunk); }
-    TBaseClass *Editor(const QString &alias) const;
-    QLineEdit *Edit(const QString &alias) const;
-    TSettingsPage *Page() const { return m_window->Settings(); }
+    void start(const QString &type, const QString &id = FakePorts::TerminalId);
+    void feed(const QByteArray &chunk) { m_device->feed(chunk); }
+    Element *editor(const QString &alias) const;
+    QLineEdit *edit(const QString &alias) const;
+    SettingsPage *settingsPage() const { return m_window->settingsPage(); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<DeviceWindow> m_device;
-    TMF *m_window = nullptr;
+    MainWindow *m_window = nullptr;
     PtyPair *m_pty = nullptr;
 };
 
 void TestSettingsPage::initTestCase()
 {
-    Process::InitDataFolder(m_dir.filePath("data"));
+    Process::initDataFolder(m_dir.filePath("data"));
 }
 
 void TestSettingsPage::cleanup()
@@ -104,7 +104,7 @@ void TestSettingsPage::cleanup()
     m_device.reset();
 }
 
-void TestSettingsPage::Start(const QString &type, const QString &id)
+void TestSettingsPage::start(const QString &type, const QString &id)
 {
     m_device = std::make_unique<DeviceWindow>(id);
     m_window = m_device->get();
@@ -113,66 +113,66 @@ void TestSettingsPage::Start(const QString &type, const QString &id)
     m_window->show();
     if (!QTest::qWaitForWindowActive(m_window))
         qWarning("the window did not become active");
-    m_window->Pipeline()->setVersion(type == u"250" ? vtVersion3 : vtVersion1);
+    m_window->pipeline()->setVersion(type == u"250" ? Generation3 : Generation1);
     if (!type.isEmpty()) {
-        m_window->Q()->SetDeviceVer(type);
+        m_window->currentDevice()->setType(type);
         if (type == u"250") // as its election assumes
-            m_window->Q()->SetDevicePassword(QStringLiteral("470913"));
-        m_window->act_PageSettingsExecute();
+            m_window->currentDevice()->setDevicePassword(QStringLiteral("470913"));
+        m_window->showSettingsPage();
     }
-    m_pty->Drain();
+    m_pty->drain();
 }
 
-TBaseClass *TestSettingsPage::Editor(const QString &alias) const
+Element *TestSettingsPage::editor(const QString &alias) const
 {
-    return m_window->VisualFind(Page()->PanelT1, alias);
+    return m_window->findElement(settingsPage()->m_columnsPanel, alias);
 }
 
-QLineEdit *TestSettingsPage::Edit(const QString &alias) const
+QLineEdit *TestSettingsPage::edit(const QString &alias) const
 {
-    return static_cast<TEditBoxClass *>(Editor(alias))->Edit();
+    return static_cast<LineEditor *>(editor(alias))->lineEdit();
 }
 
 void TestSettingsPage::largestPageScrollsEveryTab()
 {
-    Start(QStringLiteral("224"));
-    TSettingsPage *page = Page();
-    QVERIFY(page->FCanShowSettings);
-    QCOMPARE(page->SectionTabs.size(), 11);
-    QCOMPARE(page->PanelT1->findChildren<TControlClass *>().size(), 236);
-    QVERIFY(page->SectionTabs.first()->FChecked);
+    start(QStringLiteral("224"));
+    SettingsPage *page = settingsPage();
+    QVERIFY(page->m_canShow);
+    QCOMPARE(page->m_tabs.size(), 11);
+    QCOMPARE(page->m_columnsPanel->findChildren<SettingEditor *>().size(), 236);
+    QVERIFY(page->m_tabs.first()->m_checked);
     // Each tab shows its own column, as wide as the page and as tall as its sections.
-    for (TTabPanel *tab : std::as_const(page->SectionTabs)) {
-        tab->AssignChecked(true);
-        QVERIFY(tab->FWinControl->isVisible());
-        QCOMPARE(tab->FWinControl->width(), page->PanelT1->width());
-        QVERIFY(tab->FWinControl->height() > 0);
-        QCOMPARE(page->PanelT1->height(),
-                 qMax(tab->FWinControl->height(), page->T1ScrollBox->height()));
-        for (TTabPanel *other : std::as_const(page->SectionTabs))
-            QCOMPARE(other->FWinControl->isVisible(), other == tab);
+    for (SectionTab *tab : std::as_const(page->m_tabs)) {
+        tab->setChecked(true);
+        QVERIFY(tab->m_column->isVisible());
+        QCOMPARE(tab->m_column->width(), page->m_columnsPanel->width());
+        QVERIFY(tab->m_column->height() > 0);
+        QCOMPARE(page->m_columnsPanel->height(),
+                 qMax(tab->m_column->height(), page->m_scrollBox->height()));
+        for (SectionTab *other : std::as_const(page->m_tabs))
+            QCOMPARE(other->m_column->isVisible(), other == tab);
     }
 }
 
 void TestSettingsPage::settingsBlockFillsTheEditors()
 {
-    Start(QStringLiteral("206"));
-    TSettingsPage *page = Page();
-    QVERIFY(!page->act_SetCFG->isEnabled()); // the device's password is not known yet
-    Feed(settingsLine(Reported));
-    QVERIFY(page->FSettingsReady);
-    QCOMPARE(m_window->Q()->DevicePassword(), QStringLiteral("470913"));
-    QVERIFY(m_window->Q()->HaveSettings());
-    QVERIFY(page->act_SetCFG->isEnabled());
-    QCOMPARE(Edit("206_1_1")->text(), QStringLiteral("трекер.example"));
-    QCOMPARE(Edit("206_13_1")->text(), QStringLiteral("30"));
-    QCOMPARE(Editor("206_16_0")->GetValue().toString(), QStringLiteral("1"));
-    QCOMPARE(Editor("206_16_1")->GetValue().toString(), QStringLiteral("0"));
-    QCOMPARE(Editor("206_16_2")->GetValue().toString(), QStringLiteral("1"));
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
+    QVERIFY(!page->m_applyAction->isEnabled()); // the device's password is not known yet
+    feed(settingsLine(Reported));
+    QVERIFY(page->m_settingsReady);
+    QCOMPARE(m_window->currentDevice()->devicePassword(), QStringLiteral("470913"));
+    QVERIFY(m_window->currentDevice()->hasSettings());
+    QVERIFY(page->m_applyAction->isEnabled());
+    QCOMPARE(edit("206_1_1")->text(), QStringLiteral("трекер.example"));
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
+    QCOMPARE(editor("206_16_0")->value().toString(), QStringLiteral("1"));
+    QCOMPARE(editor("206_16_1")->value().toString(), QStringLiteral("0"));
+    QCOMPARE(editor("206_16_2")->value().toString(), QStringLiteral("1"));
     // A setting the device did not report is marked; a reported one is not.
     const auto labelColor = [this](const QString &alias) {
-        return static_cast<TControlClass *>(Editor(alias))
-            ->FCLabel->palette()
+        return static_cast<SettingEditor *>(editor(alias))
+            ->m_captionLabel->palette()
             .color(QPalette::WindowText);
     };
     QCOMPARE(labelColor("206_20_1"), QColor(Qt::red));
@@ -182,175 +182,176 @@ void TestSettingsPage::settingsBlockFillsTheEditors()
     QByteArray image = compose({number(13, KindUInt16, 31)});
     image[6] = 1; // length 1 for a 16-bit setting
     image.chop(1);
-    Feed(">SF=\"" + image.toBase64() + "\"\r\n");
-    QCOMPARE(Edit("206_13_1")->text(), QStringLiteral("30"));
+    feed(">SF=\"" + image.toBase64() + "\"\r\n");
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
 }
 
 void TestSettingsPage::applyWritesTheImage()
 {
-    Start(QStringLiteral("206"));
-    Feed(settingsLine(Reported));
-    Edit("206_13_1")->setText(QStringLiteral("45"));
-    Edit("206_20_1")->setText(QStringLiteral("15")); // typed, but the device never reported it
-    static_cast<TFlagClass *>(Editor("206_16_1"))->Check()->setChecked(true);
-    const TApplyResult result = Page()->act_SetCFGExecute();
-    QVERIFY(result.Sent);
-    QCOMPARE(result.Answers, 1);
-    const QByteArray line = m_pty->ReceiveLine();
+    start(QStringLiteral("206"));
+    feed(settingsLine(Reported));
+    edit("206_13_1")->setText(QStringLiteral("45"));
+    edit("206_20_1")->setText(QStringLiteral("15")); // typed, but the device never reported it
+    static_cast<FlagEditor *>(editor("206_16_1"))->checkBox()->setChecked(true);
+    const ApplyResult result = settingsPage()->applySettings();
+    QVERIFY(result.sent);
+    QCOMPARE(result.answers, 1);
+    const QByteArray line = m_pty->receiveLine();
     QVERIFY(line.startsWith("470913*CONF*"));
     QVERIFY(line.endsWith("\r\n"));
     const QMap<int, QByteArray> records = writtenRecords(line);
     QCOMPARE(records.keys(), (QList<int>{1, 2, 5, 13, 16}));
     // The text goes back as the bytes it came as; bit 31 has no editor and keeps its value.
-    QCOMPARE(records[1], ToAnsi(QStringLiteral("трекер.example")));
+    QCOMPARE(records[1], toAnsi(QStringLiteral("трекер.example")));
     QCOMPARE(records[13], QByteArray::fromHex("002D"));
     QCOMPARE(records[16], QByteArray::fromHex("80000007"));
 }
 
 void TestSettingsPage::applyRefusals()
 {
-    Start(QStringLiteral("206"));
-    TSettingsPage *page = Page();
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
     // Nothing reported yet: no editor holds a value.
-    m_window->Q()->SetDevicePassword(QStringLiteral("470913"));
-    TApplyResult result = page->act_SetCFGExecute();
-    QVERIFY(!result.Sent);
-    QCOMPARE(result.Hint, QStringLiteral("The list of settings for the application is empty."));
-    QCOMPARE(m_window->FInfoPanel->text(), result.Hint);
+    m_window->currentDevice()->setDevicePassword(QStringLiteral("470913"));
+    ApplyResult result = page->applySettings();
+    QVERIFY(!result.sent);
+    QCOMPARE(result.hint, QStringLiteral("The list of settings for the application is empty."));
+    QCOMPARE(m_window->m_hint->text(), result.hint);
 
-    page->PasswordEdit->clear();
-    result = page->act_SetCFGExecute();
-    QVERIFY(!result.Sent);
-    QCOMPARE(result.Hint, QStringLiteral("Enter a non-empty password"));
-    QCOMPARE(QApplication::focusWidget(), page->PasswordEdit);
-    QCOMPARE(m_pty->Drain(), QByteArray());
+    page->m_passwordEdit->clear();
+    result = page->applySettings();
+    QVERIFY(!result.sent);
+    QCOMPARE(result.hint, QStringLiteral("Enter a non-empty password"));
+    QCOMPARE(QApplication::focusWidget(), page->m_passwordEdit);
+    QCOMPARE(m_pty->drain(), QByteArray());
 }
 
 void TestSettingsPage::generationChangeLeavesEditorsUnset()
 {
-    Start(QStringLiteral("206"));
-    Feed(settingsLine(Reported));
-    m_window->Pipeline()->setVersion(vtVersion1); // clears every value on the window
-    QCOMPARE(Edit("206_13_1")->text(), QString());
-    QVERIFY(!static_cast<TControlClass *>(Editor("206_13_1"))->FIsSet);
+    start(QStringLiteral("206"));
+    feed(settingsLine(Reported));
+    m_window->pipeline()->setVersion(Generation1); // clears every value on the window
+    QCOMPARE(edit("206_13_1")->text(), QString());
+    QVERIFY(!static_cast<SettingEditor *>(editor("206_13_1"))->m_isSet);
     // Nothing is left to write: no zeros go out for the cleared editors.
-    const TApplyResult result = Page()->act_SetCFGExecute();
-    QVERIFY(!result.Sent);
-    QCOMPARE(m_pty->Drain(), QByteArray());
+    const ApplyResult result = settingsPage()->applySettings();
+    QVERIFY(!result.sent);
+    QCOMPARE(m_pty->drain(), QByteArray());
 }
 
 void TestSettingsPage::errorsAndLocksDecideApply()
 {
-    Start(QStringLiteral("206"));
-    TSettingsPage *page = Page();
-    Feed(settingsLine(Reported));
-    QVERIFY(page->act_SetCFG->isEnabled());
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
+    feed(settingsLine(Reported));
+    QVERIFY(page->m_applyAction->isEnabled());
 
-    Edit("206_20_1")->setText(QStringLiteral("181")); // above the view's 180
-    Edit("206_13_1")->setText(QStringLiteral("4"));   // below the view's 5
-    QVERIFY(!page->act_SetCFG->isEnabled());
-    QCOMPARE(m_window->FInfoPanel->text(),
+    edit("206_20_1")->setText(QStringLiteral("181")); // above the view's 180
+    edit("206_13_1")->setText(QStringLiteral("4"));   // below the view's 5
+    QVERIFY(!page->m_applyAction->isEnabled());
+    QCOMPARE(m_window->m_hint->text(),
              QStringLiteral("Minimum value parameter \"%1\": 5")
-                 .arg(static_cast<TControlClass *>(Editor("206_13_1"))->FCaption));
+                 .arg(static_cast<SettingEditor *>(editor("206_13_1"))->m_caption));
     // The password in another settings block must not enable Apply over the errors.
-    Feed(settingsLine({text(5, QStringLiteral("470913"))}));
-    QVERIFY(!page->act_SetCFG->isEnabled());
+    feed(settingsLine({text(5, QStringLiteral("470913"))}));
+    QVERIFY(!page->m_applyAction->isEnabled());
 
-    Edit("206_13_1")->setText(QStringLiteral("5"));
-    QVERIFY(m_window->FInfoPanel->text().endsWith(u": 180")); // the one of setting 20 remains
-    Edit("206_20_1")->setText(QStringLiteral("180"));
-    QVERIFY(page->act_SetCFG->isEnabled());
+    edit("206_13_1")->setText(QStringLiteral("5"));
+    QVERIFY(m_window->m_hint->text().endsWith(u": 180")); // the one of setting 20 remains
+    edit("206_20_1")->setText(QStringLiteral("180"));
+    QVERIFY(page->m_applyAction->isEnabled());
 
     // A password that is not the device's locks the page; clearing errors does not unlock it.
-    page->PasswordEdit->setText(QStringLiteral("111111"));
-    QVERIFY(!page->act_SetCFG->isEnabled());
-    QVERIFY(!page->act_OpenCFG->isEnabled());
-    QVERIFY(page->act_SaveCFG->isEnabled());
-    QVERIFY(page->SettingsPasswordPanel->isVisibleTo(page->SettingsPanel));
-    QVERIFY(!page->PanelT1->isEnabled());
-    Edit("206_13_1")->setText(QStringLiteral("4"));
-    Edit("206_13_1")->setText(QStringLiteral("5"));
-    QVERIFY(!page->act_SetCFG->isEnabled());
-    page->PasswordEdit->setText(QStringLiteral("470913"));
-    QVERIFY(page->act_SetCFG->isEnabled());
-    QVERIFY(!page->SettingsPasswordPanel->isVisibleTo(page->SettingsPanel));
+    page->m_passwordEdit->setText(QStringLiteral("111111"));
+    QVERIFY(!page->m_applyAction->isEnabled());
+    QVERIFY(!page->m_openAction->isEnabled());
+    QVERIFY(page->m_saveAction->isEnabled());
+    QVERIFY(page->m_passwordPanel->isVisibleTo(page->m_page));
+    QVERIFY(!page->m_columnsPanel->isEnabled());
+    edit("206_13_1")->setText(QStringLiteral("4"));
+    edit("206_13_1")->setText(QStringLiteral("5"));
+    QVERIFY(!page->m_applyAction->isEnabled());
+    page->m_passwordEdit->setText(QStringLiteral("470913"));
+    QVERIFY(page->m_applyAction->isEnabled());
+    QVERIFY(!page->m_passwordPanel->isVisibleTo(page->m_page));
 }
 
 void TestSettingsPage::readLockedConsoleTakesSixCharacters()
 {
-    Start(QString(), ConsoleId);
-    TPortInfo *console = m_window->Q();
-    console->SetDeviceName(QStringLiteral("10512345")); // the console's page loads now
-    QVERIFY(Page()->FCanShowSettings);
-    QVERIFY(console->ReadLocked());
-    QVERIFY(Page()->LockedPanel->isVisibleTo(Page()->SettingsPanel));
+    start(QString(), ConsoleId);
+    Device *console = m_window->currentDevice();
+    console->setName(QStringLiteral("10512345")); // the console's page loads now
+    QVERIFY(settingsPage()->m_canShow);
+    QVERIFY(console->isReadLocked());
+    QVERIFY(settingsPage()->m_lockedPanel->isVisibleTo(settingsPage()->m_page));
     // The box's password goes out at once (and once more before the settings request).
-    QVERIFY(m_pty->Drain().startsWith("470913\r\n"));
-    QLineEdit *box = Page()->PasswordEdit;
+    QVERIFY(m_pty->drain().startsWith("470913\r\n"));
+    QLineEdit *box = settingsPage()->m_passwordEdit;
     box->setText(QStringLiteral("12345"));
-    QCOMPARE(m_pty->Drain(), QByteArray());
+    QCOMPARE(m_pty->drain(), QByteArray());
     box->setText(QStringLiteral("123456"));
-    QCOMPARE(m_pty->Receive(8), QByteArray("123456\r\n"));
+    QCOMPARE(m_pty->receive(8), QByteArray("123456\r\n"));
 
-    Feed("DEVICE PASSWORD OK\r\n");
-    QVERIFY(!console->ReadLocked());
+    feed("DEVICE PASSWORD OK\r\n");
+    QVERIFY(!console->isReadLocked());
     // Unlocked, the console is asked for its settings.
-    QCOMPARE(m_pty->Receive(14), QByteArray("settings get\r\n"));
+    QCOMPARE(m_pty->receive(14), QByteArray("settings get\r\n"));
 }
 
 void TestSettingsPage::hubPage()
 {
-    Start(QStringLiteral("250"));
-    TSettingsPage *page = Page();
-    QCOMPARE(page->SectionTabs.size(), 4);
-    QCOMPARE(page->SectionTabs[0]->FCaption, QStringLiteral("Master device"));
+    start(QStringLiteral("250"));
+    SettingsPage *page = settingsPage();
+    QCOMPARE(page->m_tabs.size(), 4);
+    QCOMPARE(page->m_tabs[0]->m_caption, QStringLiteral("Master device"));
     auto *results =
-        qobject_cast<TCaptionClass *>(m_window->VisualFind(page->PanelT1, "SensorResult"));
+        qobject_cast<Section *>(m_window->findElement(page->m_columnsPanel, "SensorResult"));
     QVERIFY(results);
     QVERIFY(results->isVisible());
     QStringList firstBlock;
-    for (QObject *child : page->SectionTabs[0]->FWinControl->findChildren<TControlClass *>())
-        firstBlock.append(static_cast<TControlClass *>(child)->FIdent);
+    for (QObject *child : page->m_tabs[0]->m_column->findChildren<SettingEditor *>())
+        firstBlock.append(static_cast<SettingEditor *>(child)->m_ident);
     QCOMPARE(firstBlock.mid(0, 3), (QStringList{"master_1", "master_2", "master_4"}));
     QVERIFY(firstBlock.contains("FindSensors250"));
 
     // The search button runs the command of its name: it waits for the settings request's reply.
-    TPortInfo *hub = m_window->Q();
-    auto *search = page->SectionTabs[0]->FWinControl->findChild<TButtonClass *>();
-    QCOMPARE(search->FIdent, QStringLiteral("FindSensors250"));
-    QTest::mouseClick(static_cast<QToolButton *>(search->FControl), Qt::LeftButton);
-    QVERIFY(hub->FLetters.contains(AppendCrc8(QByteArray::fromHex("3110B8"))));
+    Device *hub = m_window->currentDevice();
+    auto *search = page->m_tabs[0]->m_column->findChild<CommandButton *>();
+    QCOMPARE(search->m_ident, QStringLiteral("FindSensors250"));
+    QTest::mouseClick(static_cast<QToolButton *>(search->m_editor), Qt::LeftButton);
+    QVERIFY(hub->queue.contains(appendCrc8(QByteArray::fromHex("3110B8"))));
 
     // Each search result replaces the list before it.
     const auto searchReply = [](const QByteArray &sensors) {
         const QByteArray frame = QByteArray::fromHex("3E10B8") + char(sensors.size() / 8) + sensors;
-        return AppendCrc8(frame);
+        return appendCrc8(frame);
     };
     const QByteArray lls = QByteArray::fromHex("01A1A2A3A4A5A6BD");
     const QByteArray thermo = QByteArray::fromHex("04010203040506B0");
     const auto listed = [results] {
         QStringList idents;
-        for (TStringClass *sensor : results->FBody->findChildren<TStringClass *>())
-            idents.append(sensor->FIdent + u' ' + sensor->FCaption + u' ' + sensor->Edit()->text());
+        for (TextEditor *sensor : results->m_body->findChildren<TextEditor *>())
+            idents.append(sensor->m_ident + u' ' + sensor->m_caption + u' ' +
+                          sensor->lineEdit()->text());
         return idents;
     };
-    Feed(searchReply(lls + thermo + lls));
+    feed(searchReply(lls + thermo + lls));
     QCOMPARE(listed().size(), 3);
-    Feed(searchReply(thermo));
+    feed(searchReply(thermo));
     QCOMPARE(listed(), QStringList{"FindResultSensors0 Thermo / -80 dB 06 05 04 03 02 01"});
-    Feed(searchReply(QByteArray()));
+    feed(searchReply(QByteArray()));
     QVERIFY(listed().isEmpty());
-    QCOMPARE(m_window->FInfoPanel->text(), QStringLiteral("No sensors found"));
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("No sensors found"));
 }
 
 void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
 {
-    Start(QStringLiteral("250"));
-    TPortInfo *hub = m_window->Q();
-    hub->FLetters.clear();
+    start(QStringLiteral("250"));
+    Device *hub = m_window->currentDevice();
+    hub->queue.clear();
     // What the hub reports of its three slots, routed as its decoder routes it.
     const auto report = [this](const QString &ident, const Variant &value) {
-        m_window->VisualSetValue(ident, value, QString(), ElementGreen);
+        m_window->routeValue(ident, value, QString(), ElementGreen);
     };
     const qint32 calibration[] = {8, 4095, 100, 3905, 118};
     for (int slot = 1; slot <= 3; ++slot) {
@@ -361,56 +362,55 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
         for (int field = 4; field <= 8; ++field)
             report("sensor_" + n + '_' + QString::number(field), Variant(calibration[field - 4]));
     }
-    TSettingsPage *page = Page();
-    QCOMPARE(page->act_SetCFGExecute().Hint,
+    SettingsPage *page = settingsPage();
+    QCOMPARE(page->applySettings().hint,
              QStringLiteral("No setting has changed, there is nothing to write."));
 
-    Edit("sensor_2_6")->setText(QStringLiteral("200"));
-    TApplyResult result = page->act_SetCFGExecute();
-    QCOMPARE(result.Answers, 1);
+    edit("sensor_2_6")->setText(QStringLiteral("200"));
+    ApplyResult result = page->applySettings();
+    QCOMPARE(result.answers, 1);
     const QByteArray expected =
         QByteArray::fromHex("3110B50108FF0FC800410F000076000000") + QByteArray(19, '\0');
-    QCOMPARE(hub->FLetters, (QByteArrayList{AppendCrc8(expected)}));
+    QCOMPARE(hub->queue, (QByteArrayList{appendCrc8(expected)}));
 
     // An address that is not hexadecimal stops the whole write.
-    hub->FLetters.clear();
-    Edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 XX"));
-    result = page->act_SetCFGExecute();
-    QVERIFY(!result.Sent);
-    QVERIFY(hub->FLetters.isEmpty());
-    QCOMPARE(result.Hint, QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
+    hub->queue.clear();
+    edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 XX"));
+    result = page->applySettings();
+    QVERIFY(!result.sent);
+    QVERIFY(hub->queue.isEmpty());
+    QCOMPARE(result.hint, QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
                                          "(pairs may be separated by spaces)."));
 }
 
 void TestSettingsPage::configurationFile()
 {
-    Start(QStringLiteral("206"));
-    TSettingsPage *page = Page();
-    Feed(settingsLine(Reported));
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
+    feed(settingsLine(Reported));
     const QString path = m_dir.filePath("tracker.cfg");
-    QVERIFY(page->SaveConfigFile(path));
-    QCOMPARE(m_window->FInfoPanel->text(), QStringLiteral("File saved successfully."));
+    QVERIFY(page->saveFile(path));
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("File saved successfully."));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray content = saved.readAll();
     QVERIFY(!content.endsWith('\n'));
-    QCOMPARE(content, page->Model().configText().toLatin1());
+    QCOMPARE(content, page->model().configText().toLatin1());
 
-    Edit("206_13_1")->setText(QStringLiteral("99"));
-    Edit("206_1_1")->setText(QStringLiteral("other"));
-    QVERIFY(page->OpenConfigFile(path));
-    QCOMPARE(m_window->FInfoPanel->text(),
-             QStringLiteral("File successfully opened, settings read."));
-    QCOMPARE(Edit("206_13_1")->text(), QStringLiteral("30"));
-    QCOMPARE(Edit("206_1_1")->text(), QStringLiteral("трекер.example"));
-    QCOMPARE(page->Model().filePassword(), QByteArray("470913"));
-    QCOMPARE(page->Model().configText().toLatin1(), content);
+    edit("206_13_1")->setText(QStringLiteral("99"));
+    edit("206_1_1")->setText(QStringLiteral("other"));
+    QVERIFY(page->openFile(path));
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("File successfully opened, settings read."));
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
+    QCOMPARE(edit("206_1_1")->text(), QStringLiteral("трекер.example"));
+    QCOMPARE(page->model().filePassword(), QByteArray("470913"));
+    QCOMPARE(page->model().configText().toLatin1(), content);
 
     // A folder that does not exist cannot take the file.
-    QVERIFY(!page->SaveConfigFile(m_dir.filePath("missing/tracker.cfg")));
-    QCOMPARE(m_window->FInfoPanel->text(), QStringLiteral("Error saving file."));
-    QVERIFY(!page->OpenConfigFile(m_dir.filePath("missing.cfg")));
-    QCOMPARE(m_window->FInfoPanel->text(), QStringLiteral("Error opening file."));
+    QVERIFY(!page->saveFile(m_dir.filePath("missing/tracker.cfg")));
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("Error saving file."));
+    QVERIFY(!page->openFile(m_dir.filePath("missing.cfg")));
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("Error opening file."));
 }
 
 void TestSettingsPage::damagedConfigurationChangesNothing_data()
@@ -432,35 +432,35 @@ void TestSettingsPage::damagedConfigurationChangesNothing_data()
 void TestSettingsPage::damagedConfigurationChangesNothing()
 {
     QFETCH(QByteArray, content);
-    Start(QStringLiteral("206"));
-    Feed(settingsLine(Reported));
+    start(QStringLiteral("206"));
+    feed(settingsLine(Reported));
     const QString path = m_dir.filePath("damaged.cfg");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    QVERIFY(!Page()->OpenConfigFile(path));
-    QCOMPARE(m_window->FInfoPanel->text(), QStringLiteral("File has an incorrect structure."));
-    QCOMPARE(Edit("206_13_1")->text(), QStringLiteral("30"));
+    QVERIFY(!settingsPage()->openFile(path));
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("File has an incorrect structure."));
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
 }
 
 void TestSettingsPage::languageSwitchRecaptions()
 {
-    Start(QStringLiteral("206"));
-    TSettingsPage *page = Page();
-    auto *protocol = static_cast<TListClass *>(Editor("206_3_1"));
-    m_window->VisualSetValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
-    const QString englishTab = page->SectionTabs.first()->FCaption;
-    const QString englishCaption = protocol->FCaption;
-    const QString englishLine = protocol->Combo()->currentText();
-    m_window->ButtonRUClick();
-    QVERIFY(page->SectionTabs.first()->FCaption != englishTab);
-    QVERIFY(protocol->FCaption != englishCaption);
-    QVERIFY(protocol->Combo()->currentText() != englishLine);
-    QCOMPARE(protocol->GetValue().toString(), QStringLiteral("2"));
-    m_window->ButtonENClick();
-    QCOMPARE(page->SectionTabs.first()->FCaption, englishTab);
-    QCOMPARE(protocol->Combo()->currentText(), englishLine);
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
+    auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
+    m_window->routeValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
+    const QString englishTab = page->m_tabs.first()->m_caption;
+    const QString englishCaption = protocol->m_caption;
+    const QString englishLine = protocol->comboBox()->currentText();
+    m_window->switchToRussian();
+    QVERIFY(page->m_tabs.first()->m_caption != englishTab);
+    QVERIFY(protocol->m_caption != englishCaption);
+    QVERIFY(protocol->comboBox()->currentText() != englishLine);
+    QCOMPARE(protocol->value().toString(), QStringLiteral("2"));
+    m_window->switchToEnglish();
+    QCOMPARE(page->m_tabs.first()->m_caption, englishTab);
+    QCOMPARE(protocol->comboBox()->currentText(), englishLine);
 }
 
 QTEST_MAIN(TestSettingsPage)

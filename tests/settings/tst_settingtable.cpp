@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingTable.h"
 
@@ -16,41 +16,41 @@ QJsonObject json(const QByteArray &text)
     return QJsonDocument::fromJson(text).object();
 }
 
-TSetting row(const QString &alias, int number, quint16 kind, int bit = -1)
+SettingRow row(const QString &alias, int number, quint16 kind, int bit = -1)
 {
-    TSetting setting;
-    setting.Alias = alias;
-    setting.Number = number;
-    setting.VarType = kind;
-    setting.Bit = bit;
-    setting.Control = bit >= 0 ? ControlFlag : ControlInteger;
+    SettingRow setting;
+    setting.alias = alias;
+    setting.number = number;
+    setting.varType = kind;
+    setting.bit = bit;
+    setting.control = bit >= 0 ? ControlFlag : ControlInteger;
     return setting;
 }
 
 // Editors by alias, as the page would hand them to the image writer.
 struct Editors
 {
-    QHash<QString, TEditorState> states;
+    QHash<QString, EditorState> states;
 
-    void Set(const QString &alias, const Variant &value, bool isSet = true, bool flag = false)
+    void set(const QString &alias, const Variant &value, bool isSet = true, bool flag = false)
     {
         states.insert(alias, {value, isSet, flag});
     }
-    TEditorLookup Lookup() const
+    EditorLookup lookup() const
     {
-        return [this](const TSetting &setting) -> std::optional<TEditorState> {
-            const auto it = states.constFind(setting.Alias);
+        return [this](const SettingRow &setting) -> std::optional<EditorState> {
+            const auto it = states.constFind(setting.alias);
             return it == states.cend() ? std::nullopt : std::optional(*it);
         };
     }
 };
 
-QString valuesText(const QList<TSettingValue> &values)
+QString valuesText(const QList<SettingValue> &values)
 {
     QStringList texts;
-    for (const TSettingValue &value : values)
-        texts.append(value.Row->Alias + u'=' +
-                     (value.Value.isEmpty() ? QStringLiteral("<empty>") : value.Value.toString()));
+    for (const SettingValue &value : values)
+        texts.append(value.row->alias + u'=' +
+                     (value.value.isEmpty() ? QStringLiteral("<empty>") : value.value.toString()));
     return texts.join(u' ');
 }
 
@@ -148,32 +148,32 @@ void TestSettingTable::rowFromView_data()
 void TestSettingTable::rowFromView()
 {
     QFETCH(QByteArray, view);
-    const TSetting setting = TSetting::FromView(QStringLiteral("a"), json(view));
-    QTEST(setting.Complete, "complete");
-    QTEST(int(setting.Control), "control");
-    QTEST(int(setting.Number), "number");
-    QTEST(int(setting.VarType), "kind");
-    QTEST(setting.Min, "min");
-    QTEST(setting.Max, "max");
-    QTEST(int(setting.Bit), "bit");
-    QTEST(setting.EditMin.toString(), "editMin");
-    QTEST(setting.EditMax.toString(), "editMax");
+    const SettingRow setting = SettingRow::fromView(QStringLiteral("a"), json(view));
+    QTEST(setting.complete, "complete");
+    QTEST(int(setting.control), "control");
+    QTEST(int(setting.number), "number");
+    QTEST(int(setting.varType), "kind");
+    QTEST(setting.min, "min");
+    QTEST(setting.max, "max");
+    QTEST(int(setting.bit), "bit");
+    QTEST(setting.editMin.toString(), "editMin");
+    QTEST(setting.editMax.toString(), "editMax");
 }
 
 void TestSettingTable::composeKnownImage()
 {
-    TSettingTable table;
-    table.Append(row("port", 2, KindUInt16));
-    table.Append(row("protocol", 10, KindUInt8));
-    table.Append(row("never reported", 11, KindUInt8));
+    SettingTable table;
+    table.append(row("port", 2, KindUInt16));
+    table.append(row("protocol", 10, KindUInt8));
+    table.append(row("never reported", 11, KindUInt8));
     Editors editors;
-    editors.Set("port", Variant(qint64(8080)));
-    editors.Set("protocol", Variant(qint64(3)));
-    editors.Set("never reported", Variant(qint64(9)), false); // typed, but not from the device
-    QCOMPARE(table.Compose(editors.Lookup()), QByteArray::fromHex("0009EC832302021F90230A0103"));
+    editors.set("port", Variant(qint64(8080)));
+    editors.set("protocol", Variant(qint64(3)));
+    editors.set("never reported", Variant(qint64(9)), false); // typed, but not from the device
+    QCOMPARE(table.compose(editors.lookup()), QByteArray::fromHex("0009EC832302021F90230A0103"));
 
     // Nothing holds a value: the image of no record.
-    QCOMPARE(BytesToBase64(TSettingTable().Compose(editors.Lookup())), QStringLiteral("AAD//w=="));
+    QCOMPARE(toBase64(SettingTable().compose(editors.lookup())), QStringLiteral("AAD//w=="));
 }
 
 void TestSettingTable::composeRules_data()
@@ -213,42 +213,42 @@ void TestSettingTable::composeRules()
     QFETCH(int, kind);
     QFETCH(Variant, value);
     QFETCH(QByteArray, record);
-    TSettingTable table;
-    table.Append(row("s", number, quint16(kind)));
+    SettingTable table;
+    table.append(row("s", number, quint16(kind)));
     Editors editors;
-    editors.Set("s", value);
-    const QByteArray image = table.Compose(editors.Lookup());
+    editors.set("s", value);
+    const QByteArray image = table.compose(editors.lookup());
     QCOMPARE(image.mid(4), record);
     QVERIFY(headerIsValid(image));
 }
 
 void TestSettingTable::flagGroup()
 {
-    TSettingTable table;
+    SettingTable table;
     for (int bit : {0, 2, 5})
-        table.Append(row(QStringLiteral("bit%1").arg(bit), 30, KindUInt32, bit));
+        table.append(row(QStringLiteral("bit%1").arg(bit), 30, KindUInt32, bit));
     Editors editors;
-    editors.Set("bit0", Variant(quint8(1)), true, true);
-    editors.Set("bit2", Variant(quint8(1)), true, true);
-    editors.Set("bit5", Variant(quint8(0)), true, true);
-    QCOMPARE(table.Compose(editors.Lookup()).mid(4), QByteArray::fromHex("231E0400000005"));
+    editors.set("bit0", Variant(quint8(1)), true, true);
+    editors.set("bit2", Variant(quint8(1)), true, true);
+    editors.set("bit5", Variant(quint8(0)), true, true);
+    QCOMPARE(table.compose(editors.lookup()).mid(4), QByteArray::fromHex("231E0400000005"));
 
     // Read back, each row gets its own bit.
-    QCOMPARE(valuesText(table.ValuesOf(30, QByteArray::fromHex("00000005"))),
+    QCOMPARE(valuesText(table.valuesOf(30, QByteArray::fromHex("00000005"))),
              QStringLiteral("bit0=1 bit2=1 bit5=0"));
 }
 
 void TestSettingTable::flagBitsWithoutEditorKeepTheReadValue()
 {
     // The device reported bits 0, 3 and 31; only bits 0 and 2 have editors.
-    TSettingTable table;
-    table.Append(row("bit0", 30, KindUInt32, 0));
-    table.Append(row("bit2", 30, KindUInt32, 2));
-    table.RememberRead(30, QByteArray::fromHex("80000009"));
+    SettingTable table;
+    table.append(row("bit0", 30, KindUInt32, 0));
+    table.append(row("bit2", 30, KindUInt32, 2));
+    table.rememberRead(30, QByteArray::fromHex("80000009"));
     Editors editors;
-    editors.Set("bit0", Variant(quint8(0)), true, true);
-    editors.Set("bit2", Variant(quint8(1)), true, true);
-    QCOMPARE(table.Compose(editors.Lookup()).mid(4), QByteArray::fromHex("231E048000000C"));
+    editors.set("bit0", Variant(quint8(0)), true, true);
+    editors.set("bit2", Variant(quint8(1)), true, true);
+    QCOMPARE(table.compose(editors.lookup()).mid(4), QByteArray::fromHex("231E048000000C"));
 }
 
 void TestSettingTable::recordValues_data()
@@ -278,10 +278,10 @@ void TestSettingTable::recordValues()
     QFETCH(int, kind);
     QFETCH(int, bit);
     QFETCH(QByteArray, data);
-    TSettingTable table;
-    table.Append(row("s", 7, quint16(kind), bit));
-    table.Append(row("other", 8, KindUInt8));
-    QTEST(valuesText(table.ValuesOf(7, data)), "values");
+    SettingTable table;
+    table.append(row("s", 7, quint16(kind), bit));
+    table.append(row("other", 8, KindUInt8));
+    QTEST(valuesText(table.valuesOf(7, data)), "values");
 }
 
 QTEST_GUILESS_MAIN(TestSettingTable)

@@ -1,9 +1,9 @@
 #include "core/Process.h"
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
-#include "link/CommPortDriver.h"
+#include "link/Device.h"
 #include "link/DeviceList.h"
-#include "link/PortInfo.h"
+#include "link/SerialDriver.h"
 #include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
@@ -40,15 +40,15 @@ private Q_SLOTS:
     void valuesGoToTheTrace();
 
 private:
-    static TItemClass *Item(TMF *window, const QString &ident);
-    TMF *Start(FakePorts *&ports, const QList<const PtyPair *> &plugged);
+    static DisplayItem *item(MainWindow *window, const QString &ident);
+    MainWindow *start(FakePorts *&ports, const QList<const PtyPair *> &plugged);
     QTemporaryDir m_dir;
-    TMF *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 };
 
 void TestDeviceWiring::initTestCase()
 {
-    Process::InitDataFolder(m_dir.filePath("data"));
+    Process::initDataFolder(m_dir.filePath("data"));
 }
 
 void TestDeviceWiring::cleanup()
@@ -58,20 +58,20 @@ void TestDeviceWiring::cleanup()
     Trace::close();
 }
 
-TMF *TestDeviceWiring::Start(FakePorts *&ports, const QList<const PtyPair *> &plugged)
+MainWindow *TestDeviceWiring::start(FakePorts *&ports, const QList<const PtyPair *> &plugged)
 {
     auto fake = std::make_unique<FakePorts>();
     ports = fake.get();
     for (const PtyPair *pty : plugged)
-        ports->Plug(*pty);
-    TOptions options;
-    options.Language = 1;
-    m_window = new TMF(options, std::move(fake));
+        ports->plug(*pty);
+    Options options;
+    options.language = 1;
+    m_window = new MainWindow(options, std::move(fake));
     m_window->show();
     // Let the tiles' first type queries go out, so tests start from a quiet line.
     QTest::qWait(50);
     for (const PtyPair *pty : plugged)
-        const_cast<PtyPair *>(pty)->Drain();
+        const_cast<PtyPair *>(pty)->drain();
     return m_window;
 }
 
@@ -79,25 +79,25 @@ void TestDeviceWiring::lostDeviceEmptiesTheBar()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
+    MainWindow *window = start(ports, {&pty});
     DeviceTile *tile = window->findChild<DeviceTile *>();
     auto *empty = window->findChild<QWidget *>(QStringLiteral("EmptyPanel"));
     QVERIFY(tile->isVisible());
     QVERIFY(!empty->isVisible());
-    window->act_PageInfoExecute();
-    QCOMPARE(window->PageOnShow(), window->Monitor());
+    window->showMonitorPage();
+    QCOMPARE(window->currentPage(), window->monitorPage());
 
-    ports->Unplug(pty);
-    window->UpdatePortListUSB();
-    QCOMPARE(window->LastHint(), QStringLiteral("Connection to device lost"));
+    ports->unplug(pty);
+    window->rescanPorts();
+    QCOMPARE(window->lastHint(), QStringLiteral("Connection to device lost"));
     QVERIFY(!tile->isVisible());
     QVERIFY(empty->isVisible());
-    QVERIFY(!window->Q());
-    window->act_PageInfoExecute(); // nothing to monitor since the device went
-    QCOMPARE(window->LastHint(), Translate(1, QStringLiteral("mes_infonodevice")));
+    QVERIFY(!window->currentDevice());
+    window->showMonitorPage(); // nothing to monitor since the device went
+    QCOMPARE(window->lastHint(), translate(1, QStringLiteral("mes_infonodevice")));
 
-    ports->Plug(pty);
-    window->UpdatePortListUSB();
+    ports->plug(pty);
+    window->rescanPorts();
     QVERIFY(tile->isVisible());
     QVERIFY(!empty->isVisible());
 }
@@ -105,22 +105,22 @@ void TestDeviceWiring::pauseAndResumeByTile()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    TPortInfo *device = window->Q();
+    MainWindow *window = start(ports, {&pty});
+    Device *device = window->currentDevice();
     DeviceTile *frame = window->findChild<DeviceTile *>();
     auto *face = frame->findChild<QWidget *>(QStringLiteral("DeviceTile"));
     QCOMPARE(frame->frameColor(), QColor(ElementGreen));
 
     QTest::mouseClick(face, Qt::LeftButton);
-    QVERIFY(device->Stoped());
-    QVERIFY(!device->FCom->Connected());
-    QCOMPARE(window->LastHint(), QStringLiteral("Communication with the device stopped"));
+    QVERIFY(device->isPaused());
+    QVERIFY(!device->driver->isOpen());
+    QCOMPARE(window->lastHint(), QStringLiteral("Communication with the device stopped"));
     QCOMPARE(frame->frameColor(), QColor(255, 0, 0));
 
     QTest::mouseClick(face, Qt::LeftButton);
-    QVERIFY(!device->Stoped());
-    QVERIFY(device->FCom->Connected());
-    QCOMPARE(window->LastHint(), QStringLiteral("Communication with the device resumed"));
+    QVERIFY(!device->isPaused());
+    QVERIFY(device->driver->isOpen());
+    QCOMPARE(window->lastHint(), QStringLiteral("Communication with the device resumed"));
     QCOMPARE(frame->frameColor(), QColor(ElementGreen));
 
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -135,65 +135,65 @@ void TestDeviceWiring::hubWaitsForTheReply()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    TPortInfo *hub = window->Q();
-    hub->SetDeviceVer(QStringLiteral("250"));
+    MainWindow *window = start(ports, {&pty});
+    Device *hub = window->currentDevice();
+    hub->setType(QStringLiteral("250"));
     // The hub's settings page asked for its settings; this test sends its own requests.
-    hub->FLetters.clear();
-    pty.Drain();
-    window->Receive().RawChunks.clear(); // a fresh log, as after Clear
+    hub->queue.clear();
+    pty.drain();
+    window->receiveState().rawChunks.clear(); // a fresh log, as after Clear
 
     const QByteArray probe = QByteArray::fromHex("3110B0AB");
     const QByteArray settings = QByteArray::fromHex("3110B1");
-    hub->SendAnsiString(probe); // nothing shown yet: written at once
-    hub->SendAnsiString(settings);
-    QCOMPARE(pty.Receive(4), probe);
-    QCOMPARE(hub->FLetters.size(), 1);
-    QCOMPARE(pty.Drain(), QByteArray());
+    hub->send(probe); // nothing shown yet: written at once
+    hub->send(settings);
+    QCOMPARE(pty.receive(4), probe);
+    QCOMPARE(hub->queue.size(), 1);
+    QCOMPARE(pty.drain(), QByteArray());
 
-    QVERIFY(pty.Send(QByteArray::fromHex("3E10B0")));
-    QTRY_COMPARE(window->Receive().ShownLog->constLast().State, quint8(TPacket::Received));
-    hub->InnerSend(); // the reply has been taken in
-    QCOMPARE(pty.Receive(3), settings);
-    QVERIFY(hub->FLetters.isEmpty());
+    QVERIFY(pty.send(QByteArray::fromHex("3E10B0")));
+    QTRY_COMPARE(window->receiveState().shownLog->constLast().state, quint8(Packet::Received));
+    hub->sendNext(); // the reply has been taken in
+    QCOMPARE(pty.receive(3), settings);
+    QVERIFY(hub->queue.isEmpty());
 }
 
 void TestDeviceWiring::sentStringIsLogged()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    const qint64 sentBefore = window->Receive().BytesSent;
-    const qint64 sizeBefore = window->Receive().Buffer.Size();
-    window->Q()->SendAnsiString(">I 0\r\n");
-    QCOMPARE(window->Receive().BytesSent, sentBefore + 6);
-    const TPacket last = window->Receive().RawChunks.constLast();
-    QCOMPARE(last.Size, qint64(6));
-    QCOMPARE(last.State, quint8(TPacket::Sent));
-    QCOMPARE(last.Position, sizeBefore);
-    QCOMPARE(window->Receive().Buffer.AsText(sizeBefore, 6), QByteArray(">I 0\r\n"));
-    QCOMPARE(pty.Receive(6), QByteArray(">I 0\r\n"));
+    MainWindow *window = start(ports, {&pty});
+    const qint64 sentBefore = window->receiveState().bytesSent;
+    const qint64 sizeBefore = window->receiveState().buffer.size();
+    window->currentDevice()->send(">I 0\r\n");
+    QCOMPARE(window->receiveState().bytesSent, sentBefore + 6);
+    const Packet last = window->receiveState().rawChunks.constLast();
+    QCOMPARE(last.size, qint64(6));
+    QCOMPARE(last.state, quint8(Packet::Sent));
+    QCOMPARE(last.position, sizeBefore);
+    QCOMPARE(window->receiveState().buffer.asText(sizeBefore, 6), QByteArray(">I 0\r\n"));
+    QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
 }
 
 void TestDeviceWiring::captionAndRefusals()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    window->Q()->SetDeviceName(QStringLiteral("A1"));
+    MainWindow *window = start(ports, {&pty});
+    window->currentDevice()->setName(QStringLiteral("A1"));
     QCOMPARE(window->windowTitle(), QStringLiteral("A1 - Configurator [230809]"));
 
-    window->Q()->SetDeviceVer(QStringLiteral("99"));
-    QVERIFY(!window->Settings()->FCanShowSettings); // type 99 has no description
-    window->act_PageSettingsExecute();
-    QCOMPARE(window->LastHint(),
+    window->currentDevice()->setType(QStringLiteral("99"));
+    QVERIFY(!window->settingsPage()->m_canShow); // type 99 has no description
+    window->showSettingsPage();
+    QCOMPARE(window->lastHint(),
              QStringLiteral("Missing settings structure for device version 99"));
-    QCOMPARE(window->PageOnShow(), window->WellcomePanel);
+    QCOMPARE(window->currentPage(), window->m_welcomePanel);
 
-    window->Q()->SetDeviceVer(QStringLiteral("250"));
-    window->act_PageInfoExecute();
-    QCOMPARE(window->LastHint(), QStringLiteral("Not allow for this device"));
-    QCOMPARE(window->PageOnShow(), window->WellcomePanel);
+    window->currentDevice()->setType(QStringLiteral("250"));
+    window->showMonitorPage();
+    QCOMPARE(window->lastHint(), QStringLiteral("Not allow for this device"));
+    QCOMPARE(window->currentPage(), window->m_welcomePanel);
 }
 
 void TestDeviceWiring::traceShapes()
@@ -202,11 +202,11 @@ void TestDeviceWiring::traceShapes()
     QVERIFY(Trace::open(path));
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    QVERIFY(pty.Send(">DN=1"));
-    QTRY_COMPARE(window->Receive().BytesReceived, qint64(5));
-    window->Q()->SendAnsiString(">I 0\r\n");
-    window->Devices()->setCurrent(-1);
+    MainWindow *window = start(ports, {&pty});
+    QVERIFY(pty.send(">DN=1"));
+    QTRY_COMPARE(window->receiveState().bytesReceived, qint64(5));
+    window->currentDevice()->send(">I 0\r\n");
+    window->devices()->setCurrent(-1);
     Trace::close();
 
     QFile file(path);
@@ -223,11 +223,11 @@ void TestDeviceWiring::traceShapes()
     };
     const QList<QJsonObject> current = find("current");
     QCOMPARE(current.size(), 2);
-    QCOMPARE(current[0].value("port").toString(), pty.Path());
+    QCOMPARE(current[0].value("port").toString(), pty.path());
     QVERIFY(current[1].value("port").isNull());
     QCOMPARE(find("recv").value(0).value("hex").toString(), QStringLiteral("3E444E3D31"));
     QCOMPARE(find("sent").constLast().value("hex").toString(), QStringLiteral("3E4920300D0A"));
-    QCOMPARE(find("sent").constLast().value("port").toString(), pty.Path());
+    QCOMPARE(find("sent").constLast().value("port").toString(), pty.path());
 }
 
 void TestDeviceWiring::tileText_data()
@@ -253,62 +253,61 @@ void TestDeviceWiring::consoleDeviceGetsFirmwareNotice()
 {
     PtyPair pty;
     auto fake = std::make_unique<FakePorts>();
-    fake->Plug(pty, QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
-    TOptions options;
-    options.Language = 1;
-    m_window = new TMF(options, std::move(fake));
+    fake->plug(pty, QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
+    Options options;
+    options.language = 1;
+    m_window = new MainWindow(options, std::move(fake));
     // Shown while the window is being built, already in the language asked for.
-    QCOMPARE(m_window->LastHint(), Translate(1, QStringLiteral("mes_firmwareold")));
-    QCOMPARE(m_window->Q()->DeviceVer(), QStringLiteral("1"));
+    QCOMPARE(m_window->lastHint(), translate(1, QStringLiteral("mes_firmwareold")));
+    QCOMPARE(m_window->currentDevice()->type(), QStringLiteral("1"));
 }
 
-TItemClass *TestDeviceWiring::Item(TMF *window, const QString &ident)
+DisplayItem *TestDeviceWiring::item(MainWindow *window, const QString &ident)
 {
-    TBaseClass *element = window->VisualFind(window, ident);
-    return element && element->Kind() == TElementKind::Item ? static_cast<TItemClass *>(element)
-                                                            : nullptr;
+    Element *element = window->findElement(window, ident);
+    return element && element->kind() == ElementKind::Item ? static_cast<DisplayItem *>(element)
+                                                           : nullptr;
 }
 
 void TestDeviceWiring::nothingWhileDetecting()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    QCOMPARE(window->Pipeline()->version(), vtDetect);
-    QVERIFY(
-        !window->VisualSetValue("_DeviceID", Variant(QStringLiteral("12345")), {}, ElementGreen));
-    QVERIFY(window->Q()->DeviceName().isEmpty());
-    QVERIFY(Item(window, "_DeviceID")->FValue.isEmpty());
+    MainWindow *window = start(ports, {&pty});
+    QCOMPARE(window->pipeline()->version(), Detecting);
+    QVERIFY(!window->routeValue("_DeviceID", Variant(QStringLiteral("12345")), {}, ElementGreen));
+    QVERIFY(window->currentDevice()->name().isEmpty());
+    QVERIFY(item(window, "_DeviceID")->m_value.isEmpty());
 }
 
 void TestDeviceWiring::identityReachesTheDevice()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    window->Pipeline()->setVersion(vtVersion1);
-    QVERIFY(!window->VisualSetValue("_devicetype", Variant(QStringLiteral("206")), {},
-                                    ElementGreen)); // no element of that name
-    QCOMPARE(window->Q()->FDeviceVer, QStringLiteral("206"));
-    QVERIFY(window->VisualSetValue("_DEVICEIMEI", Variant(QStringLiteral("356938035643809")), {},
-                                   ElementGreen));
-    QCOMPARE(window->Q()->DeviceIMEI(), QStringLiteral("356938035643809"));
-    window->Devices()->setCurrent(-1);
-    QVERIFY(window->VisualSetValue("_DeviceID", Variant(QStringLiteral("777")), {}, ElementGreen));
-    QCOMPARE(Item(window, "_DeviceID")->FValue.toString(), QStringLiteral("777"));
-    QVERIFY(window->Devices()->device(0)->DeviceName().isEmpty());
+    MainWindow *window = start(ports, {&pty});
+    window->pipeline()->setVersion(Generation1);
+    QVERIFY(!window->routeValue("_devicetype", Variant(QStringLiteral("206")), {},
+                                ElementGreen)); // no element of that name
+    QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
+    QVERIFY(window->routeValue("_DEVICEIMEI", Variant(QStringLiteral("356938035643809")), {},
+                               ElementGreen));
+    QCOMPARE(window->currentDevice()->imei(), QStringLiteral("356938035643809"));
+    window->devices()->setCurrent(-1);
+    QVERIFY(window->routeValue("_DeviceID", Variant(QStringLiteral("777")), {}, ElementGreen));
+    QCOMPARE(item(window, "_DeviceID")->m_value.toString(), QStringLiteral("777"));
+    QVERIFY(window->devices()->device(0)->name().isEmpty());
 }
 
 void TestDeviceWiring::valuesGoToTheTrace()
 {
     PtyPair pty;
     FakePorts *ports = nullptr;
-    TMF *window = Start(ports, {&pty});
-    window->Pipeline()->setVersion(vtVersion1);
+    MainWindow *window = start(ports, {&pty});
+    window->pipeline()->setVersion(Generation1);
     const QString path = m_dir.filePath("values.jsonl");
     QVERIFY(Trace::open(path));
-    window->VisualSetValue("_Speed", Variant(12.5), {}, ElementGreen);
-    window->VisualSetValue("_Nothing", Variant(QStringLiteral("x")), "alt", ElementGrey);
+    window->routeValue("_Speed", Variant(12.5), {}, ElementGreen);
+    window->routeValue("_Nothing", Variant(QStringLiteral("x")), "alt", ElementGrey);
     Trace::close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

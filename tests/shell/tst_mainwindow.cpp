@@ -49,19 +49,19 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    TMF *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 };
 
 void TestMainWindow::initTestCase()
 {
-    Process::InitDataFolder(m_dir.filePath("data"));
+    Process::initDataFolder(m_dir.filePath("data"));
 }
 
 void TestMainWindow::init()
 {
-    Theme::SetDark(true);
-    Theme::Current() = Theme::Dark();
-    m_window = new TMF(TOptions());
+    Theme::setDark(true);
+    Theme::current() = Theme::dark();
+    m_window = new MainWindow(Options());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -75,60 +75,60 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::startsOnTheWelcomePage()
 {
-    QCOMPARE(m_window->PageOnShow(), m_window->WellcomePanel);
-    QCOMPARE(m_window->FLanguage, 0);
-    QCOMPARE(m_window->Pipeline()->version(), vtDetect);
-    QVERIFY(!m_window->Q());
-    QVERIFY(m_window->DataTimer->isActive());
-    QVERIFY(m_window->Timer1->isActive());
-    QVERIFY(!m_window->CheckNameTimer->isActive());
-    QVERIFY(!m_window->HideHint->isActive());
-    QVERIFY(!m_window->act_PageFuel->isVisible());
-    QVERIFY(!m_window->btnFuel->isVisible());
-    QCOMPARE(m_window->PathLabel->text(), Process::DataFolder());
+    QCOMPARE(m_window->currentPage(), m_window->m_welcomePanel);
+    QCOMPARE(m_window->m_language, 0);
+    QCOMPARE(m_window->pipeline()->version(), Detecting);
+    QVERIFY(!m_window->currentDevice());
+    QVERIFY(m_window->m_activityTimer->isActive());
+    QVERIFY(m_window->m_hopTimer->isActive());
+    QVERIFY(!m_window->m_identityTimer->isActive());
+    QVERIFY(!m_window->m_hintTimer->isActive());
+    QVERIFY(!m_window->m_showService->isVisible());
+    QVERIFY(!m_window->m_serviceButton->isVisible());
+    QCOMPARE(m_window->m_dataFolderLink->text(), Process::dataFolder());
 }
 
 void TestMainWindow::hintIgnoresTheSameText()
 {
-    m_window->MainHintShow(1, "saved");
-    TInfoPanel *first = m_window->FInfoPanel;
+    m_window->showHint(1, "saved");
+    HintPanel *first = m_window->m_hint;
     QTest::qWait(300);
-    const int remaining = m_window->HideHint->remainingTime();
-    m_window->MainHintShow(1, "saved");
-    QCOMPARE(m_window->FInfoPanel.data(), first);
-    QVERIFY(m_window->HideHint->remainingTime() <= remaining); // not restarted
+    const int remaining = m_window->m_hintTimer->remainingTime();
+    m_window->showHint(1, "saved");
+    QCOMPARE(m_window->m_hint.data(), first);
+    QVERIFY(m_window->m_hintTimer->remainingTime() <= remaining); // not restarted
 }
 
 void TestMainWindow::hintReplacedByAnotherText()
 {
-    m_window->MainHintShow(1, "first");
-    QPointer<TInfoPanel> first = m_window->FInfoPanel;
-    m_window->MainHintShow(0, "second");
+    m_window->showHint(1, "first");
+    QPointer<HintPanel> first = m_window->m_hint;
+    m_window->showHint(0, "second");
     QVERIFY(first.isNull());
-    QCOMPARE(m_window->FInfoPanel->text(), QStringLiteral("second"));
-    QCOMPARE(m_window->FInfoPanel->palette().color(QPalette::Window), QColor(ElementRed));
-    QVERIFY(m_window->HideHint->isActive());
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("second"));
+    QCOMPARE(m_window->m_hint->palette().color(QPalette::Window), QColor(ElementRed));
+    QVERIFY(m_window->m_hintTimer->isActive());
 }
 
 void TestMainWindow::hintHidesAfterThreeSeconds()
 {
-    m_window->MainHintShow(2, "notice");
-    QCOMPARE(m_window->HideHint->interval(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->FInfoPanel.isNull(), 4000);
-    QVERIFY(!m_window->HideHint->isActive());
+    m_window->showHint(2, "notice");
+    QCOMPARE(m_window->m_hintTimer->interval(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->m_hint.isNull(), 4000);
+    QVERIFY(!m_window->m_hintTimer->isActive());
 }
 
 void TestMainWindow::hintDoesNotBlock()
 {
     // The slide runs on the event loop: the call returns at once with the panel at the right
     // edge, and the panel reaches its resting place later.
-    m_window->MainHintShow(1, "sliding in");
-    TInfoPanel *panel = m_window->FInfoPanel;
-    QVERIFY(panel->Sliding());
+    m_window->showHint(1, "sliding in");
+    HintPanel *panel = m_window->m_hint;
+    QVERIFY(panel->isSliding());
     QVERIFY(panel->x() >= m_window->width() - 1);
     QCOMPARE(panel->height(), 48);
     QCOMPARE(panel->y(), m_window->height() - 96);
-    QTRY_COMPARE_WITH_TIMEOUT(panel->x(), panel->RestingLeft(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->x(), panel->restingLeft(), 2000);
     QCOMPARE(panel->x() + panel->width(), m_window->width());
 }
 
@@ -136,8 +136,8 @@ void TestMainWindow::hintsGoToTheTrace()
 {
     const QString path = m_dir.filePath("trace.jsonl");
     QVERIFY(Trace::open(path));
-    m_window->MainHintShow(1, "Готово");
-    m_window->MainHintShow(1, "Готово");
+    m_window->showHint(1, "Готово");
+    m_window->showHint(1, "Готово");
     Trace::close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -161,9 +161,9 @@ void TestMainWindow::captionText()
 {
     QFETCH(int, language);
     QFETCH(QString, caption);
-    m_window->SetLanguage(language);
+    m_window->setLanguage(language);
     QCOMPARE(m_window->windowTitle(), caption);
-    QCOMPARE(m_window->CaptionLabel->text(), caption);
+    QCOMPARE(m_window->m_captionText->text(), caption);
 }
 
 void TestMainWindow::pageRefusals_data()
@@ -180,30 +180,30 @@ void TestMainWindow::pageRefusals()
 {
     QFETCH(QString, page);
     QFETCH(QString, hint);
-    m_window->SetLanguage(1);
-    m_window->act_PageLogExecute();
+    m_window->setLanguage(1);
+    m_window->showLogPage();
     if (page == u"info")
-        m_window->act_PageInfoExecute();
+        m_window->showMonitorPage();
     else
-        m_window->act_PageSettingsExecute();
-    QCOMPARE(m_window->PageOnShow(), m_window->Log());
-    QVERIFY(m_window->FInfoPanel);
-    QCOMPARE(m_window->FInfoPanel->text(), hint);
-    QCOMPARE(m_window->FInfoPanel->palette().color(QPalette::Window), QColor(ElementSilver));
+        m_window->showSettingsPage();
+    QCOMPARE(m_window->currentPage(), m_window->logPage());
+    QVERIFY(m_window->m_hint);
+    QCOMPARE(m_window->m_hint->text(), hint);
+    QCOMPARE(m_window->m_hint->palette().color(QPalette::Window), QColor(ElementSilver));
 }
 
 void TestMainWindow::themeToggle()
 {
-    QCOMPARE(m_window->ButtonFon->text(), QStringLiteral("LIGTH"));
-    m_window->ButtonFonClick();
-    QCOMPARE(m_window->ButtonFon->text(), QStringLiteral("DARK"));
-    QVERIFY(!Theme::IsDark());
+    QCOMPARE(m_window->m_themeButton->text(), QStringLiteral("LIGTH"));
+    m_window->toggleTheme();
+    QCOMPARE(m_window->m_themeButton->text(), QStringLiteral("DARK"));
+    QVERIFY(!Theme::isDark());
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(155, 160, 165));
-    QCOMPARE(m_window->CaptionPanel->palette().color(QPalette::Window), QColor(195, 200, 205));
-    m_window->ButtonFonClick();
-    QCOMPARE(m_window->ButtonFon->text(), QStringLiteral("LIGTH"));
+    QCOMPARE(m_window->m_captionBar->palette().color(QPalette::Window), QColor(195, 200, 205));
+    m_window->toggleTheme();
+    QCOMPARE(m_window->m_themeButton->text(), QStringLiteral("LIGTH"));
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(22, 31, 40));
-    QCOMPARE(m_window->CaptionPanel->palette().color(QPalette::Window), QColor(35, 45, 57));
+    QCOMPARE(m_window->m_captionBar->palette().color(QPalette::Window), QColor(35, 45, 57));
 }
 
 void TestMainWindow::leftBorderDrag()
@@ -211,112 +211,112 @@ void TestMainWindow::leftBorderDrag()
     m_window->setGeometry(100, 100, 1000, 700);
     const int right = m_window->geometry().right();
     const QPoint press(100, 300);
-    m_window->DragStart(MoveLeft, press);
-    QCOMPARE(m_window->FIsMove, MoveLeft);
-    m_window->DragMove(press + QPoint(100, 0));
+    m_window->startDrag(DragLeft, press);
+    QCOMPARE(m_window->m_dragEdge, DragLeft);
+    m_window->moveDrag(press + QPoint(100, 0));
     QCOMPARE(m_window->width(), 900);
     QCOMPARE(m_window->geometry().right(), right);
-    m_window->DragMove(press + QPoint(400, 0)); // would leave 600 pixels
+    m_window->moveDrag(press + QPoint(400, 0)); // would leave 600 pixels
     QCOMPARE(m_window->width(), 800);
     QCOMPARE(m_window->geometry().right(), right);
-    m_window->DragEnd();
-    QCOMPARE(m_window->FIsMove, moveNone);
+    m_window->endDrag();
+    QCOMPARE(m_window->m_dragEdge, NoDrag);
 }
 
 void TestMainWindow::rightAndBottomDrag()
 {
     m_window->setGeometry(100, 100, 1000, 700);
-    m_window->DragStart(MoveRight, QPoint(1100, 300));
-    m_window->DragMove(QPoint(1150, 300));
+    m_window->startDrag(DragRight, QPoint(1100, 300));
+    m_window->moveDrag(QPoint(1150, 300));
     QCOMPARE(m_window->width(), 1050);
-    m_window->DragStart(MoveBottom, QPoint(500, 800));
-    m_window->DragMove(QPoint(500, 600));
+    m_window->startDrag(DragBottom, QPoint(500, 800));
+    m_window->moveDrag(QPoint(500, 600));
     QCOMPARE(m_window->height(), 640); // the minimum height stops it
-    m_window->DragStart(moveCaption, QPoint(500, 110));
-    m_window->DragMove(QPoint(530, 90));
+    m_window->startDrag(DragCaption, QPoint(500, 110));
+    m_window->moveDrag(QPoint(530, 90));
     QCOMPARE(m_window->pos(), QPoint(130, 80));
 }
 
 void TestMainWindow::maximiseByDoubleClick()
 {
-    QTest::mouseDClick(m_window->CaptionPanel, Qt::LeftButton);
+    QTest::mouseDClick(m_window->m_captionBar, Qt::LeftButton);
     QTRY_VERIFY(m_window->isMaximized());
-    QTest::mouseDClick(m_window->CaptionPanel, Qt::LeftButton);
+    QTest::mouseDClick(m_window->m_captionBar, Qt::LeftButton);
     QTRY_VERIFY(!m_window->isMaximized());
 }
 
 void TestMainWindow::hoverShowsHint()
 {
-    m_window->SetLanguage(1);
-    TSpeedButton *button = m_window->btnInfo; // its page is not on show
-    m_window->btnSpeedMouseEnter(button);
+    m_window->setLanguage(1);
+    SpeedButton *button = m_window->m_monitorButton; // its page is not on show
+    m_window->showButtonHint(button);
     QCOMPARE(button->text(), QStringLiteral("Monitoring"));
     QCOMPARE(button->iconSize(), QSize(16, 16));
-    m_window->btnSpeedMouseLeave(button);
+    m_window->hideButtonHint(button);
     QCOMPARE(button->text(), QString());
     QCOMPARE(button->iconSize(), QSize(24, 24));
     QVERIFY(button->toolTip().isEmpty());
-    QCOMPARE(m_window->btnWellcome->toolTip(), QStringLiteral("Wellcome"));
+    QCOMPARE(m_window->m_welcomeButton->toolTip(), QStringLiteral("Wellcome"));
 }
 
 void TestMainWindow::languageIndicator()
 {
-    m_window->SetLanguageIndicator(3, 4);
-    QVERIFY(m_window->ProgressPanel->isVisible());
-    QCOMPARE(m_window->PercentLabel->text(), QStringLiteral("75%"));
-    QCOMPARE(m_window->LangLabel->width(), m_window->PanelBTop->width() * 3 / 4);
-    m_window->SetLanguage(1);
-    QVERIFY(!m_window->ProgressPanel->isVisible());
-    QCOMPARE(m_window->LangLabel->x(), m_window->ButtonEN->x());
-    QCOMPARE(m_window->LangLabel->width(), 40);
+    m_window->showProgress(3, 4);
+    QVERIFY(m_window->m_progressStrip->isVisible());
+    QCOMPARE(m_window->m_progressPercent->text(), QStringLiteral("75%"));
+    QCOMPARE(m_window->m_languageStrip->width(), m_window->m_stripBar->width() * 3 / 4);
+    m_window->setLanguage(1);
+    QVERIFY(!m_window->m_progressStrip->isVisible());
+    QCOMPARE(m_window->m_languageStrip->x(), m_window->m_englishButton->x());
+    QCOMPARE(m_window->m_languageStrip->width(), 40);
 }
 
 void TestMainWindow::actionCaptionsAndHints()
 {
-    m_window->SetLanguage(0);
-    QCOMPARE(m_window->act_PageInfo->toolTip(), QStringLiteral("Мониторинг"));
-    QCOMPARE(m_window->act_PageInfo->text(), QString()); // Tag -1 keeps its caption
-    QCOMPARE(m_window->Settings()->act_GetCFG->toolTip(), QStringLiteral("Обновить"));
-    QCOMPARE(m_window->Settings()->act_GetCFG->text(), QString()); // "|Обновить": empty caption
-    m_window->act_PageInfo->setText("kept");
-    m_window->SetLanguage(1);
-    QCOMPARE(m_window->act_PageInfo->text(), QStringLiteral("kept"));
+    m_window->setLanguage(0);
+    QCOMPARE(m_window->m_showMonitor->toolTip(), QStringLiteral("Мониторинг"));
+    QCOMPARE(m_window->m_showMonitor->text(), QString()); // Tag -1 keeps its caption
+    QCOMPARE(m_window->settingsPage()->m_readAction->toolTip(), QStringLiteral("Обновить"));
+    QCOMPARE(m_window->settingsPage()->m_readAction->text(),
+             QString()); // "|Обновить": empty caption
+    m_window->m_showMonitor->setText("kept");
+    m_window->setLanguage(1);
+    QCOMPARE(m_window->m_showMonitor->text(), QStringLiteral("kept"));
     QCOMPARE(m_window->findChild<QLabel *>("Label_NoDevice")->text(),
              QStringLiteral("Device not found"));
     // The monitoring page's sections and items speak the language too.
-    auto *altitude = static_cast<TItemClass *>(m_window->VisualFind(m_window, "_Altitude"));
-    auto *io = static_cast<TCaptionClass *>(m_window->VisualFind(m_window, "_InputOutput"));
-    m_window->SetLanguage(0);
-    QCOMPARE(altitude->FUnits, QStringLiteral("м"));
-    QCOMPARE(io->FLabel->text(), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
+    auto *altitude = static_cast<DisplayItem *>(m_window->findElement(m_window, "_Altitude"));
+    auto *io = static_cast<Section *>(m_window->findElement(m_window, "_InputOutput"));
+    m_window->setLanguage(0);
+    QCOMPARE(altitude->m_units, QStringLiteral("м"));
+    QCOMPARE(io->m_label->text(), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
 }
 
 void TestMainWindow::infoExternal()
 {
-    m_window->InfoExternal(200, "<info/>");
-    QCOMPARE(m_window->FWellcomeFile, QStringLiteral("<info/>"));
-    QVERIFY(!m_window->FInfoPanel);
-    m_window->InfoExternal(202, "device"); // an answer that is no <info> document
-    QCOMPARE(m_window->FDeviceFile, QStringLiteral("device"));
-    QCOMPARE(m_window->FInfoPanel->text(), Translate(m_window->FLanguage, "mes_updatestructure"));
-    m_window->InfoExternal(2, "Не удалось получить обновления и новости");
-    QCOMPARE(m_window->FInfoPanel->text(),
-             QStringLiteral("Не удалось получить обновления и новости"));
+    m_window->showExternalInfo(200, "<info/>");
+    QCOMPARE(m_window->m_programInfo, QStringLiteral("<info/>"));
+    QVERIFY(!m_window->m_hint);
+    m_window->showExternalInfo(202, "device"); // an answer that is no <info> document
+    QCOMPARE(m_window->m_deviceInfo, QStringLiteral("device"));
+    QCOMPARE(m_window->m_hint->text(), translate(m_window->m_language, "mes_updatestructure"));
+    m_window->showExternalInfo(2, "Не удалось получить обновления и новости");
+    QCOMPARE(m_window->m_hint->text(), QStringLiteral("Не удалось получить обновления и новости"));
 }
 
 void TestMainWindow::activityBar()
 {
-    m_window->DataTimerTimer();
-    QVERIFY(m_window->DataLabel->x() < 0);
-    m_window->Receive().Buffer.Write("abc", 3);
-    m_window->Receive().RawChunks.append({DateTimeNow(), 0, 3, 1});
-    m_window->DataTimerTimer();
-    QCOMPARE(m_window->DataLabel->height(), 6);
-    QVERIFY(m_window->DataLabel->x() >= 92 && m_window->DataLabel->x() < 100);
-    QCOMPARE(m_window->DataLabel->palette().color(QPalette::Window), QColor(128, 128, 128));
+    m_window->showActivity();
+    QVERIFY(m_window->m_activityBar->x() < 0);
+    m_window->receiveState().buffer.write("abc", 3);
+    m_window->receiveState().rawChunks.append({timestampNow(), 0, 3, 1});
+    m_window->showActivity();
+    QCOMPARE(m_window->m_activityBar->height(), 6);
+    QVERIFY(m_window->m_activityBar->x() >= 92 && m_window->m_activityBar->x() < 100);
+    QCOMPARE(m_window->m_activityBar->palette().color(QPalette::Window), QColor(128, 128, 128));
     QTest::qWait(100);
-    m_window->DataTimerTimer();
-    QVERIFY(m_window->DataLabel->x() >= 92 + 50);
+    m_window->showActivity();
+    QVERIFY(m_window->m_activityBar->x() >= 92 + 50);
 }
 
 QTEST_MAIN(TestMainWindow)

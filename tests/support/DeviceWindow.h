@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
 #include "support/FakePorts.h"
@@ -16,17 +16,20 @@ public:
     explicit DeviceWindow(const QString &hardwareId = FakePorts::TerminalId)
     {
         auto ports = std::make_unique<FakePorts>();
-        ports->Plug(pty, hardwareId);
-        TOptions options;
-        options.Language = 1;
-        window = std::make_unique<TMF>(options, std::move(ports));
+        ports->plug(pty, hardwareId);
+        Options options;
+        options.language = 1;
+        window = std::make_unique<MainWindow>(options, std::move(ports));
     }
 
-    TMF *operator->() const { return window.get(); }
-    TMF *get() const { return window.get(); }
+    MainWindow *operator->() const { return window.get(); }
+    MainWindow *get() const { return window.get(); }
 
-    void Feed(const QByteArray &chunk) { window->Pipeline()->receive(window->Q(), chunk); }
+    void feed(const QByteArray &chunk)
+    {
+        window->pipeline()->receive(window->currentDevice(), chunk);
+    }
 
     PtyPair pty;
-    std::unique_ptr<TMF> window;
+    std::unique_ptr<MainWindow> window;
 };

@@ -4,27 +4,26 @@
 #include "support/PtyPair.h"
 
 // The platform's device list, as a test sets it: pseudo-terminals plugged in and out.
-class FakePorts : public TPortEnumerator
+class FakePorts : public PortEnumerator
 {
 public:
     static inline const QString TerminalId = QStringLiteral("USB\\VID_0483&PID_5740&REV_0200");
 
-    void Plug(const PtyPair &pty, const QString &id = TerminalId)
+    void plug(const PtyPair &pty, const QString &id = TerminalId)
     {
-        ports.append({id, QStringLiteral("Terminal (") + pty.Path() + u')'});
+        ports.append({id, QStringLiteral("Terminal (") + pty.path() + u')'});
     }
-    void Unplug(const PtyPair &pty)
+    void unplug(const PtyPair &pty)
     {
-        ports.removeIf([&pty](const TPortDescriptor &port) {
-            return port.FriendlyName.contains(pty.Path());
-        });
+        ports.removeIf(
+            [&pty](const PortDescriptor &port) { return port.friendlyName.contains(pty.path()); });
     }
-    QList<TPortDescriptor> Enumerate() override
+    QList<PortDescriptor> enumerate() override
     {
         ++calls;
         return ports;
     }
 
-    QList<TPortDescriptor> ports;
+    QList<PortDescriptor> ports;
     int calls = 0;
 };

@@ -15,12 +15,12 @@ public:
     ~LiveRun()
     {
         for (QProcess *process : {&configurator, &simulator})
-            Stop(*process);
+            stop(*process);
     }
 
-    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    bool Start(const QStringList &terminal, const QString &hardwareId, const QStringList &steps)
+    bool start(const QStringList &terminal, const QString &hardwareId, const QStringList &steps)
     {
         simulator.start(QStringLiteral(DEVSIM_PATH), terminal);
         if (!simulator.waitForReadyRead(5000))
@@ -30,7 +30,7 @@ public:
                               "--no-scan", "--trace",
                               "-",         "--lang",
                               "en",        "--data-dir",
-                              Path("data")};
+                              path("data")};
         for (const QString &step : steps)
             arguments << "--do" << step;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -42,7 +42,7 @@ public:
     }
 
     // Waits until the trace holds `text`; false after `timeoutMs`.
-    bool WaitFor(const QByteArray &text, int timeoutMs)
+    bool waitFor(const QByteArray &text, int timeoutMs)
     {
         QElapsedTimer clock;
         clock.start();
@@ -54,7 +54,7 @@ public:
     }
 
     // The events of the trace once the program has quit (or `timeoutMs` passed).
-    QList<QJsonObject> Events(int timeoutMs = 60000)
+    QList<QJsonObject> events(int timeoutMs = 60000)
     {
         if (m_events.isEmpty()) {
             configurator.waitForFinished(timeoutMs);
@@ -66,17 +66,17 @@ public:
     }
 
     // The outcome of every --do step, in order.
-    QList<QJsonObject> Steps(int timeoutMs = 60000)
+    QList<QJsonObject> steps(int timeoutMs = 60000)
     {
         QList<QJsonObject> steps;
-        for (const QJsonObject &event : Events(timeoutMs)) {
+        for (const QJsonObject &event : events(timeoutMs)) {
             if (event.value("t").toString() == u"do")
                 steps.append(event);
         }
         return steps;
     }
 
-    static QString Describe(const QList<QJsonObject> &events)
+    static QString describe(const QList<QJsonObject> &events)
     {
         QStringList lines;
         for (const QJsonObject &event : events)
@@ -84,7 +84,7 @@ public:
         return lines.join(u'\n');
     }
 
-    static void Stop(QProcess &process)
+    static void stop(QProcess &process)
     {
         process.terminate();
         if (!process.waitForFinished(3000))

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/ReceiveState.h"
 
 // Logs what `device` writes in `receive` and holds a hub's next request until the last one is
 // answered, as the receive pipeline does for the devices it is attached to.
-inline void logWrites(TPortInfo &device, TReceiveState &receive)
+inline void logWrites(Device &device, ReceiveState &receive)
 {
-    QObject::connect(&device, &TPortInfo::sent,
-                     [&receive](const QByteArray &bytes) { receive.Sent(bytes); });
-    device.SetReplyPending([&receive] { return receive.AwaitsReply(); });
+    QObject::connect(&device, &Device::sent,
+                     [&receive](const QByteArray &bytes) { receive.noteSent(bytes); });
+    device.setReplyPending([&receive] { return receive.awaitsReply(); });
 }

@@ -30,25 +30,25 @@ public:
     }
     ~PtyPair()
     {
-        CloseMaster();
+        closeMaster();
         if (m_slave >= 0)
             ::close(m_slave);
     }
     PtyPair(const PtyPair &) = delete;
     PtyPair &operator=(const PtyPair &) = delete;
 
-    bool IsOpen() const { return m_master >= 0; }
-    QString Path() const { return m_path; }
+    bool isOpen() const { return m_master >= 0; }
+    QString path() const { return m_path; }
 
     // What the terminal sends.
-    bool Send(const QByteArray &bytes)
+    bool send(const QByteArray &bytes)
     {
         return ::write(m_master, bytes.constData(), bytes.size()) == bytes.size();
     }
 
     // What the program wrote, collected until `expected` bytes or `timeoutMs` passed; events
     // are processed meanwhile.
-    QByteArray Receive(int expected, int timeoutMs = 2000)
+    QByteArray receive(int expected, int timeoutMs = 2000)
     {
         QByteArray got;
         QElapsedTimer clock;
@@ -66,21 +66,21 @@ public:
 
     // What the program wrote up to and including the first "\r\n", or all of it after
     // `timeoutMs`.
-    QByteArray ReceiveLine(int timeoutMs = 2000)
+    QByteArray receiveLine(int timeoutMs = 2000)
     {
         QByteArray got;
         QElapsedTimer clock;
         clock.start();
         while (!got.contains("\r\n") && clock.elapsed() < timeoutMs)
-            got += Receive(1, 50);
+            got += receive(1, 50);
         return got;
     }
 
     // Everything the program wrote so far.
-    QByteArray Drain() { return Receive(1 << 30, 100); }
+    QByteArray drain() { return receive(1 << 30, 100); }
 
     // The terminal goes away.
-    void CloseMaster()
+    void closeMaster()
     {
         if (m_master >= 0)
             ::close(m_master);

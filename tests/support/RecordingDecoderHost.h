@@ -18,100 +18,100 @@
 //   output 0        out <0|1>
 //   settings        settings <image bytes in hex> | settings reported | saved | not saved
 // It also keeps the sections the "layout" has and the display items in them.
-class RecordingDecoderHost : public TDecoderHost
+class RecordingDecoderHost : public DecoderHost
 {
 public:
     struct Item
     {
-        QString Section;
-        QString Caption;
-        QString Units;
+        QString section;
+        QString caption;
+        QString units;
     };
 
-    QStringList Events;
-    QSet<QString> Sections;
-    QHash<QString, Item> Items;
-    TPortInfo *Device = nullptr;
-    int LanguageIndex = 1;
+    QStringList events;
+    QSet<QString> sections;
+    QHash<QString, Item> items;
+    Device *device = nullptr;
+    int languageIndex = 1;
     // Runs when the type query is sent, as the send path would log it.
-    std::function<void()> OnTypeQuery;
+    std::function<void()> onTypeQuery;
 
-    bool VisualSetValue(const QString &name, const Variant &value, const QString &alternate,
-                        QRgb color) override
+    bool routeValue(const QString &name, const Variant &value, const QString &alternate,
+                    QRgb color) override
     {
         QString event =
             name + u'=' + (value.isEmpty() ? QStringLiteral("<empty>") : value.toString());
         if (!alternate.isEmpty())
             event += QStringLiteral(" {") + alternate + u'}';
         if (color != ElementGreen)
-            event += QStringLiteral(" [") + ColorName(color) + u']';
-        Events.append(event);
-        return Items.contains(name);
+            event += QStringLiteral(" [") + colorName(color) + u']';
+        events.append(event);
+        return items.contains(name);
     }
-    int Language() const override { return LanguageIndex; }
-    void MainHintShow(int kind, const QString &text) override
+    int language() const override { return languageIndex; }
+    void showHint(int kind, const QString &text) override
     {
-        Events.append(QStringLiteral("hint%1 %2").arg(kind).arg(text));
+        events.append(QStringLiteral("hint%1 %2").arg(kind).arg(text));
     }
-    TPortInfo *Q() const override { return Device; }
-    void UpdateTypeInfo() override
+    Device *currentDevice() const override { return device; }
+    void askDeviceType() override
     {
-        Events.append(QStringLiteral("type query"));
-        if (OnTypeQuery)
-            OnTypeQuery();
+        events.append(QStringLiteral("type query"));
+        if (onTypeQuery)
+            onTypeQuery();
     }
-    bool SetValueOut(bool value) override
+    bool setOutput0State(bool value) override
     {
-        Events.append(value ? QStringLiteral("out 1") : QStringLiteral("out 0"));
+        events.append(value ? QStringLiteral("out 1") : QStringLiteral("out 0"));
         return true;
     }
-    bool EnsureDisplayItem(const QString &ident, const QString &section,
+    bool ensureDisplayItem(const QString &ident, const QString &section,
                            const QString &newCaption) override
     {
-        if (Items.contains(ident))
+        if (items.contains(ident))
             return true;
-        if (!Sections.contains(section))
+        if (!sections.contains(section))
             return false;
-        Items.insert(ident, {section, newCaption, QString()});
+        items.insert(ident, {section, newCaption, QString()});
         return true;
     }
-    void SetItemCaption(const QString &ident, const QString &caption) override
+    void setItemCaption(const QString &ident, const QString &caption) override
     {
-        if (Items.contains(ident))
-            Items[ident].Caption = caption;
+        if (items.contains(ident))
+            items[ident].caption = caption;
     }
-    void SetItemUnits(const QString &ident, const QString &units) override
+    void setItemUnits(const QString &ident, const QString &units) override
     {
-        if (Items.contains(ident))
-            Items[ident].Units = units;
+        if (items.contains(ident))
+            items[ident].units = units;
     }
-    bool ClearSensorResults() override
+    bool clearSensorResults() override
     {
-        Events.append(QStringLiteral("clear results"));
-        if (!Sections.contains(SensorResult))
+        events.append(QStringLiteral("clear results"));
+        if (!sections.contains(SensorResult))
             return false;
-        Items.removeIf([](const auto &item) { return item.value().Section == SensorResult; });
+        items.removeIf([](const auto &item) { return item.value().section == SensorResult; });
         return true;
     }
-    void AddSensorResult(const QString &ident, const QString &caption) override
+    void addSensorResult(const QString &ident, const QString &caption) override
     {
-        Items.insert(ident, {SensorResult, caption, QString()});
+        items.insert(ident, {SensorResult, caption, QString()});
     }
-    void SettingsBlock(const QByteArray &image) override
+    void takeSettingsBlock(const QByteArray &image) override
     {
-        Events.append(QStringLiteral("settings ") + QString::fromLatin1(image.toHex(' ')));
+        events.append(QStringLiteral("settings ") + QString::fromLatin1(image.toHex(' ')));
     }
-    void SettingsReported() override { Events.append(QStringLiteral("settings reported")); }
-    void LocksChanged() override { Events.append(QStringLiteral("locks changed")); }
-    void SettingsWriteResult(bool saved) override
+    void settingsReported() override { events.append(QStringLiteral("settings reported")); }
+    void locksChanged() override { events.append(QStringLiteral("locks changed")); }
+    void settingsWritten(bool saved) override
     {
-        Events.append(saved ? QStringLiteral("saved") : QStringLiteral("not saved"));
+        events.append(saved ? QStringLiteral("saved") : QStringLiteral("not saved"));
     }
 
     static inline const QString SensorResult = QStringLiteral("SensorResult");
 
 private:
-    static QString ColorName(QRgb color)
+    static QString colorName(QRgb color)
     {
         switch (color) {
         case ElementRed:

@@ -31,21 +31,21 @@ public:
         m_server.listen(QHostAddress::LocalHost);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection())
-                Serve(socket);
+                serve(socket);
         });
     }
 
-    QUrl Base() const
+    QUrl base() const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
     }
-    quint16 Port() const { return m_server.serverPort(); }
-    void Set(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
+    quint16 port() const { return m_server.serverPort(); }
+    void set(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
     // Paths with their queries, as asked, in order.
     QStringList requests;
 
 private:
-    void Serve(QTcpSocket *socket)
+    void serve(QTcpSocket *socket)
     {
         socket->setParent(this);
         auto request = std::make_shared<QByteArray>();
@@ -56,11 +56,11 @@ private:
             const QString target = QString::fromLatin1(request->split(' ').value(1));
             requests.append(target);
             const Answer answer = m_answers.value(QUrl(target).path(), Answer{404, "not here"});
-            QTimer::singleShot(answer.delayMs, socket, [socket, answer] { Reply(socket, answer); });
+            QTimer::singleShot(answer.delayMs, socket, [socket, answer] { reply(socket, answer); });
         });
     }
 
-    static void Reply(QTcpSocket *socket, const Answer &answer)
+    static void reply(QTcpSocket *socket, const Answer &answer)
     {
         if (answer.manner == Manner::Silent)
             return;

@@ -54,7 +54,7 @@ void TestUpdateInfo::dates()
 {
     QFETCH(QString, text);
     QFETCH(QDateTime, date);
-    const std::optional<QDateTime> parsed = ParseDate(text);
+    const std::optional<QDateTime> parsed = parseDate(text);
     QCOMPARE(parsed.value_or(QDateTime()), date);
 }
 
@@ -66,36 +66,36 @@ void TestUpdateInfo::programStrip_data()
     QTest::addColumn<bool>("malformed");
 
     QTest::newRow("nothing fetched") << QString() << "Software update information not available."
-                                     << int(TWelcomeState::NoOffer) << false;
+                                     << int(WelcomeState::NoOffer) << false;
     QTest::newRow("the build date is the latest")
         << program("2023-08-09") << "You are using the latest software. No update required."
-        << int(TWelcomeState::NoOffer) << false;
+        << int(WelcomeState::NoOffer) << false;
     QTest::newRow("newer, short form, after leading text")
         << "garbage <?x?>" + program("230915")
         << "A new software version is available: " +
                QLocale(QLocale::English).toString(QDate(2023, 9, 15), QLocale::ShortFormat)
-        << int(TWelcomeState::ProgramOffer) << false;
+        << int(WelcomeState::ProgramOffer) << false;
     QTest::newRow("a date that cannot be read")
         << program("2023-13-01") << "Software update information not available."
-        << int(TWelcomeState::NoOffer) << true;
+        << int(WelcomeState::NoOffer) << true;
     QTest::newRow("not XML") << "<info><version"
                              << "Software update information not available."
-                             << int(TWelcomeState::NoOffer) << true;
+                             << int(WelcomeState::NoOffer) << true;
     QTest::newRow("an entity declared")
         << "<info><!DOCTYPE info [<!ENTITY x \"y\">]><version date=\"230915\"/></info>"
-        << "Software update information not available." << int(TWelcomeState::NoOffer) << true;
+        << "Software update information not available." << int(WelcomeState::NoOffer) << true;
 }
 
 void TestUpdateInfo::programStrip()
 {
     QFETCH(QString, programInfo);
-    const TWelcomeState state =
-        Evaluate(programInfo, QString(), QString(), 1, BuildDate, QString(), TWelcomeState());
-    QTEST(state.Label1, "label1");
-    QTEST(int(state.Button), "button");
-    QTEST(state.Malformed, "malformed");
-    if (state.Button == TWelcomeState::ProgramOffer)
-        QCOMPARE(state.ProgramUrl, QUrl("http://updates.example/q.exe"));
+    const WelcomeState state =
+        evaluate(programInfo, QString(), QString(), 1, BuildDate, QString(), WelcomeState());
+    QTEST(state.label1, "label1");
+    QTEST(int(state.button), "button");
+    QTEST(state.malformed, "malformed");
+    if (state.button == WelcomeState::ProgramOffer)
+        QCOMPARE(state.programUrl, QUrl("http://updates.example/q.exe"));
 }
 
 void TestUpdateInfo::deviceInformation()
@@ -103,21 +103,21 @@ void TestUpdateInfo::deviceInformation()
     const QString both = QStringLiteral(
         "<info><ru name=\"Трекер\" URL=\"https://news.example/ru\">Текст &lt;b&gt;</ru>"
         "<en name=\"Tracker\">Text</en></info>");
-    TWelcomeState state = Evaluate(QString(), QString(), both, 0, BuildDate, QString(), {});
-    QCOMPARE(state.Caption, QStringLiteral("Трекер"));
-    QCOMPARE(state.Text, QStringLiteral("Текст <b>")); // a text, not markup
-    QCOMPARE(state.Page, QUrl("https://news.example/ru"));
+    WelcomeState state = evaluate(QString(), QString(), both, 0, BuildDate, QString(), {});
+    QCOMPARE(state.caption, QStringLiteral("Трекер"));
+    QCOMPARE(state.text, QStringLiteral("Текст <b>")); // a text, not markup
+    QCOMPARE(state.page, QUrl("https://news.example/ru"));
 
     // No element for English: the page keeps what it showed, and opens no page.
     const QString russianOnly = QStringLiteral("<info><ru name=\"Трекер\">Текст</ru></info>");
-    state = Evaluate(QString(), QString(), russianOnly, 1, BuildDate, QString(), state);
-    QCOMPARE(state.Caption, QStringLiteral("Трекер"));
-    QVERIFY(state.Page.isEmpty());
-    QVERIFY(!state.Malformed);
+    state = evaluate(QString(), QString(), russianOnly, 1, BuildDate, QString(), state);
+    QCOMPARE(state.caption, QStringLiteral("Трекер"));
+    QVERIFY(state.page.isEmpty());
+    QVERIFY(!state.malformed);
 
-    state = Evaluate(QString(), QString(), QStringLiteral("no info"), 1, BuildDate, QString(), {});
-    QCOMPARE(state.Caption, Translate(1, QStringLiteral("_WellcomeCaption")));
-    QVERIFY(state.Malformed);
+    state = evaluate(QString(), QString(), QStringLiteral("no info"), 1, BuildDate, QString(), {});
+    QCOMPARE(state.caption, translate(1, QStringLiteral("_WellcomeCaption")));
+    QVERIFY(state.malformed);
 }
 
 void TestUpdateInfo::modulesAgainstFileTimes()
@@ -131,7 +131,7 @@ void TestUpdateInfo::modulesAgainstFileTimes()
                        R"({"deviceTypeId":"226","createdAt":"01.03.2024"},)"
                        R"({"deviceTypeId":"227","createdAt":"2024-03-03 10:00"}]})");
     // 213 is older than the program; the list ends at the date it cannot read (226).
-    QCOMPARE(NewerModules(ParseModuleList(list), data, QDateTime(BuildDate, QTime(0, 0))),
+    QCOMPARE(newerModules(parseModuleList(list), data, QDateTime(BuildDate, QTime(0, 0))),
              QStringLiteral("v205; v224"));
 
     // Once a file of that time is there, the type is no longer newer.
@@ -140,34 +140,34 @@ void TestUpdateInfo::modulesAgainstFileTimes()
     QVERIFY(stored.setFileTime(QDateTime(QDate(2024, 3, 1), QTime(10, 0)),
                                QFileDevice::FileModificationTime));
     stored.close();
-    const TWelcomeState state = Evaluate(QString(), list, QString(), 1, BuildDate, data, {});
-    QCOMPARE(state.Modules, QStringLiteral("v224"));
-    QCOMPARE(state.Label1, QStringLiteral("Available update modules for devices."));
-    QCOMPARE(state.Label2, QStringLiteral("v224"));
-    QCOMPARE(state.Button, TWelcomeState::ModulesOffer);
-    QVERIFY(ParseModuleList(QStringLiteral("{")).isEmpty());
+    const WelcomeState state = evaluate(QString(), list, QString(), 1, BuildDate, data, {});
+    QCOMPARE(state.modules, QStringLiteral("v224"));
+    QCOMPARE(state.label1, QStringLiteral("Available update modules for devices."));
+    QCOMPARE(state.label2, QStringLiteral("v224"));
+    QCOMPARE(state.button, WelcomeState::ModulesOffer);
+    QVERIFY(parseModuleList(QStringLiteral("{")).isEmpty());
 }
 
 void TestUpdateInfo::addresses()
 {
     const QUrl update("https://updates.example/api");
-    QCOMPARE(ProgramInfoUrl(update, BuildDate).toString(),
+    QCOMPARE(programInfoUrl(update, BuildDate).toString(),
              QStringLiteral("https://updates.example/api/info_application.php?soft=20230809"));
     // Firmware versions hold "|", names may hold "&", "#", "+" and spaces.
-    QCOMPARE(DeviceInfoUrl(update, "A&B #1", "206", "861536030196437", "206:14|2.05+x")
+    QCOMPARE(deviceInfoUrl(update, "A&B #1", "206", "861536030196437", "206:14|2.05+x")
                  .toString(QUrl::FullyEncoded),
              QStringLiteral("https://updates.example/api/info_device.php?idsn=A%26B%20%231&type=206"
                             "&imei=861536030196437&soft=206%3A14%7C2.05%2Bx"));
-    QCOMPARE(ModuleListUrl(QUrl("http://config.example")).toString(),
+    QCOMPARE(moduleListUrl(QUrl("http://config.example")).toString(),
              QStringLiteral(
                  "http://config.example:8089/public-api/v1/device-types/configurations/current"));
-    QCOMPARE(ModuleUrl(QUrl("http://config.example:9000/"), 224).toString(),
+    QCOMPARE(moduleUrl(QUrl("http://config.example:9000/"), 224).toString(),
              QStringLiteral("http://config.example:9000/public-api/v1/device-types/224/"
                             "configuration/with-translations"));
-    QVERIFY(IsWebAddress(QUrl("https://a.example/x")));
-    QVERIFY(!IsWebAddress(QUrl("file:///etc/passwd")));
-    QVERIFY(!IsWebAddress(QUrl("ftp://a.example/x")));
-    QVERIFY(!IsWebAddress(QUrl("http:///nohost")));
+    QVERIFY(isWebAddress(QUrl("https://a.example/x")));
+    QVERIFY(!isWebAddress(QUrl("file:///etc/passwd")));
+    QVERIFY(!isWebAddress(QUrl("ftp://a.example/x")));
+    QVERIFY(!isWebAddress(QUrl("http:///nohost")));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInfo)

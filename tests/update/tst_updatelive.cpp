@@ -27,10 +27,10 @@ private Q_SLOTS:
     void noServerSaysSoAtOnce();
 
 private:
-    QList<QJsonObject> Run(const QStringList &arguments, const QString &home);
+    QList<QJsonObject> run(const QStringList &arguments, const QString &home);
 };
 
-QList<QJsonObject> TestUpdateLive::Run(const QStringList &arguments, const QString &home)
+QList<QJsonObject> TestUpdateLive::run(const QStringList &arguments, const QString &home)
 {
     QProcess configurator;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -54,18 +54,18 @@ QList<QJsonObject> TestUpdateLive::Run(const QStringList &arguments, const QStri
 void TestUpdateLive::newerProgramAndDescriptions()
 {
     TestHttpServer server;
-    server.Set("/info_application.php",
+    server.set("/info_application.php",
                {200, "<info><version date=\"2030-01-01\" url=\"" +
-                         server.Base().toString().toLatin1() + "/q.run\"/></info>"});
-    server.Set("/public-api/v1/device-types/configurations/current",
+                         server.base().toString().toLatin1() + "/q.run\"/></info>"});
+    server.set("/public-api/v1/device-types/configurations/current",
                {200, R"({"data":[{"deviceTypeId":"224","createdAt":"2030-01-01 08:00"}]})"});
-    server.Set("/public-api/v1/device-types/224/configuration/with-translations",
+    server.set("/public-api/v1/device-types/224/configuration/with-translations",
                {200, Description});
-    server.Set("/q.run", {200, "the new program"});
+    server.set("/q.run", {200, "the new program"});
     QTemporaryDir home;
-    const QString base = server.Base().toString();
+    const QString base = server.base().toString();
     const QList<QJsonObject> events =
-        Run({"--update-url", base, "--config-url", base, "--do", "sleep:1", "--do", "check-update",
+        run({"--update-url", base, "--config-url", base, "--do", "sleep:1", "--do", "check-update",
              "--do", "update-modules", "--do", "update-program", "--do", "quit"},
             home.path());
 
@@ -94,7 +94,7 @@ void TestUpdateLive::noServerSaysSoAtOnce()
 {
     QTemporaryDir home;
     const QList<QJsonObject> events =
-        Run({"--update-url", "", "--config-url", "", "--do", "check-update", "--do", "quit"},
+        run({"--update-url", "", "--config-url", "", "--do", "check-update", "--do", "quit"},
             home.path());
     QJsonObject welcome;
     for (const QJsonObject &event : events) {

@@ -1,7 +1,7 @@
 // The update service against a web server on the loopback that answers well, badly or not at
 // all: only whole, successful answers count, and nothing fetched is trusted before it is checked.
 #include "core/Process.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/ReceiveState.h"
 #include "support/TestHttpServer.h"
 #include "update/UpdateService.h"
@@ -26,23 +26,23 @@ QString modulePath(int type)
 }
 
 // The window, as the service sees it: it writes down what it is told.
-class RecordingUpdateHost : public TUpdateHost
+class RecordingUpdateHost : public UpdateHost
 {
 public:
-    int Language() const override { return 1; }
-    void MainHintShow(int kind, const QString &text) override { hints.append({kind, text}); }
-    void InfoExternal(int ident, const QString &text) override { texts.append({ident, text}); }
-    TPortInfo *Q() const override { return device; }
-    void ControlsLoadSettings(const QString &type) override { reloaded.append(type); }
-    void UpdateWellcome() override { ++welcomes; }
-    void SetLanguageIndicator(qint64, qint64) override {}
-    void ShowProgressText(const QString &) override {}
+    int language() const override { return 1; }
+    void showHint(int kind, const QString &text) override { hints.append({kind, text}); }
+    void showExternalInfo(int ident, const QString &text) override { texts.append({ident, text}); }
+    Device *currentDevice() const override { return device; }
+    void loadSettingsPage(const QString &type) override { reloaded.append(type); }
+    void updateWelcomePage() override { ++welcomes; }
+    void showProgress(qint64, qint64) override {}
+    void showProgressText(const QString &) override {}
 
     QList<QPair<int, QString>> texts;
     QList<QPair<int, QString>> hints;
     QStringList reloaded;
     int welcomes = 0;
-    TPortInfo *device = nullptr;
+    Device *device = nullptr;
 };
 
 const QByteArray Description =
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void cancelledProgramLeavesNothing();
 
 private:
-    std::unique_ptr<TUpdateService> Service(TUpdateLimits limits = TUpdateLimits());
+    std::unique_ptr<UpdateService> makeService(UpdateLimits limits = UpdateLimits());
 
     QTemporaryDir m_data;
     TestHttpServer *m_server = nullptr;
@@ -78,7 +78,7 @@ private:
 void TestUpdateService::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    Process::InitDataFolder(m_data.path());
+    Process::initDataFolder(m_data.path());
 }
 
 void TestUpdateService::init()
@@ -88,18 +88,18 @@ void TestUpdateService::init()
     m_host = RecordingUpdateHost();
 }
 
-std::unique_ptr<TUpdateService> TestUpdateService::Service(TUpdateLimits limits)
+std::unique_ptr<UpdateService> TestUpdateService::makeService(UpdateLimits limits)
 {
-    return std::make_unique<TUpdateService>(m_host, m_server->Base(), m_server->Base(), nullptr,
-                                            limits);
+    return std::make_unique<UpdateService>(m_host, m_server->base(), m_server->base(), nullptr,
+                                           limits);
 }
 
 void TestUpdateService::startTexts()
 {
-    m_server->Set(ProgramPath, {200, "<info><version date=\"230915\" url=\"http://x/q\"/></info>"});
-    m_server->Set(ListPath, {200, R"({"data":[]})"});
-    auto service = Service();
-    service->FetchStartTexts();
+    m_server->set(ProgramPath, {200, "<info><version date=\"230915\" url=\"http://x/q\"/></info>"});
+    m_server->set(ListPath, {200, R"({"data":[]})"});
+    auto service = makeService();
+    service->fetchStartTexts();
     QTRY_COMPARE(m_host.texts.size(), 2);
     QVERIFY(
         m_host.texts.contains({200, "<info><version date=\"230915\" url=\"http://x/q\"/></info>"}));
@@ -107,8 +107,8 @@ void TestUpdateService::startTexts()
     QVERIFY(m_server->requests.contains(ProgramPath + "?soft=20230809"));
 
     // No server named: nothing is asked.
-    TUpdateService quiet(m_host, QUrl(), QUrl(), nullptr);
-    quiet.FetchStartTexts();
+    UpdateService quiet(m_host, QUrl(), QUrl(), nullptr);
+    quiet.fetchStartTexts();
     QTest::qWait(100);
     QCOMPARE(m_host.texts.size(), 2);
 }
@@ -136,17 +136,17 @@ void TestUpdateService::failedFetches()
     QFETCH(int, manner);
     QFETCH(QByteArray, body);
     QFETCH(bool, refused);
-    m_server->Set(ProgramPath, {status, body, TestHttpServer::Manner(manner)});
-    QUrl base = m_server->Base();
+    m_server->set(ProgramPath, {status, body, TestHttpServer::Manner(manner)});
+    QUrl base = m_server->base();
     if (refused) {
         delete m_server; // nobody listens on that port any more
         m_server = nullptr;
     }
-    TUpdateLimits limits;
-    limits.TimeoutMs = 300;
-    limits.TextBytes = 200;
-    TUpdateService service(m_host, base, QUrl(), nullptr, limits);
-    service.FetchStartTexts();
+    UpdateLimits limits;
+    limits.timeoutMs = 300;
+    limits.textBytes = 200;
+    UpdateService service(m_host, base, QUrl(), nullptr, limits);
+    service.fetchStartTexts();
     QTRY_COMPARE(m_host.texts.size(), 1);
     QCOMPARE(m_host.texts.first(), (QPair<int, QString>{200, QString()}));
     QVERIFY(m_host.hints.isEmpty());
@@ -154,12 +154,12 @@ void TestUpdateService::failedFetches()
 
 void TestUpdateService::newerDeviceRequestSupersedes()
 {
-    m_server->Set(DevicePath,
+    m_server->set(DevicePath,
                   {200, "<info><en name=\"T\">t</en></info>", TestHttpServer::Manner::Whole, 300});
-    auto service = Service();
-    service->RequestDeviceInfo("1", "206", "861536030196437", "206:14|2.05");
+    auto service = makeService();
+    service->requestDeviceInfo("1", "206", "861536030196437", "206:14|2.05");
     QTRY_COMPARE(m_server->requests.size(), 1);
-    service->RequestDeviceInfo("2", "206", "861536030196437", "206:14|2.05");
+    service->requestDeviceInfo("2", "206", "861536030196437", "206:14|2.05");
     QTRY_COMPARE(m_host.texts.size(), 1);
     QTest::qWait(500);
     QCOMPARE(m_host.texts.size(), 1); // the first answer never reaches the page
@@ -173,17 +173,17 @@ void TestUpdateService::modulesAreCheckedAndSwappedIn()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("the description of before");
     old.close();
-    m_server->Set(modulePath(224), {200, Description});
-    m_server->Set(modulePath(205), {200, "{ not json"});
-    m_server->Set(modulePath(213), {200, R"({"data":{"sectionList":[],"settingViewList":[],)"
+    m_server->set(modulePath(224), {200, Description});
+    m_server->set(modulePath(205), {200, "{ not json"});
+    m_server->set(modulePath(213), {200, R"({"data":{"sectionList":[],"settingViewList":[],)"
                                          R"("settingDictionaryList":[]}})"});
-    TPortInfo device{QString()};
-    device.FDeviceVer = QStringLiteral("224");
+    Device device{QString()};
+    device.reportedType = QStringLiteral("224");
     m_host.device = &device;
 
-    auto service = Service();
-    QSignalSpy done(service.get(), &TUpdateService::ModulesUpdated);
-    service->UpdateModules(R"({"data":[{"deviceTypeId":"205","createdAt":"2024-03-01 10:00"},)"
+    auto service = makeService();
+    QSignalSpy done(service.get(), &UpdateService::modulesUpdated);
+    service->updateModules(R"({"data":[{"deviceTypeId":"205","createdAt":"2024-03-01 10:00"},)"
                            R"({"deviceTypeId":"224","createdAt":"2024-03-02 11:30:00"},)"
                            R"({"deviceTypeId":"213","createdAt":"2024-03-03 09:00"}]})");
     QVERIFY(done.wait(5000));
@@ -222,20 +222,20 @@ void TestUpdateService::programIsKeptNotRun()
     QTemporaryDir scratch;
     const QString marker = scratch.filePath("ran");
     const QByteArray script = "#!/bin/sh\ntouch " + marker.toLocal8Bit() + "\n";
-    m_server->Set("/q.run", {200, script});
-    TUpdateLimits limits;
-    limits.ProgramBytes = cap;
-    auto service = Service(limits);
+    m_server->set("/q.run", {200, script});
+    UpdateLimits limits;
+    limits.programBytes = cap;
+    auto service = makeService(limits);
     const QUrl url =
-        address.startsWith(u'/') ? m_server->Base().resolved(QUrl(address)) : QUrl(address);
-    QSignalSpy done(service.get(), &TUpdateService::ProgramUpdated);
-    service->UpdateProgram(url, QByteArray());
+        address.startsWith(u'/') ? m_server->base().resolved(QUrl(address)) : QUrl(address);
+    QSignalSpy done(service.get(), &UpdateService::programUpdated);
+    service->updateProgram(url, QByteArray());
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), ok);
-    const QString kept = service->DownloadedProgram();
+    const QString kept = service->downloadedProgram();
     QCOMPARE(!kept.isEmpty(), ok);
     if (ok) {
-        QVERIFY(kept.startsWith(TUpdateService::UpdateFolder()));
+        QVERIFY(kept.startsWith(UpdateService::updateFolder()));
         QFile file(kept);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), script);
@@ -251,18 +251,18 @@ void TestUpdateService::programIsKeptNotRun()
 
 void TestUpdateService::cancelledProgramLeavesNothing()
 {
-    m_server->Set("/slow.run", {200, "late", TestHttpServer::Manner::Whole, 2000});
-    const QString kept = TUpdateService::UpdateFolder() + "update_" +
+    m_server->set("/slow.run", {200, "late", TestHttpServer::Manner::Whole, 2000});
+    const QString kept = UpdateService::updateFolder() + "update_" +
                          QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QFile::remove(kept);
-    auto service = Service();
-    QSignalSpy done(service.get(), &TUpdateService::ProgramUpdated);
-    service->UpdateProgram(m_server->Base().resolved(QUrl("/slow.run")), QByteArray());
+    auto service = makeService();
+    QSignalSpy done(service.get(), &UpdateService::programUpdated);
+    service->updateProgram(m_server->base().resolved(QUrl("/slow.run")), QByteArray());
     QTRY_COMPARE(m_server->requests.size(), 1);
-    service->CancelProgram();
+    service->cancelProgram();
     QTRY_COMPARE(done.size(), 1);
     QVERIFY(!done.first().at(0).toBool());
-    QVERIFY(service->DownloadedProgram().isEmpty());
+    QVERIFY(service->downloadedProgram().isEmpty());
     QVERIFY(!QFile::exists(kept));
 }
 

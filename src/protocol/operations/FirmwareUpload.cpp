@@ -1,16 +1,16 @@
 #include "protocol/operations/FirmwareUpload.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QtEndian>
 
-TFirmwareUpload::TFirmwareUpload(QByteArray image, qint64 nowMs)
+FirmwareUpload::FirmwareUpload(QByteArray image, qint64 nowMs)
     : m_image(std::move(image))
     , m_lastRequestMs(nowMs)
 {
 }
 
-QByteArray TFirmwareUpload::Answer(QByteArrayView request, qint64 nowMs)
+QByteArray FirmwareUpload::answer(QByteArrayView request, qint64 nowMs)
 {
     m_lastRequestMs = nowMs;
     m_offset = qFromLittleEndian<quint32>(request.data());
@@ -19,7 +19,7 @@ QByteArray TFirmwareUpload::Answer(QByteArrayView request, qint64 nowMs)
     qToLittleEndian(quint16(length), frame.data());
     if (length > 0)
         frame += QByteArrayView(m_image).sliced(m_offset, length);
-    const quint16 check = Crc16(frame.constData(), frame.size());
+    const quint16 check = crc16(frame.constData(), frame.size());
     frame += char(check & 0xFF);
     frame += char(check >> 8);
     m_endSent = length == 0;

@@ -10,7 +10,7 @@
 // with n at most 1024. A request at or past the end of the image gets the empty piece, the end
 // frame; the upload is over once the terminal, given the end frame, asks for nothing more for a
 // moment (a damaged end frame is asked for again). Times are milliseconds of a monotonic clock.
-class TFirmwareUpload
+class FirmwareUpload
 {
 public:
     static constexpr int RequestSize = 5;
@@ -18,16 +18,16 @@ public:
     static constexpr qint64 SilenceMs = 30000; // a terminal that asks nothing for this long gave up
     static constexpr qint64 SettleMs = 2000;   // after the end frame: it was taken
 
-    TFirmwareUpload(QByteArray image, qint64 nowMs);
+    FirmwareUpload(QByteArray image, qint64 nowMs);
 
-    QByteArray Answer(QByteArrayView request, qint64 nowMs);
+    QByteArray answer(QByteArrayView request, qint64 nowMs);
     // The terminal has stopped asking before the end.
-    bool Silent(qint64 nowMs) const { return !m_endSent && nowMs - m_lastRequestMs > SilenceMs; }
+    bool silent(qint64 nowMs) const { return !m_endSent && nowMs - m_lastRequestMs > SilenceMs; }
     // The terminal took the end frame: it has asked for nothing since.
-    bool Finished(qint64 nowMs) const { return m_endSent && nowMs - m_lastRequestMs > SettleMs; }
-    qint64 Size() const { return m_image.size(); }
+    bool finished(qint64 nowMs) const { return m_endSent && nowMs - m_lastRequestMs > SettleMs; }
+    qint64 size() const { return m_image.size(); }
     // The offset last asked for.
-    qint64 Offset() const { return m_offset; }
+    qint64 offset() const { return m_offset; }
 
 private:
     QByteArray m_image;

@@ -1,15 +1,15 @@
 #include "protocol/operations/MemoryDownload.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 namespace {
 
 const QByteArray ReplyStart = ">FD=";
-constexpr int CheckedSize = TMemoryDownload::BlockSize + 2;
+constexpr int CheckedSize = MemoryDownload::BlockSize + 2;
 
 } // namespace
 
-TMemoryDownload::TMemoryDownload(qint32 first, qint32 count, qint64 nowMs)
+MemoryDownload::MemoryDownload(qint32 first, qint32 count, qint64 nowMs)
     : m_first(first)
     , m_count(qMax(0, count))
     , m_blocks(m_count)
@@ -19,12 +19,12 @@ TMemoryDownload::TMemoryDownload(qint32 first, qint32 count, qint64 nowMs)
 {
 }
 
-QByteArray TMemoryDownload::Request(qint64 block)
+QByteArray MemoryDownload::request(qint64 block)
 {
     return ">D 18;" + QByteArray::number(block) + "\r\n";
 }
 
-qint64 TMemoryDownload::BlockNumber(QByteArrayView line)
+qint64 MemoryDownload::blockNumber(QByteArrayView line)
 {
     if (!line.startsWith(ReplyStart))
         return -1;
@@ -37,7 +37,7 @@ qint64 TMemoryDownload::BlockNumber(QByteArrayView line)
     return ok ? number : -1;
 }
 
-std::optional<QByteArray> TMemoryDownload::BlockData(QByteArrayView line)
+std::optional<QByteArray> MemoryDownload::blockData(QByteArrayView line)
 {
     const qsizetype open = line.indexOf('"');
     const qsizetype close = open < 0 ? -1 : line.indexOf('"', open + 1);
@@ -49,48 +49,48 @@ std::optional<QByteArray> TMemoryDownload::BlockData(QByteArrayView line)
     if (!decoded || decoded.decoded.size() != CheckedSize)
         return std::nullopt;
     const QByteArray &bytes = decoded.decoded;
-    const quint16 check = Crc16(bytes.constData(), BlockSize);
+    const quint16 check = crc16(bytes.constData(), BlockSize);
     if (quint8(bytes[BlockSize]) != check >> 8 || quint8(bytes[BlockSize + 1]) != (check & 0xFF))
         return std::nullopt;
     return bytes.first(BlockSize);
 }
 
-QByteArray TMemoryDownload::Ask(qint32 index, qint64 nowMs)
+QByteArray MemoryDownload::ask(qint32 index, qint64 nowMs)
 {
     m_lastRequestMs = nowMs;
     m_next = qMax(m_next, index + 1);
     m_askedAs[index] = ++m_requests;
     m_awaited.insert(index);
-    return Request(qint64(m_first) + index);
+    return request(qint64(m_first) + index);
 }
 
-QList<QByteArray> TMemoryDownload::Start()
+QList<QByteArray> MemoryDownload::start()
 {
     QList<QByteArray> requests;
     while (m_next < m_count && m_next < InFlight)
-        requests.append(Ask(m_next, m_lastRequestMs));
+        requests.append(ask(m_next, m_lastRequestMs));
     return requests;
 }
 
-qint32 TMemoryDownload::FirstMissing() const
+qint32 MemoryDownload::firstMissing() const
 {
     return m_awaited.empty() ? m_next : *m_awaited.begin();
 }
 
-TMemoryDownload::Reply TMemoryDownload::Take(QByteArrayView line, qint64 nowMs,
-                                             QList<QByteArray> *requests)
+MemoryDownload::Reply MemoryDownload::take(QByteArrayView line, qint64 nowMs,
+                                           QList<QByteArray> *requests)
 {
-    const qint64 number = BlockNumber(line);
+    const qint64 number = blockNumber(line);
     const qint64 index = number < 0 ? -1 : number - m_first;
     const bool asked = index >= 0 && index < m_next;
     if (asked && !m_blocks[index].isNull())
         return Reply::Duplicate; // a late answer to a request made again
-    const std::optional<QByteArray> data = asked ? BlockData(line) : std::nullopt;
+    const std::optional<QByteArray> data = asked ? blockData(line) : std::nullopt;
     if (!data) {
         // The block the reply names, when it is one in flight; else the first one missing.
-        const qint32 again = asked ? qint32(index) : FirstMissing();
+        const qint32 again = asked ? qint32(index) : firstMissing();
         if (again < m_count)
-            requests->append(Ask(again, nowMs));
+            requests->append(ask(again, nowMs));
         return Reply::Rejected;
     }
     m_blocks[index] = *data;
@@ -104,25 +104,25 @@ TMemoryDownload::Reply TMemoryDownload::Take(QByteArrayView line, qint64 nowMs,
             lost.append(awaited);
     }
     for (const qint32 again : std::as_const(lost))
-        requests->append(Ask(again, nowMs));
+        requests->append(ask(again, nowMs));
     if (m_next < m_count)
-        requests->append(Ask(m_next, nowMs));
+        requests->append(ask(m_next, nowMs));
     return Reply::Accepted;
 }
 
-TMemoryDownload::Watch TMemoryDownload::Check(qint64 nowMs, QList<QByteArray> *requests)
+MemoryDownload::Watch MemoryDownload::check(qint64 nowMs, QList<QByteArray> *requests)
 {
-    if (Complete())
+    if (complete())
         return Watch::Waiting;
     if (nowMs - m_lastBlockMs > GiveUpMs)
         return Watch::Expired;
     if (nowMs - m_lastRequestMs <= RepeatMs)
         return Watch::Waiting;
-    requests->append(Ask(FirstMissing(), nowMs));
+    requests->append(ask(firstMissing(), nowMs));
     return Watch::Repeated;
 }
 
-QByteArray TMemoryDownload::Data() const
+QByteArray MemoryDownload::data() const
 {
     QByteArray data;
     data.reserve(qsizetype(m_accepted) * BlockSize);

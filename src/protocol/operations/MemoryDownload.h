@@ -15,7 +15,7 @@
 // A request is ">D 18;<block>\r\n"; a reply is the line ">FD=<block>,…"<Base64>"…" whose
 // Base64 holds 256 data bytes and their CRC-16/CCITT-FALSE, high byte first. Times are
 // milliseconds of a monotonic clock.
-class TMemoryDownload
+class MemoryDownload
 {
 public:
     static constexpr int BlockSize = 256;
@@ -24,10 +24,10 @@ public:
     static constexpr qint64 GiveUpMs = 15000; // time without a new block after which it stops
 
     // Blocks `first` to `first` + `count` - 1.
-    TMemoryDownload(qint32 first, qint32 count, qint64 nowMs);
+    MemoryDownload(qint32 first, qint32 count, qint64 nowMs);
 
     // The first requests.
-    QList<QByteArray> Start();
+    QList<QByteArray> start();
 
     enum class Reply
     {
@@ -36,7 +36,7 @@ public:
         Rejected,  // not a good block: asked for again
     };
     // Takes a reply line; `requests` gets what to send now.
-    Reply Take(QByteArrayView line, qint64 nowMs, QList<QByteArray> *requests);
+    Reply take(QByteArrayView line, qint64 nowMs, QList<QByteArray> *requests);
 
     enum class Watch
     {
@@ -44,24 +44,24 @@ public:
         Repeated, // the first missing block asked for again after a silence
         Expired,  // no new block for too long: the download is over
     };
-    Watch Check(qint64 nowMs, QList<QByteArray> *requests);
+    Watch check(qint64 nowMs, QList<QByteArray> *requests);
 
-    bool Complete() const { return m_accepted == m_count; }
-    qint32 Accepted() const { return m_accepted; }
-    qint32 Count() const { return m_count; }
+    bool complete() const { return m_accepted == m_count; }
+    qint32 accepted() const { return m_accepted; }
+    qint32 count() const { return m_count; }
     // The data bytes of every block, in block order.
-    QByteArray Data() const;
+    QByteArray data() const;
 
     // The block number a reply line names, or -1; the 256 data bytes when the reply's text,
     // length and check are good.
-    static qint64 BlockNumber(QByteArrayView line);
-    static std::optional<QByteArray> BlockData(QByteArrayView line);
-    static QByteArray Request(qint64 block);
+    static qint64 blockNumber(QByteArrayView line);
+    static std::optional<QByteArray> blockData(QByteArrayView line);
+    static QByteArray request(qint64 block);
 
 private:
     // The lowest block not taken: one asked for, or else the next never asked for.
-    qint32 FirstMissing() const;
-    QByteArray Ask(qint32 index, qint64 nowMs);
+    qint32 firstMissing() const;
+    QByteArray ask(qint32 index, qint64 nowMs);
 
     qint32 m_first;
     qint32 m_count;

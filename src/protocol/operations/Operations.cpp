@@ -2,7 +2,7 @@
 
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/operations/OperationsHost.h"
 
 #include <QDate>
@@ -29,27 +29,27 @@ QString duration(qint64 seconds)
 
 } // namespace
 
-TOperations::TOperations(TOperationsHost &host, QObject *parent)
+Operations::Operations(OperationsHost &host, QObject *parent)
     : QObject(parent)
     , m_host(host)
 {
     m_watch.setInterval(WatchMs);
-    connect(&m_watch, &QTimer::timeout, this, &TOperations::Watch);
+    connect(&m_watch, &QTimer::timeout, this, &Operations::watch);
 }
 
-TOperations::~TOperations() = default;
+Operations::~Operations() = default;
 
-bool TOperations::Running() const
+bool Operations::running() const
 {
     return m_device != nullptr;
 }
 
-QString TOperations::Tr(const QString &key) const
+QString Operations::translated(const QString &key) const
 {
-    return Translate(m_host.Language(), key);
+    return translate(m_host.language(), key);
 }
 
-QString TOperations::SafeFileName(const QString &text)
+QString Operations::safeFileName(const QString &text)
 {
     QString safe;
     for (const QChar c : text) {
@@ -59,42 +59,41 @@ QString TOperations::SafeFileName(const QString &text)
     return safe;
 }
 
-QString TOperations::ProposedDumpName(const TPortInfo &device, const QDate &today)
+QString Operations::proposedDumpName(const Device &device, const QDate &today)
 {
-    return SafeFileName(device.DeviceIMEI()) + u'_' + SafeFileName(device.DeviceName()) + u'_' +
+    return safeFileName(device.imei()) + u'_' + safeFileName(device.name()) + u'_' +
            today.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".dump");
 }
 
-bool TOperations::Start(TPortInfo &device, int operation, const QString &path)
+bool Operations::start(Device &device, int operation, const QString &path)
 {
-    if (Running()) {
-        m_host.MainHintShow(2, Tr(QStringLiteral("mes_operationbusy")));
+    if (running()) {
+        m_host.showHint(2, translated(QStringLiteral("mes_operationbusy")));
         return false;
     }
     switch (operation) {
-    case TPortInfo::FirmwareUpload:
-        return StartUpload(device, path);
-    case TPortInfo::RecordedMemory:
-    case TPortInfo::WholeMemory:
-        return StartDownload(device, operation, path);
+    case Device::FirmwareUpload:
+        return startUpload(device, path);
+    case Device::RecordedMemory:
+    case Device::WholeMemory:
+        return startDownload(device, operation, path);
     default:
         return false;
     }
 }
 
-bool TOperations::StartDownload(TPortInfo &device, int operation, QString path)
+bool Operations::startDownload(Device &device, int operation, QString path)
 {
     // The block store's own numbers, as they stand now: the file store's records that arrive
     // meanwhile do not move them.
-    const qint32 first = device.FMemoryOffset;
-    const qint32 blocks =
-        operation == TPortInfo::WholeMemory ? device.FBlockCount : device.FBlockWrite;
-    if (first == 0 || device.FBlockCount == 0 || blocks <= 0) {
-        m_host.MainHintShow(1, Tr(QStringLiteral("mes_devicememoryempty")));
+    const qint32 first = device.memoryOffset;
+    const qint32 blocks = operation == Device::WholeMemory ? device.blockCount : device.blockWrite;
+    if (first == 0 || device.blockCount == 0 || blocks <= 0) {
+        m_host.showHint(1, translated(QStringLiteral("mes_devicememoryempty")));
         return false;
     }
     if (path.isEmpty())
-        path = m_host.ChooseDumpFile(ProposedDumpName(device, QDate::currentDate()));
+        path = m_host.chooseDumpFile(proposedDumpName(device, QDate::currentDate()));
     if (path.isEmpty())
         return false;
 
@@ -102,8 +101,8 @@ bool TOperations::StartDownload(TPortInfo &device, int operation, QString path)
     m_operation = operation;
     m_path = path;
     m_clock.start();
-    m_download = std::make_unique<TMemoryDownload>(first, blocks, 0);
-    device.FOperation = quint8(operation);
+    m_download = std::make_unique<MemoryDownload>(first, blocks, 0);
+    device.runningOperation = quint8(operation);
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},
                   {QStringLiteral("op"), operation},
                   {QStringLiteral("state"), QStringLiteral("start")},
@@ -111,78 +110,78 @@ bool TOperations::StartDownload(TPortInfo &device, int operation, QString path)
                                                  .arg(first)
                                                  .arg(qint64(first) + blocks - 1)
                                                  .arg(path)}});
-    Progress(0, blocks, true);
-    Send(m_download->Start());
+    progress(0, blocks, true);
+    send(m_download->start());
     m_watch.start();
     return true;
 }
 
-bool TOperations::StartUpload(TPortInfo &device, QString path)
+bool Operations::startUpload(Device &device, QString path)
 {
     if (path.isEmpty())
-        path = m_host.ChooseFirmwareFile();
+        path = m_host.chooseFirmwareFile();
     if (path.isEmpty())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_host.MainHintShow(0, Tr(QStringLiteral("mes_fileopenerror")));
+        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")));
         return false;
     }
     QByteArray image = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        m_host.MainHintShow(0, Tr(QStringLiteral("mes_fileopenerror")));
+        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")));
         return false;
     }
     if (image.isEmpty()) {
-        m_host.MainHintShow(0, Tr(QStringLiteral("mes_firmwareempty")));
+        m_host.showHint(0, translated(QStringLiteral("mes_firmwareempty")));
         return false;
     }
 
     m_device = &device;
-    m_operation = TPortInfo::FirmwareUpload;
+    m_operation = Device::FirmwareUpload;
     m_path = path;
     m_clock.start();
-    m_upload = std::make_unique<TFirmwareUpload>(std::move(image), 0);
-    device.FOperation = TPortInfo::FirmwareUpload;
+    m_upload = std::make_unique<FirmwareUpload>(std::move(image), 0);
+    device.runningOperation = Device::FirmwareUpload;
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},
-                  {QStringLiteral("op"), TPortInfo::FirmwareUpload},
+                  {QStringLiteral("op"), Device::FirmwareUpload},
                   {QStringLiteral("state"), QStringLiteral("start")},
                   {QStringLiteral("detail"),
-                   QStringLiteral("%1 bytes from %2").arg(m_upload->Size()).arg(path)}});
-    Progress(0, m_upload->Size(), true);
-    Send({FirmwareStart});
+                   QStringLiteral("%1 bytes from %2").arg(m_upload->size()).arg(path)}});
+    progress(0, m_upload->size(), true);
+    send({FirmwareStart});
     m_watch.start();
     return true;
 }
 
-void TOperations::Send(const QList<QByteArray> &strings)
+void Operations::send(const QList<QByteArray> &strings)
 {
     for (const QByteArray &string : strings) {
         if (m_device)
-            m_device->SendAnsiString(string);
+            m_device->send(string);
     }
 }
 
-void TOperations::Progress(qint64 position, qint64 count, bool force)
+void Operations::progress(qint64 position, qint64 count, bool force)
 {
-    m_host.SetLanguageIndicator(position, count);
+    m_host.showProgress(position, count);
     const double seconds = m_clock.elapsed() / 1000.0;
     const double rate = seconds > 0 ? position / seconds : 0;
     const QString left =
         rate > 0 ? duration(qint64((count - position) / rate)) : QStringLiteral("…");
-    const bool download = m_operation != TPortInfo::FirmwareUpload;
-    const QString details = download ? Tr(QStringLiteral("ProgressBlocks"))
+    const bool download = m_operation != Device::FirmwareUpload;
+    const QString details = download ? translated(QStringLiteral("ProgressBlocks"))
                                            .arg(position)
                                            .arg(count)
                                            .arg(rate, 0, 'f', 1)
                                            .arg(left)
-                                     : Tr(QStringLiteral("ProgressKilobytes"))
+                                     : translated(QStringLiteral("ProgressKilobytes"))
                                            .arg(position / 1024)
                                            .arg((count + 1023) / 1024)
                                            .arg(rate / 1024, 0, 'f', 1)
                                            .arg(left);
-    m_host.ShowProgressText(Tr(download ? QStringLiteral("mes_devicememoryreading")
-                                        : QStringLiteral("mes_deviceupdateloading")) +
+    m_host.showProgressText(translated(download ? QStringLiteral("mes_devicememoryreading")
+                                                : QStringLiteral("mes_deviceupdateloading")) +
                             QStringLiteral(" — ") + details);
     const qint64 now = m_clock.elapsed();
     if (force || m_lastProgressMs < 0 || now - m_lastProgressMs >= ProgressTraceMs ||
@@ -194,99 +193,100 @@ void TOperations::Progress(qint64 position, qint64 count, bool force)
     }
 }
 
-bool TOperations::memoryLine(QByteArrayView line)
+bool Operations::memoryLine(QByteArrayView line)
 {
     if (!m_download)
         return false;
     if (!line.startsWith(">FD=")) {
-        Watch(); // any other line is a chance to look at the time, as the timer does
+        watch(); // any other line is a chance to look at the time, as the timer does
         return false;
     }
     QList<QByteArray> requests;
-    const TMemoryDownload::Reply reply = m_download->Take(line, m_clock.elapsed(), &requests);
-    Send(requests);
-    Progress(m_download->Accepted(), m_download->Count());
-    if (!m_download->Complete())
-        return reply == TMemoryDownload::Reply::Accepted;
+    const MemoryDownload::Reply reply = m_download->take(line, m_clock.elapsed(), &requests);
+    send(requests);
+    progress(m_download->accepted(), m_download->count());
+    if (!m_download->complete())
+        return reply == MemoryDownload::Reply::Accepted;
 
-    const QByteArray data = m_download->Data();
+    const QByteArray data = m_download->data();
     QSaveFile file(m_path);
     if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) {
         Trace::write({{QStringLiteral("t"), QStringLiteral("file")},
                       {QStringLiteral("path"), m_path},
                       {QStringLiteral("bytes"), data.size()}});
-        End(QStringLiteral("end"), 1, Tr(QStringLiteral("mes_filesave")));
+        end(QStringLiteral("end"), 1, translated(QStringLiteral("mes_filesave")));
     } else {
-        End(QStringLiteral("failed"), 0,
-            Tr(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") + file.errorString());
+        end(QStringLiteral("failed"), 0,
+            translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") +
+                file.errorString());
     }
     return true;
 }
 
-void TOperations::firmwareRequest(QByteArrayView chunk)
+void Operations::firmwareRequest(QByteArrayView chunk)
 {
-    if (!m_upload || chunk.size() != TFirmwareUpload::RequestSize)
+    if (!m_upload || chunk.size() != FirmwareUpload::RequestSize)
         return;
-    const QByteArray answer = m_upload->Answer(chunk, m_clock.elapsed());
-    Progress(qMin(m_upload->Offset(), m_upload->Size()), m_upload->Size());
-    Send({answer});
+    const QByteArray answer = m_upload->answer(chunk, m_clock.elapsed());
+    progress(qMin(m_upload->offset(), m_upload->size()), m_upload->size());
+    send({answer});
 }
 
-void TOperations::Watch()
+void Operations::watch()
 {
     if (m_download) {
         QList<QByteArray> requests;
-        switch (m_download->Check(m_clock.elapsed(), &requests)) {
-        case TMemoryDownload::Watch::Repeated:
-            Send(requests);
+        switch (m_download->check(m_clock.elapsed(), &requests)) {
+        case MemoryDownload::Watch::Repeated:
+            send(requests);
             break;
-        case TMemoryDownload::Watch::Expired:
-            End(QStringLiteral("failed"), 0, Tr(QStringLiteral("mes_filesaveerror")));
+        case MemoryDownload::Watch::Expired:
+            end(QStringLiteral("failed"), 0, translated(QStringLiteral("mes_filesaveerror")));
             break;
-        case TMemoryDownload::Watch::Waiting:
+        case MemoryDownload::Watch::Waiting:
             break;
         }
-    } else if (m_upload && m_upload->Finished(m_clock.elapsed())) {
-        End(QStringLiteral("end"), 1, Tr(QStringLiteral("mes_firmwaresent")));
-    } else if (m_upload && m_upload->Silent(m_clock.elapsed())) {
-        End(QStringLiteral("failed"), 0, Tr(QStringLiteral("mes_firmwarestopped")));
+    } else if (m_upload && m_upload->finished(m_clock.elapsed())) {
+        end(QStringLiteral("end"), 1, translated(QStringLiteral("mes_firmwaresent")));
+    } else if (m_upload && m_upload->silent(m_clock.elapsed())) {
+        end(QStringLiteral("failed"), 0, translated(QStringLiteral("mes_firmwarestopped")));
     }
 }
 
-void TOperations::Cancel()
+void Operations::cancel()
 {
-    if (Running())
-        End(QStringLiteral("cancelled"), 2, Tr(QStringLiteral("mes_operationcancelled")));
+    if (running())
+        end(QStringLiteral("cancelled"), 2, translated(QStringLiteral("mes_operationcancelled")));
 }
 
-void TOperations::DeviceLeft(const TPortInfo &device)
+void Operations::deviceLeft(const Device &device)
 {
     if (m_device == &device)
-        End(QStringLiteral("cancelled"), 0, Tr(QStringLiteral("mes_operationstopped")));
+        end(QStringLiteral("cancelled"), 0, translated(QStringLiteral("mes_operationstopped")));
 }
 
-void TOperations::End(const QString &state, int hintKind, const QString &hint)
+void Operations::end(const QString &state, int hintKind, const QString &hint)
 {
     const int operation = m_operation;
     QString detail = hint;
     if (m_download && state != u"end")
         detail += QStringLiteral(" (%1 of %2 blocks, nothing written)")
-                      .arg(m_download->Accepted())
-                      .arg(m_download->Count());
-    TPortInfo *device = m_device;
+                      .arg(m_download->accepted())
+                      .arg(m_download->count());
+    Device *device = m_device;
     m_device = nullptr;
-    m_operation = TPortInfo::NoOperation;
+    m_operation = Device::NoOperation;
     m_download.reset();
     m_upload.reset();
     m_watch.stop();
     m_lastProgressMs = -1;
     if (device)
-        device->FOperation = TPortInfo::NoOperation;
-    m_host.SetLanguageIndicator(0, 0);
-    m_host.MainHintShow(hintKind, hint);
+        device->runningOperation = Device::NoOperation;
+    m_host.showProgress(0, 0);
+    m_host.showHint(hintKind, hint);
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},
                   {QStringLiteral("op"), operation},
                   {QStringLiteral("state"), state},
                   {QStringLiteral("detail"), detail}});
-    Q_EMIT Ended(operation, state, detail);
+    Q_EMIT ended(operation, state, detail);
 }

@@ -4,83 +4,83 @@
 
 namespace {
 
-bool DecodeDN(const TVersion1Record &r)
+bool decodeDN(const Version1Record &r)
 {
-    const QStringView number = r.Field(0);
-    if (number.size() >= 4 && IsDigits(number))
-        r.Send(QStringLiteral("_DeviceID"), r.Text(0));
+    const QStringView number = r.field(0);
+    if (number.size() >= 4 && isDigits(number))
+        r.send(QStringLiteral("_DeviceID"), r.text(0));
     return true;
 }
 
-bool DecodeDI(const TVersion1Record &r)
+bool decodeDI(const Version1Record &r)
 {
-    if (!IsDigits(r.Field(0)) || r.Integer(0) > 250)
+    if (!isDigits(r.field(0)) || r.integer(0) > 250)
         return false;
-    r.Send(QStringLiteral("_DeviceType"), r.Text(0));
-    r.Send(
+    r.send(QStringLiteral("_DeviceType"), r.text(0));
+    r.send(
         QStringLiteral("_SoftVersion"),
-        QString::asprintf("%d:%d|%d.%.2d", r.Integer(0), r.Integer(3), r.Integer(1), r.Integer(2)));
+        QString::asprintf("%d:%d|%d.%.2d", r.integer(0), r.integer(3), r.integer(1), r.integer(2)));
     return true;
 }
 
-bool DecodeMN(const TVersion1Record &r)
+bool decodeMN(const Version1Record &r)
 {
-    const QStringView imei = r.Field(0);
-    if (imei.size() == 15 && IsDigits(imei))
-        r.Send(QStringLiteral("_DeviceIMEI"), r.Text(0));
+    const QStringView imei = r.field(0);
+    if (imei.size() == 15 && isDigits(imei))
+        r.send(QStringLiteral("_DeviceIMEI"), r.text(0));
     return true;
 }
 
-bool DecodeBTM(const TVersion1Record &r)
+bool decodeBTM(const Version1Record &r)
 {
-    if (!r.Field(0).isEmpty())
-        r.Send(QStringLiteral("_BluetoothMAC"), r.Text(0));
+    if (!r.field(0).isEmpty())
+        r.send(QStringLiteral("_BluetoothMAC"), r.text(0));
     return true;
 }
 
-bool DecodeSID(const TVersion1Record &r)
+bool decodeSID(const Version1Record &r)
 {
-    if (IsDigits(r.Field(0)))
-        r.Send(QStringLiteral("_ModemSIMICCID") + r.Key().back(), r.Text(0));
+    if (isDigits(r.field(0)))
+        r.send(QStringLiteral("_ModemSIMICCID") + r.key().back(), r.text(0));
     return true;
 }
 
-bool DecodeSYS(const TVersion1Record &r)
+bool decodeSYS(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_System"), QString::asprintf("%d | %d", r.Integer(0), r.Integer(1)));
+    r.send(QStringLiteral("_System"), QString::asprintf("%d | %d", r.integer(0), r.integer(1)));
     return true;
 }
 
-bool DecodeBMS(const TVersion1Record &r)
+bool decodeBMS(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_MAJOR"), r.Integer(0));
-    r.Send(QStringLiteral("_MINOR"), r.Integer(1));
+    r.send(QStringLiteral("_MAJOR"), r.integer(0));
+    r.send(QStringLiteral("_MINOR"), r.integer(1));
     return true;
 }
 
-bool DecodeSR(const TVersion1Record &r)
+bool decodeSR(const Version1Record &r)
 {
-    const bool saved = r.Field(0) == u"1";
-    r.Host().MainHintShow(saved ? 1 : 0,
-                          r.Tr(saved ? QStringLiteral("SR1") : QStringLiteral("SR0")));
-    r.Host().SettingsWriteResult(saved);
+    const bool saved = r.field(0) == u"1";
+    r.host().showHint(saved ? 1 : 0,
+                      r.translated(saved ? QStringLiteral("SR1") : QStringLiteral("SR0")));
+    r.host().settingsWritten(saved);
     return true;
 }
 
-bool DecodeSF(const TVersion1Record &r)
+bool decodeSF(const Version1Record &r)
 {
     // The Base64 text sits between the value's first and last characters (quotes).
-    const QStringView value = r.Whole();
+    const QStringView value = r.whole();
     const QStringView text = value.size() >= 2 ? value.mid(1, value.size() - 2) : QStringView();
     const auto image =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!image)
         return false;
-    r.Host().SettingsBlock(*image);
+    r.host().takeSettingsBlock(*image);
     return true;
 }
 
-bool DecodeTEST(const TVersion1Record &r)
+bool decodeTEST(const Version1Record &r)
 {
     static const QStringList units = {
         QStringLiteral("MEM"),  QStringLiteral("RTC"), QStringLiteral("GPRS"),
@@ -88,30 +88,30 @@ bool DecodeTEST(const TVersion1Record &r)
         QStringLiteral("CAN"),  QStringLiteral("ACC"), QStringLiteral("SIM1"),
         QStringLiteral("SIM2"), QStringLiteral("WD"),  QStringLiteral("BLE"),
         QStringLiteral("RS485")};
-    const QStringView unit = r.Field(0);
+    const QStringView unit = r.field(0);
     if (!units.contains(unit))
         return true;
-    const QStringView result = r.Field(1);
+    const QStringView result = r.field(1);
     if (result == u"OK")
-        r.Send(QStringLiteral("_Test") + unit, r.Text(1), ElementGreen);
+        r.send(QStringLiteral("_Test") + unit, r.text(1), ElementGreen);
     else if (result == u"ERROR")
-        r.Send(QStringLiteral("_Test") + unit, r.Text(1), ElementRed);
+        r.send(QStringLiteral("_Test") + unit, r.text(1), ElementRed);
     return true;
 }
 
 } // namespace
 
-void AddVersion1DeviceRules(TVersion1Rules &rules)
+void addVersion1DeviceRules(Version1Rules &rules)
 {
-    rules.insert(Version1KeyCode(u"DN"), &DecodeDN);
-    rules.insert(Version1KeyCode(u"DI"), &DecodeDI);
-    rules.insert(Version1KeyCode(u"MN"), &DecodeMN);
-    rules.insert(Version1KeyCode(u"BTM"), &DecodeBTM);
-    rules.insert(Version1KeyCode(u"SID0"), &DecodeSID);
-    rules.insert(Version1KeyCode(u"SID1"), &DecodeSID);
-    rules.insert(Version1KeyCode(u"SYS"), &DecodeSYS);
-    rules.insert(Version1KeyCode(u"BMS"), &DecodeBMS);
-    rules.insert(Version1KeyCode(u"SR"), &DecodeSR);
-    rules.insert(Version1KeyCode(u"SF"), &DecodeSF);
-    rules.insert(Version1KeyCode(u"TEST"), &DecodeTEST);
+    rules.insert(version1KeyCode(u"DN"), &decodeDN);
+    rules.insert(version1KeyCode(u"DI"), &decodeDI);
+    rules.insert(version1KeyCode(u"MN"), &decodeMN);
+    rules.insert(version1KeyCode(u"BTM"), &decodeBTM);
+    rules.insert(version1KeyCode(u"SID0"), &decodeSID);
+    rules.insert(version1KeyCode(u"SID1"), &decodeSID);
+    rules.insert(version1KeyCode(u"SYS"), &decodeSYS);
+    rules.insert(version1KeyCode(u"BMS"), &decodeBMS);
+    rules.insert(version1KeyCode(u"SR"), &decodeSR);
+    rules.insert(version1KeyCode(u"SF"), &decodeSF);
+    rules.insert(version1KeyCode(u"TEST"), &decodeTEST);
 }

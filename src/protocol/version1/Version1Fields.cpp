@@ -5,16 +5,16 @@
 namespace {
 
 // A plain scan: values are short, and this runs for every line received.
-qsizetype IndexOf(QStringView text, char16_t c, qsizetype from = 0)
+qsizetype indexOf(QStringView text, char16_t c, qsizetype from = 0)
 {
     const std::u16string_view chars(text.utf16(), text.size());
     const size_t found = chars.find(c, from);
     return found == std::u16string_view::npos ? -1 : qsizetype(found);
 }
 
-qsizetype FindLineEnd(QStringView text)
+qsizetype findLineEnd(QStringView text)
 {
-    for (qsizetype cr = IndexOf(text, u'\r'); cr >= 0; cr = IndexOf(text, u'\r', cr + 1)) {
+    for (qsizetype cr = indexOf(text, u'\r'); cr >= 0; cr = indexOf(text, u'\r', cr + 1)) {
         if (cr + 1 < text.size() && text[cr + 1] == u'\n')
             return cr;
     }
@@ -23,9 +23,9 @@ qsizetype FindLineEnd(QStringView text)
 
 } // namespace
 
-TVersion1Fields::TVersion1Fields(QStringView value)
+Version1Fields::Version1Fields(QStringView value)
 {
-    const qsizetype lineEnd = FindLineEnd(value);
+    const qsizetype lineEnd = findLineEnd(value);
     if (lineEnd < 0) {
         m_whole = value;
     } else if (lineEnd + 2 == value.size()) {
@@ -34,26 +34,26 @@ TVersion1Fields::TVersion1Fields(QStringView value)
         m_joined = value.left(lineEnd) + value.mid(lineEnd + 2);
         m_whole = m_joined;
     }
-    const qsizetype zero = IndexOf(m_whole, u'\0');
+    const qsizetype zero = indexOf(m_whole, u'\0');
     if (zero >= 0)
         m_whole = m_whole.left(zero);
-    Split();
+    split();
 }
 
-QStringView TVersion1Fields::At(qsizetype index) const
+QStringView Version1Fields::at(qsizetype index) const
 {
     return index >= 0 && index < m_fields.size() ? m_fields[index] : QStringView();
 }
 
-void TVersion1Fields::Split()
+void Version1Fields::split()
 {
     qsizetype begin = 0;
     while (begin < m_whole.size()) {
         qsizetype separator;
         if (m_whole[begin] == u'"') {
-            separator = TakeQuoted(begin);
+            separator = takeQuoted(begin);
         } else {
-            separator = IndexOf(m_whole, u';', begin);
+            separator = indexOf(m_whole, u';', begin);
             const qsizetype end = separator < 0 ? m_whole.size() : separator;
             m_fields.append(m_whole.mid(begin, end - begin));
         }
@@ -65,7 +65,7 @@ void TVersion1Fields::Split()
     }
 }
 
-qsizetype TVersion1Fields::TakeQuoted(qsizetype begin)
+qsizetype Version1Fields::takeQuoted(qsizetype begin)
 {
     QString rewritten;
     qsizetype plainFrom = begin + 1; // start of the text not yet copied into `rewritten`
@@ -82,7 +82,7 @@ qsizetype TVersion1Fields::TakeQuoted(qsizetype begin)
         }
     }
     const bool closed = i < m_whole.size();
-    const qsizetype separator = closed ? IndexOf(m_whole, u';', i + 1) : -1;
+    const qsizetype separator = closed ? indexOf(m_whole, u';', i + 1) : -1;
     const QStringView trailing =
         closed ? m_whole.mid(i + 1, (separator < 0 ? m_whole.size() : separator) - i - 1)
                : QStringView();

@@ -11,25 +11,25 @@
 // doubled quote standing for one; text between the closing quote and the next ";" is kept after
 // it, and a quote that never closes takes the rest of the value. A ";" at the very end yields a
 // last, empty field; an empty value has no fields.
-class TVersion1Fields
+class Version1Fields
 {
 public:
-    explicit TVersion1Fields(QStringView value);
-    TVersion1Fields(const TVersion1Fields &) = delete;
-    TVersion1Fields &operator=(const TVersion1Fields &) = delete;
+    explicit Version1Fields(QStringView value);
+    Version1Fields(const Version1Fields &) = delete;
+    Version1Fields &operator=(const Version1Fields &) = delete;
 
-    qsizetype Count() const { return m_fields.size(); }
+    qsizetype count() const { return m_fields.size(); }
     // Field `index`, or a null view when `index` is negative or there is no such field; an
     // empty field is an empty view that is not null. Views live as long as this object and the
     // text it was built from.
-    QStringView At(qsizetype index) const;
+    QStringView at(qsizetype index) const;
     // The value without its line end: all fields, unsplit.
-    QStringView Whole() const { return m_whole; }
+    QStringView whole() const { return m_whole; }
 
 private:
-    void Split();
+    void split();
     // Reads the quoted field that starts at `begin`; returns the index of the next ";" or -1.
-    qsizetype TakeQuoted(qsizetype begin);
+    qsizetype takeQuoted(qsizetype begin);
 
     QString m_joined;       // the value with an inner line end cut out
     QStringList m_unquoted; // quoted fields that had to be rewritten

@@ -1,5 +1,5 @@
 // Navigation, power, modem, servers, BLE beacons and status texts.
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "i18n/Dictionary.h"
 #include "protocol/DecoderHost.h"
 #include "protocol/version1/Version1.h"
@@ -7,142 +7,142 @@
 
 namespace {
 
-bool DecodeGK(const TVersion1Record &r)
+bool decodeGK(const Version1Record &r)
 {
-    const bool noFix = r.Field(0) == u"0.000000" && r.Field(1) == u"0.000000";
-    r.Send(QStringLiteral("_Latitude"), noFix ? Variant() : r.Text(0));
-    r.Send(QStringLiteral("_Longitude"), noFix ? Variant() : r.Text(1));
+    const bool noFix = r.field(0) == u"0.000000" && r.field(1) == u"0.000000";
+    r.send(QStringLiteral("_Latitude"), noFix ? Variant() : r.text(0));
+    r.send(QStringLiteral("_Longitude"), noFix ? Variant() : r.text(1));
     return true;
 }
 
-bool DecodeGS(const TVersion1Record &r)
+bool decodeGS(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_Satellites"), r.Text(0));
-    r.Send(QStringLiteral("_Speed"), r.Text(1));
-    r.Send(QStringLiteral("_Altitude"), r.Text(2));
-    r.Send(QStringLiteral("_HDOP"), r.Integer(3) / 10.0);
-    r.Send(QStringLiteral("_Azimuth"), r.Text(4));
+    r.send(QStringLiteral("_Satellites"), r.text(0));
+    r.send(QStringLiteral("_Speed"), r.text(1));
+    r.send(QStringLiteral("_Altitude"), r.text(2));
+    r.send(QStringLiteral("_HDOP"), r.integer(3) / 10.0);
+    r.send(QStringLiteral("_Azimuth"), r.text(4));
     return true;
 }
 
 // Millivolts to volts, keeping two decimals.
-double Volts(qint32 millivolts)
+double volts(qint32 millivolts)
 {
     return (millivolts / 10) / 100.0;
 }
 
-bool DecodePB(const TVersion1Record &r)
+bool decodePB(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_ExternalVoltage"), Volts(r.Integer(0)));
-    r.Send(QStringLiteral("_BatteryVoltage"), Volts(r.Integer(1)));
+    r.send(QStringLiteral("_ExternalVoltage"), volts(r.integer(0)));
+    r.send(QStringLiteral("_BatteryVoltage"), volts(r.integer(1)));
     return true;
 }
 
-bool DecodeML(const TVersion1Record &r)
+bool decodeML(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_ModemSignal"), SignalBar(0, 31, r.Integer(0)), ElementGreen,
-           r.Field(0).toString());
-    if (r.Integer(1) != 0)
-        r.Send(QStringLiteral("_ModemOperator"),
-               MobileOperatorName(r.Field(1).toString() + r.Field(2)));
+    r.send(QStringLiteral("_ModemSignal"), signalBar(0, 31, r.integer(0)), ElementGreen,
+           r.field(0).toString());
+    if (r.integer(1) != 0)
+        r.send(QStringLiteral("_ModemOperator"),
+               mobileOperatorName(r.field(1).toString() + r.field(2)));
     else
-        r.Send(QStringLiteral("_ModemOperator"), Variant());
+        r.send(QStringLiteral("_ModemOperator"), Variant());
     return true;
 }
 
-bool DecodeMO(const TVersion1Record &r)
+bool decodeMO(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_ModemSignal"), SignalBar(0, 31, r.Integer(0)));
-    const QStringView name = r.Field(0);
-    if (name.isEmpty() || r.Field(1) == u"00000")
-        r.Send(QStringLiteral("_ModemOperator"), Variant());
+    r.send(QStringLiteral("_ModemSignal"), signalBar(0, 31, r.integer(0)));
+    const QStringView name = r.field(0);
+    if (name.isEmpty() || r.field(1) == u"00000")
+        r.send(QStringLiteral("_ModemOperator"), Variant());
     else
-        r.Send(QStringLiteral("_ModemOperator"),
-               QString(name + u" - " + MobileOperatorName(r.Field(1).left(3).toString())));
+        r.send(QStringLiteral("_ModemOperator"),
+               QString(name + u" - " + mobileOperatorName(r.field(1).left(3).toString())));
     return true;
 }
 
-bool DecodeMD0(const TVersion1Record &r)
+bool decodeMD0(const Version1Record &r)
 {
     const QString web = QStringLiteral("WEB SERVER");
-    QString &name = r.Decoder().ServerName0;
-    if (!r.Field(0).isEmpty() && name != web)
-        r.Send(QStringLiteral("_Server0"), web);
+    QString &name = r.decoder().m_serverName0;
+    if (!r.field(0).isEmpty() && name != web)
+        r.send(QStringLiteral("_Server0"), web);
     name = web;
     return true;
 }
 
 // MD and MD1 to MD4: host and port of a server. Servers 2 to 4 without host or port are unused.
-bool DecodeMD(const TVersion1Record &r)
+bool decodeMD(const Version1Record &r)
 {
-    const int server = r.Key().size() == 2 ? 1 : r.Key().back().digitValue();
-    QString &name = r.Decoder().ServerName(server);
-    const QStringView host = r.Field(0);
-    const QString address = host + u':' + r.Field(1);
+    const int server = r.key().size() == 2 ? 1 : r.key().back().digitValue();
+    QString &name = r.decoder().serverName(server);
+    const QStringView host = r.field(0);
+    const QString address = host + u':' + r.field(1);
     if (!host.isEmpty() && name != address)
-        r.Send(QStringLiteral("_Server") + QString::number(server),
-               QString(address + u" (" + r.Field(2) + u')'));
+        r.send(QStringLiteral("_Server") + QString::number(server),
+               QString(address + u" (" + r.field(2) + u')'));
     name = address;
-    if (server > 1 && (host.isEmpty() || r.Field(1) == u"0"))
+    if (server > 1 && (host.isEmpty() || r.field(1) == u"0"))
         name = QStringLiteral("-");
     return true;
 }
 
-bool DecodeSMS(const TVersion1Record &r)
+bool decodeSMS(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_ModemInSMS"), r.Text(0));
-    r.Send(QStringLiteral("_ModemOkSMS"), r.Text(1));
-    r.Send(QStringLiteral("_ModemOutSMS"), r.Text(2));
-    r.Send(QStringLiteral("_ModemInOutSMS"), QString(r.Field(0) + u" / " + r.Field(2)));
-    const qint64 errors = qint64(r.Integer(0)) + r.Integer(2) - r.Integer(1);
-    r.Send(QStringLiteral("_ModemErrorSMS"),
+    r.send(QStringLiteral("_ModemInSMS"), r.text(0));
+    r.send(QStringLiteral("_ModemOkSMS"), r.text(1));
+    r.send(QStringLiteral("_ModemOutSMS"), r.text(2));
+    r.send(QStringLiteral("_ModemInOutSMS"), QString(r.field(0) + u" / " + r.field(2)));
+    const qint64 errors = qint64(r.integer(0)) + r.integer(2) - r.integer(1);
+    r.send(QStringLiteral("_ModemErrorSMS"),
            errors == 0 ? Variant() : Variant(QString::number(errors)));
     return true;
 }
 
-bool DecodeAPN(const TVersion1Record &r)
+bool decodeAPN(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_StringAPN"), r.Text(0));
-    r.Send(QStringLiteral("_LoginAPN"), r.Text(1));
-    r.Send(QStringLiteral("_PasswordAPN"), r.Text(2));
+    r.send(QStringLiteral("_StringAPN"), r.text(0));
+    r.send(QStringLiteral("_LoginAPN"), r.text(1));
+    r.send(QStringLiteral("_PasswordAPN"), r.text(2));
     return true;
 }
 
-bool DecodeBLE(const TVersion1Record &r)
+bool decodeBLE(const Version1Record &r)
 {
-    const qint32 beacon = r.Integer(0);
+    const qint32 beacon = r.integer(0);
     if (beacon >= 1 && beacon <= 10)
-        r.Send(QStringLiteral("_BLE") + QString::number(beacon),
-               QString(r.Field(1) + u" [" + r.Field(2) + u" dBm]"));
+        r.send(QStringLiteral("_BLE") + QString::number(beacon),
+               QString(r.field(1) + u" [" + r.field(2) + u" dBm]"));
     return true;
 }
 
 // WSP, EMS, MSD: a status text, shown whole.
-bool DecodeStatusText(const TVersion1Record &r)
+bool decodeStatusText(const Version1Record &r)
 {
     static const QHash<QString, QString> idents = {
         {QStringLiteral("WSP"), QStringLiteral("_PointWIFI")},
         {QStringLiteral("EMS"), QStringLiteral("_StatusExtmemory")},
         {QStringLiteral("MSD"), QStringLiteral("_StatusCardSD")}};
-    r.Send(idents.value(r.Key().toString()), r.Whole().toString());
+    r.send(idents.value(r.key().toString()), r.whole().toString());
     return true;
 }
 
 } // namespace
 
-void AddVersion1NetworkRules(TVersion1Rules &rules)
+void addVersion1NetworkRules(Version1Rules &rules)
 {
-    rules.insert(Version1KeyCode(u"GK"), &DecodeGK);
-    rules.insert(Version1KeyCode(u"GS"), &DecodeGS);
-    rules.insert(Version1KeyCode(u"PB"), &DecodePB);
-    rules.insert(Version1KeyCode(u"ML"), &DecodeML);
-    rules.insert(Version1KeyCode(u"MO"), &DecodeMO);
-    rules.insert(Version1KeyCode(u"MD0"), &DecodeMD0);
+    rules.insert(version1KeyCode(u"GK"), &decodeGK);
+    rules.insert(version1KeyCode(u"GS"), &decodeGS);
+    rules.insert(version1KeyCode(u"PB"), &decodePB);
+    rules.insert(version1KeyCode(u"ML"), &decodeML);
+    rules.insert(version1KeyCode(u"MO"), &decodeMO);
+    rules.insert(version1KeyCode(u"MD0"), &decodeMD0);
     for (const char16_t *key : {u"MD", u"MD1", u"MD2", u"MD3", u"MD4"})
-        rules.insert(Version1KeyCode(key), &DecodeMD);
-    rules.insert(Version1KeyCode(u"SMS"), &DecodeSMS);
-    rules.insert(Version1KeyCode(u"APN"), &DecodeAPN);
-    rules.insert(Version1KeyCode(u"BLE"), &DecodeBLE);
+        rules.insert(version1KeyCode(key), &decodeMD);
+    rules.insert(version1KeyCode(u"SMS"), &decodeSMS);
+    rules.insert(version1KeyCode(u"APN"), &decodeAPN);
+    rules.insert(version1KeyCode(u"BLE"), &decodeBLE);
     for (const char16_t *key : {u"WSP", u"EMS", u"MSD"})
-        rules.insert(Version1KeyCode(key), &DecodeStatusText);
+        rules.insert(version1KeyCode(key), &decodeStatusText);
 }

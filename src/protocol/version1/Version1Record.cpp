@@ -3,56 +3,56 @@
 #include "i18n/Dictionary.h"
 #include "protocol/DecoderHost.h"
 
-TVersion1Record::TVersion1Record(TVersion1 &decoder, TDecoderHost &host, QStringView key,
-                                 QStringView value)
+Version1Record::Version1Record(Version1 &decoder, DecoderHost &host, QStringView key,
+                               QStringView value)
     : m_decoder(decoder)
     , m_host(host)
-    , m_language(host.Language())
+    , m_language(host.language())
     , m_key(key)
     , m_fields(value)
 {
 }
 
-Variant TVersion1Record::Text(int index) const
+Variant Version1Record::text(int index) const
 {
-    const QStringView field = Field(index);
-    return field.isNull() ? Variant() : Variant(field.toString());
+    const QStringView raw = field(index);
+    return raw.isNull() ? Variant() : Variant(raw.toString());
 }
 
-qint32 TVersion1Record::Integer(int index) const
+qint32 Version1Record::integer(int index) const
 {
-    const QStringView field = Field(index);
+    const QStringView raw = field(index);
     // Most fields are short runs of digits; anything else goes the general way.
-    const bool negative = !field.isEmpty() && field[0] == u'-';
-    const QStringView digits = field.mid(negative ? 1 : 0);
-    if (!digits.isEmpty() && digits.size() <= 9 && IsDigits(digits)) {
+    const bool negative = !raw.isEmpty() && raw[0] == u'-';
+    const QStringView digits = raw.mid(negative ? 1 : 0);
+    if (!digits.isEmpty() && digits.size() <= 9 && isDigits(digits)) {
         qint32 value = 0;
         for (QChar c : digits)
             value = value * 10 + (c.unicode() - u'0');
         return negative ? -value : value;
     }
     bool ok = false;
-    const qint32 value = field.toInt(&ok);
+    const qint32 value = raw.toInt(&ok);
     return ok ? value : 0;
 }
 
-TPortInfo *TVersion1Record::Device() const
+Device *Version1Record::device() const
 {
-    return m_host.Q();
+    return m_host.currentDevice();
 }
 
-QString TVersion1Record::Tr(const QString &key) const
+QString Version1Record::translated(const QString &key) const
 {
-    return Translate(m_language, key);
+    return translate(m_language, key);
 }
 
-void TVersion1Record::Send(const QString &ident, const Variant &value, QRgb color,
-                           const QString &alternate) const
+void Version1Record::send(const QString &ident, const Variant &value, QRgb color,
+                          const QString &alternate) const
 {
-    m_host.VisualSetValue(ident, value, alternate, color);
+    m_host.routeValue(ident, value, alternate, color);
 }
 
-quint64 Version1KeyCode(QStringView key)
+quint64 version1KeyCode(QStringView key)
 {
     if (key.size() > 8)
         return 0;
@@ -65,24 +65,24 @@ quint64 Version1KeyCode(QStringView key)
     return code;
 }
 
-TVersion1Rule FindVersion1Rule(QStringView key)
+Version1Rule findVersion1Rule(QStringView key)
 {
-    static const TVersion1Rules rules = [] {
-        TVersion1Rules all;
-        AddVersion1DeviceRules(all);
-        AddVersion1StatusRules(all);
-        AddVersion1NetworkRules(all);
-        AddVersion1StorageRules(all);
-        AddVersion1CanRules(all);
-        AddVersion1SensorRules(all);
+    static const Version1Rules rules = [] {
+        Version1Rules all;
+        addVersion1DeviceRules(all);
+        addVersion1StatusRules(all);
+        addVersion1NetworkRules(all);
+        addVersion1StorageRules(all);
+        addVersion1CanRules(all);
+        addVersion1SensorRules(all);
         return all;
     }();
-    if (const TVersion1Rule rule = rules.value(Version1KeyCode(key)))
+    if (const Version1Rule rule = rules.value(version1KeyCode(key)))
         return rule;
-    return IsVersion1InOutKey(key) ? &DecodeVersion1InOut : nullptr;
+    return isVersion1InOutKey(key) ? &decodeVersion1InOut : nullptr;
 }
 
-bool IsDigits(QStringView text)
+bool isDigits(QStringView text)
 {
     for (QChar c : text) {
         if (c < u'0' || c > u'9')

@@ -1,5 +1,5 @@
 // Status words, network and software state, device time and movement.
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/DecoderHost.h"
 #include "protocol/DeviceTexts.h"
 #include "protocol/version1/Version1.h"
@@ -9,93 +9,95 @@
 
 namespace {
 
-bool Bit(quint32 word, int bit)
+bool bit(quint32 word, int bit)
 {
     return word >> bit & 1;
 }
 
-quint32 BitField(quint32 word, int first, int width)
+quint32 bitField(quint32 word, int first, int width)
 {
     return word >> first & ((1u << width) - 1);
 }
 
 // Settings, SIM and PIN states of the DS word for one SIM card.
-void SendSimState(const TVersion1Record &r, quint32 word, int presentBit, int pinBit, int noPinBit,
+void sendSimState(const Version1Record &r, quint32 word, int presentBit, int pinBit, int noPinBit,
                   const QString &simIdent, const QString &pinIdent, bool activeWhenBit13)
 {
-    if (!Bit(word, presentBit)) {
-        r.Send(simIdent, Variant());
-        r.Send(pinIdent, Variant());
+    if (!bit(word, presentBit)) {
+        r.send(simIdent, Variant());
+        r.send(pinIdent, Variant());
         return;
     }
     // Bit 13 marks the second card as the active one.
-    const bool active = Bit(word, 13) == activeWhenBit13;
-    r.Send(simIdent, r.Tr(active ? QStringLiteral("DSactive") : QStringLiteral("DSinstall")));
-    if (Bit(word, pinBit))
-        r.Send(pinIdent, Variant());
-    else if (Bit(word, noPinBit))
-        r.Send(pinIdent, r.Tr(QStringLiteral("DSnopin")));
+    const bool active = bit(word, 13) == activeWhenBit13;
+    r.send(simIdent,
+           r.translated(active ? QStringLiteral("DSactive") : QStringLiteral("DSinstall")));
+    if (bit(word, pinBit))
+        r.send(pinIdent, Variant());
+    else if (bit(word, noPinBit))
+        r.send(pinIdent, r.translated(QStringLiteral("DSnopin")));
     else
-        r.Send(pinIdent, r.Tr(QStringLiteral("DSpin")), ElementWhite);
+        r.send(pinIdent, r.translated(QStringLiteral("DSpin")), ElementWhite);
 }
 
-bool DecodeDS(const TVersion1Record &r)
+bool decodeDS(const Version1Record &r)
 {
-    const quint32 w = quint32(r.Integer(0));
-    const QString error = r.Tr(QStringLiteral("Error"));
+    const quint32 w = quint32(r.integer(0));
+    const QString error = r.translated(QStringLiteral("Error"));
     const QString ok = QStringLiteral("OK");
-    if (Bit(w, 0))
-        r.Send(QStringLiteral("_InternalMemory"), Variant());
+    if (bit(w, 0))
+        r.send(QStringLiteral("_InternalMemory"), Variant());
     else
-        r.Send(QStringLiteral("_InternalMemory"), r.Tr(QStringLiteral("DSnosettings")), ElementRed);
-    if (Bit(w, 1))
-        r.Send(QStringLiteral("_ExternalMemory"), Variant());
+        r.send(QStringLiteral("_InternalMemory"), r.translated(QStringLiteral("DSnosettings")),
+               ElementRed);
+    if (bit(w, 1))
+        r.send(QStringLiteral("_ExternalMemory"), Variant());
     else
-        r.Send(QStringLiteral("_ExternalMemory"), error, ElementRed);
+        r.send(QStringLiteral("_ExternalMemory"), error, ElementRed);
 
     // Types 213 and 215 have no clock of their own.
-    const TPortInfo *device = r.Device();
-    const QString type = device ? device->DeviceVer() : QString();
+    const Device *device = r.device();
+    const QString type = device ? device->type() : QString();
     if (!type.isEmpty() && type != u"213" && type != u"215") {
-        if (Bit(w, 2))
-            r.Send(QStringLiteral("_RealTimeClock"), ok);
+        if (bit(w, 2))
+            r.send(QStringLiteral("_RealTimeClock"), ok);
         else
-            r.Send(QStringLiteral("_RealTimeClock"), error, ElementRed);
+            r.send(QStringLiteral("_RealTimeClock"), error, ElementRed);
     }
 
     const QString modem = QStringLiteral("_ModemStatus");
-    if (!Bit(w, 3))
-        r.Send(modem, r.Tr(QStringLiteral("DSnopower")), ElementWhite);
-    else if (!Bit(w, 4))
-        r.Send(modem, error, ElementRed);
-    else if (!Bit(w, 5))
-        r.Send(modem, r.Tr(QStringLiteral("DSnoanswer")), ElementRed);
+    if (!bit(w, 3))
+        r.send(modem, r.translated(QStringLiteral("DSnopower")), ElementWhite);
+    else if (!bit(w, 4))
+        r.send(modem, error, ElementRed);
+    else if (!bit(w, 5))
+        r.send(modem, r.translated(QStringLiteral("DSnoanswer")), ElementRed);
     else
-        r.Send(modem, ok);
+        r.send(modem, ok);
 
-    SendSimState(r, w, 6, 7, 8, QStringLiteral("_ModemSIM"), QStringLiteral("_ModemPIN"), false);
-    SendSimState(r, w, 16, 17, 18, QStringLiteral("_ModemSIM2"), QStringLiteral("_ModemPIN2"),
+    sendSimState(r, w, 6, 7, 8, QStringLiteral("_ModemSIM"), QStringLiteral("_ModemPIN"), false);
+    sendSimState(r, w, 16, 17, 18, QStringLiteral("_ModemSIM2"), QStringLiteral("_ModemPIN2"),
                  true);
 
-    if (Bit(w, 9) && Bit(w, 10))
-        r.Send(QStringLiteral("_NavigationStatus"), ok);
+    if (bit(w, 9) && bit(w, 10))
+        r.send(QStringLiteral("_NavigationStatus"), ok);
     else
-        r.Send(QStringLiteral("_NavigationStatus"), error, ElementRed);
-    if (!Bit(w, 11))
-        r.Send(QStringLiteral("_AccelerometerStatus"), error, ElementRed);
+        r.send(QStringLiteral("_NavigationStatus"), error, ElementRed);
+    if (!bit(w, 11))
+        r.send(QStringLiteral("_AccelerometerStatus"), error, ElementRed);
     return true;
 }
 
 // The DS2 word's 2-bit connection state of a server, shown with the server's name.
-void SendServerState(const TVersion1Record &r, quint32 state, int server)
+void sendServerState(const Version1Record &r, quint32 state, int server)
 {
     static const QString idents[] = {QStringLiteral("_Server0"), QStringLiteral("_Server1"),
                                      QStringLiteral("_Server2"), QStringLiteral("_Server3"),
                                      QStringLiteral("_Server4")};
     static const QString keys[] = {QStringLiteral("MS_"), QStringLiteral("MS5"),
                                    QStringLiteral("MS6"), QStringLiteral("MS8")};
-    r.Send(idents[server], r.Tr(keys[state]), state == 0 ? ElementGrey : ElementGreen,
-           r.Decoder().ServerName(server));
+    r.send(idents[server], r.translated(keys[state]), state == 0 ? ElementGrey : ElementGreen,
+           r.decoder().serverName(server));
 }
 
 // Translation keys of the DS2 fields by value.
@@ -111,129 +113,130 @@ const QString SimStates[] = {QStringLiteral("DS2_4_0"), QStringLiteral("DS2_4_1"
 const QString Readings[] = {QStringLiteral("TM2"), QStringLiteral("TM0"), QStringLiteral("Error"),
                             QStringLiteral("ErrorTest")};
 
-bool DecodeDS2(const TVersion1Record &r)
+bool decodeDS2(const Version1Record &r)
 {
-    const quint32 w = quint32(r.Integer(0));
+    const quint32 w = quint32(r.integer(0));
 
-    const quint32 navigation = BitField(w, 0, 2);
-    r.Send(QStringLiteral("_NavigationStatus"), r.Tr(OnOff[navigation]),
+    const quint32 navigation = bitField(w, 0, 2);
+    r.send(QStringLiteral("_NavigationStatus"), r.translated(OnOff[navigation]),
            navigation == 2 ? ElementRed : ElementGreen);
 
-    const quint32 modem = BitField(w, 2, 3);
+    const quint32 modem = bitField(w, 2, 3);
     if (modem < std::size(ModemStates))
-        r.Send(QStringLiteral("_ModemStatus"), r.Tr(ModemStates[modem]));
+        r.send(QStringLiteral("_ModemStatus"), r.translated(ModemStates[modem]));
 
     // Bit 5 marks the second SIM card as the active one: the active card is green.
-    const bool secondActive = Bit(w, 5);
-    const quint32 sim = BitField(w, 6, 3);
-    r.Send(QStringLiteral("_ModemSIM"), r.Tr(SimStates[sim]),
+    const bool secondActive = bit(w, 5);
+    const quint32 sim = bitField(w, 6, 3);
+    r.send(QStringLiteral("_ModemSIM"), r.translated(SimStates[sim]),
            sim == 0 ? ElementRed : (secondActive ? ElementGrey : ElementGreen));
-    r.Send(QStringLiteral("_ModemSIM2"), r.Tr(SimStates[BitField(w, 9, 3)]),
+    r.send(QStringLiteral("_ModemSIM2"), r.translated(SimStates[bitField(w, 9, 3)]),
            secondActive ? ElementGreen : ElementGrey);
 
     // Servers 0 to 3 in bits 12-13 to 18-19; server 4 takes the free pair 22-23.
     for (int server = 0; server < 4; ++server)
-        SendServerState(r, BitField(w, 12 + 2 * server, 2), server);
-    SendServerState(r, BitField(w, 22, 2), 4);
+        sendServerState(r, bitField(w, 12 + 2 * server, 2), server);
+    sendServerState(r, bitField(w, 22, 2), 4);
 
-    const quint32 movement = BitField(w, 20, 2);
-    r.Send(QStringLiteral("_ModuleReadings"), r.Tr(Readings[movement]),
+    const quint32 movement = bitField(w, 20, 2);
+    r.send(QStringLiteral("_ModuleReadings"), r.translated(Readings[movement]),
            movement >= 2 ? ElementRed : ElementGreen);
 
-    if (Bit(w, 25))
-        r.Send(QStringLiteral("_Bluetooth"), r.Tr(OnOff[1]));
+    if (bit(w, 25))
+        r.send(QStringLiteral("_Bluetooth"), r.translated(OnOff[1]));
     else
-        r.Send(QStringLiteral("_Bluetooth"), r.Tr(OnOff[0]), ElementGrey);
+        r.send(QStringLiteral("_Bluetooth"), r.translated(OnOff[0]), ElementGrey);
     return true;
 }
 
-bool DecodeMS(const TVersion1Record &r)
+bool decodeMS(const Version1Record &r)
 {
-    const QStringView state = r.Field(0);
+    const QStringView state = r.field(0);
     const QString ident = QStringLiteral("_ModemNetworkState");
     if (state == u"0" || state == u"8")
-        r.Send(ident, r.Tr(QStringLiteral("MS") + state.front()), ElementWhite);
+        r.send(ident, r.translated(QStringLiteral("MS") + state.front()), ElementWhite);
     else if (state.size() == 1 && state[0] >= u'1' && state[0] <= u'7')
-        r.Send(ident, r.Tr(QStringLiteral("MS") + state.front()));
+        r.send(ident, r.translated(QStringLiteral("MS") + state.front()));
     else
-        r.Send(ident, r.Text(0), ElementRed);
+        r.send(ident, r.text(0), ElementRed);
     return true;
 }
 
-bool DecodeDF(const TVersion1Record &r)
+bool decodeDF(const Version1Record &r)
 {
     const QString idents[] = {QStringLiteral("_SettingsStatus"), QStringLiteral("_SoftStatus")};
     for (int i = 0; i < 2; ++i) {
-        const QStringView state = r.Field(i);
+        const QStringView state = r.field(i);
         if (state == u"0")
-            r.Send(idents[i], r.Tr(QStringLiteral("DF0")));
+            r.send(idents[i], r.translated(QStringLiteral("DF0")));
         else if (state == u"1" || state == u"2" || state == u"3")
-            r.Send(idents[i], r.Tr(QStringLiteral("DF") + state.front()), ElementRed);
+            r.send(idents[i], r.translated(QStringLiteral("DF") + state.front()), ElementRed);
         else
-            r.Send(idents[i], Variant());
+            r.send(idents[i], Variant());
     }
     return true;
 }
 
 // A duration as the uptime shows it; the empty value for 0.
-Variant DurationValue(qint32 seconds)
+Variant durationValue(qint32 seconds)
 {
-    return seconds == 0 ? Variant() : Variant(UptimeText(quint32(seconds)));
+    return seconds == 0 ? Variant() : Variant(uptimeText(quint32(seconds)));
 }
 
-bool DecodeTW(const TVersion1Record &r)
+bool decodeTW(const Version1Record &r)
 {
-    r.Send(QStringLiteral("_InternalTtime"), DeviceTimeText(quint32(r.Integer(0))));
-    const qint32 uptime = r.Integer(1);
-    r.Send(QStringLiteral("_Uptime"), DurationValue(uptime));
+    r.send(QStringLiteral("_InternalTtime"), deviceTimeText(quint32(r.integer(0))));
+    const qint32 uptime = r.integer(1);
+    r.send(QStringLiteral("_Uptime"), durationValue(uptime));
 
     // Ask for the type again now and then, and soon after the device has restarted.
-    TVersion1 &decoder = r.Decoder();
-    ++decoder.TypeQueryCounter;
-    if (decoder.TypeQueryCounter > 30 || qint64(uptime) > qint64(decoder.TypeQueryThreshold)) {
-        decoder.TypeQueryCounter = 0;
+    Version1 &decoder = r.decoder();
+    ++decoder.m_typeQueryCounter;
+    if (decoder.m_typeQueryCounter > 30 || qint64(uptime) > qint64(decoder.TypeQueryThreshold)) {
+        decoder.m_typeQueryCounter = 0;
         decoder.TypeQueryThreshold = quint32(qint64(uptime) + 30);
-        r.Host().UpdateTypeInfo();
+        r.host().askDeviceType();
     }
     return true;
 }
 
-bool DecodeTM(const TVersion1Record &r)
+bool decodeTM(const Version1Record &r)
 {
-    const QStringView state = r.Field(0);
+    const QStringView state = r.field(0);
     if (state.size() == 1 && state[0] >= u'0' && state[0] <= u'3')
-        r.Send(QStringLiteral("_ModuleReadings"), r.Tr(QStringLiteral("TM") + state.front()));
+        r.send(QStringLiteral("_ModuleReadings"),
+               r.translated(QStringLiteral("TM") + state.front()));
     else
-        r.Send(QStringLiteral("_ModuleReadings"), Variant());
-    r.Send(QStringLiteral("_RestTime"), DurationValue(r.Integer(1)));
+        r.send(QStringLiteral("_ModuleReadings"), Variant());
+    r.send(QStringLiteral("_RestTime"), durationValue(r.integer(1)));
     return true;
 }
 
-bool DecodeWS(const TVersion1Record &r)
+bool decodeWS(const Version1Record &r)
 {
-    const QStringView state = r.Field(0);
+    const QStringView state = r.field(0);
     const bool known = state.size() == 1 && state[0] >= u'0' && state[0] <= u'9';
     if (!known) {
-        r.Send(QStringLiteral("_ModuleWiFi"), Variant());
+        r.send(QStringLiteral("_ModuleWiFi"), Variant());
         return true;
     }
     // Searching and connecting are transitional; the other states are settled.
     const bool transitional = QStringView(u"0357").contains(state[0]);
-    r.Send(QStringLiteral("_ModuleWiFi"),
-           QString(r.Tr(QStringLiteral("WS") + state.front()) + u'[' + r.Field(1) + u']'),
+    r.send(QStringLiteral("_ModuleWiFi"),
+           QString(r.translated(QStringLiteral("WS") + state.front()) + u'[' + r.field(1) + u']'),
            transitional ? ElementWhite : ElementGreen);
     return true;
 }
 
 } // namespace
 
-void AddVersion1StatusRules(TVersion1Rules &rules)
+void addVersion1StatusRules(Version1Rules &rules)
 {
-    rules.insert(Version1KeyCode(u"DS"), &DecodeDS);
-    rules.insert(Version1KeyCode(u"DS2"), &DecodeDS2);
-    rules.insert(Version1KeyCode(u"MS"), &DecodeMS);
-    rules.insert(Version1KeyCode(u"DF"), &DecodeDF);
-    rules.insert(Version1KeyCode(u"TW"), &DecodeTW);
-    rules.insert(Version1KeyCode(u"TM"), &DecodeTM);
-    rules.insert(Version1KeyCode(u"WS"), &DecodeWS);
+    rules.insert(version1KeyCode(u"DS"), &decodeDS);
+    rules.insert(version1KeyCode(u"DS2"), &decodeDS2);
+    rules.insert(version1KeyCode(u"MS"), &decodeMS);
+    rules.insert(version1KeyCode(u"DF"), &decodeDF);
+    rules.insert(version1KeyCode(u"TW"), &decodeTW);
+    rules.insert(version1KeyCode(u"TM"), &decodeTM);
+    rules.insert(version1KeyCode(u"WS"), &decodeWS);
 }

@@ -1,5 +1,5 @@
 // Storage pointers: how much of the ring store of records and files the servers have taken.
-#include "link/PortInfo.h"
+#include "link/Device.h"
 #include "protocol/DeviceTexts.h"
 #include "protocol/version1/Version1.h"
 #include "protocol/version1/Version1Record.h"
@@ -9,136 +9,136 @@
 namespace {
 
 // share·100 / whole; nothing when `whole` is 0, which fails the record.
-std::optional<double> Ratio(qint64 share, qint64 whole)
+std::optional<double> ratio(qint64 share, qint64 whole)
 {
     if (whole == 0)
         return std::nullopt;
     return double(share) * 100.0 / double(whole);
 }
 
-QString PercentText(double percent)
+QString percentText(double percent)
 {
-    return FixedText(percent, 2) + QStringLiteral(" %");
+    return fixedText(percent, 2) + QStringLiteral(" %");
 }
 
 const QString Full = QStringLiteral("100 %");
 
-qint32 &SendPointer(TPortInfo &device, int server)
+qint32 &sendPointer(Device &device, int server)
 {
-    qint32 *const pointers[] = {&device.FMemorySend1, &device.FMemorySend2, &device.FMemorySend3,
-                                &device.FMemorySend4};
+    qint32 *const pointers[] = {&device.memorySend1, &device.memorySend2, &device.memorySend3,
+                                &device.memorySend4};
     return *pointers[server - 1];
 }
 
 // Servers 2 to 4 that the MD records marked unused get no percentages.
-bool ServerInUse(const TVersion1Record &r, int server)
+bool serverInUse(const Version1Record &r, int server)
 {
-    return server == 1 || r.Decoder().ServerName(server) != u"-";
+    return server == 1 || r.decoder().serverName(server) != u"-";
 }
 
 // The pointers of one server, as the current device keeps them. The storage records need the
 // device: without one they are not taken.
-struct TPointers
+struct Pointers
 {
-    qint64 Send = 0;
-    qint64 Write = 0;
-    qint64 Count = 0;
+    qint64 send = 0;
+    qint64 write = 0;
+    qint64 count = 0;
 };
 
 // Stores send pointer, write pointer and store size of `server` from fields 0 to 2.
-TPointers StorePointers(const TVersion1Record &r, TPortInfo &device, int server)
+Pointers storePointers(const Version1Record &r, Device &device, int server)
 {
-    TPointers p;
-    p.Send = SendPointer(device, server) = r.Integer(0);
-    p.Write = device.FMemoryWrite = r.Integer(1);
-    p.Count = device.FMemoryCount = r.Integer(2);
+    Pointers p;
+    p.send = sendPointer(device, server) = r.integer(0);
+    p.write = device.memoryWrite = r.integer(1);
+    p.count = device.memoryCount = r.integer(2);
     return p;
 }
 
-bool DecodeRW(const TVersion1Record &r)
+bool decodeRW(const Version1Record &r)
 {
-    TPortInfo *device = r.Device();
+    Device *device = r.device();
     if (!device)
         return false;
-    r.Send(QStringLiteral("_StrorageWrite"), r.Text(1));
-    const QStringView sent = r.Field(0);
+    r.send(QStringLiteral("_StrorageWrite"), r.text(1));
+    const QStringView sent = r.field(0);
     const qsizetype slash = sent.indexOf(u'/');
-    r.Send(QStringLiteral("_StrorageSendServer1"),
+    r.send(QStringLiteral("_StrorageSendServer1"),
            slash < 0 ? QString() : sent.left(slash).toString());
-    r.Send(QStringLiteral("_StrorageSendServer2"), sent.mid(slash + 1).toString());
-    device->FMemoryWrite = device->FBlockWrite = r.Integer(1);
+    r.send(QStringLiteral("_StrorageSendServer2"), sent.mid(slash + 1).toString());
+    device->memoryWrite = device->blockWrite = r.integer(1);
     return true;
 }
 
 // RW1 to RW4: send pointer; write pointer; store size; offset.
-bool DecodeRWn(const TVersion1Record &r)
+bool decodeRWn(const Version1Record &r)
 {
-    TPortInfo *device = r.Device();
+    Device *device = r.device();
     if (!device)
         return false;
-    const int server = r.Key().back().digitValue();
-    const TPointers p = StorePointers(r, *device, server);
-    device->FMemoryOffset = r.Integer(3);
-    device->FBlockWrite = qint32(p.Write);
-    device->FBlockCount = qint32(p.Count);
-    if (!ServerInUse(r, server))
+    const int server = r.key().back().digitValue();
+    const Pointers p = storePointers(r, *device, server);
+    device->memoryOffset = r.integer(3);
+    device->blockWrite = qint32(p.write);
+    device->blockCount = qint32(p.count);
+    if (!serverInUse(r, server))
         return true;
     QString taken = Full;
-    if (p.Send != p.Write) {
+    if (p.send != p.write) {
         // Behind the write pointer, or ahead of it once the write pointer has wrapped.
-        const std::optional<double> gap = Ratio(qAbs(p.Write - p.Send), p.Count);
+        const std::optional<double> gap = ratio(qAbs(p.write - p.send), p.count);
         if (!gap)
             return false;
-        taken = PercentText(p.Send < p.Write ? 100.0 - *gap : *gap);
+        taken = percentText(p.send < p.write ? 100.0 - *gap : *gap);
     }
-    r.Send(QStringLiteral("_StrorageSendServer") + QString::number(server), taken);
+    r.send(QStringLiteral("_StrorageSendServer") + QString::number(server), taken);
     return true;
 }
 
 // The share of the files a server has taken.
-std::optional<QString> FileSendText(const TPointers &p)
+std::optional<QString> fileSendText(const Pointers &p)
 {
-    if (p.Send == p.Write)
+    if (p.send == p.write)
         return Full;
     const std::optional<double> share =
-        p.Send < p.Write ? Ratio(p.Send, p.Write) : Ratio(p.Send - p.Write, p.Count);
-    return share ? std::optional(PercentText(*share)) : std::nullopt;
+        p.send < p.write ? ratio(p.send, p.write) : ratio(p.send - p.write, p.count);
+    return share ? std::optional(percentText(*share)) : std::nullopt;
 }
 
 // FS1 to FS4: send pointer; write pointer; store size. FS1 also reports the write share.
-bool DecodeFSn(const TVersion1Record &r)
+bool decodeFSn(const Version1Record &r)
 {
-    TPortInfo *device = r.Device();
+    Device *device = r.device();
     if (!device)
         return false;
-    const int server = r.Key().back().digitValue();
-    const TPointers p = StorePointers(r, *device, server);
+    const int server = r.key().back().digitValue();
+    const Pointers p = storePointers(r, *device, server);
     if (server == 1) {
         QString written = Full;
-        if (p.Send <= p.Write) {
-            const std::optional<double> share = Ratio(p.Write - p.Send, p.Count);
+        if (p.send <= p.write) {
+            const std::optional<double> share = ratio(p.write - p.send, p.count);
             if (!share)
                 return false;
-            written = PercentText(*share);
+            written = percentText(*share);
         }
-        r.Send(QStringLiteral("_FileWrite"), written);
+        r.send(QStringLiteral("_FileWrite"), written);
     }
-    if (!ServerInUse(r, server))
+    if (!serverInUse(r, server))
         return true;
-    const std::optional<QString> sent = FileSendText(p);
+    const std::optional<QString> sent = fileSendText(p);
     if (!sent)
         return false;
-    r.Send(QStringLiteral("_FileSendServer") + QString::number(server), *sent);
+    r.send(QStringLiteral("_FileSendServer") + QString::number(server), *sent);
     return true;
 }
 
 } // namespace
 
-void AddVersion1StorageRules(TVersion1Rules &rules)
+void addVersion1StorageRules(Version1Rules &rules)
 {
-    rules.insert(Version1KeyCode(u"RW"), &DecodeRW);
+    rules.insert(version1KeyCode(u"RW"), &decodeRW);
     for (const char16_t *key : {u"RW1", u"RW2", u"RW3", u"RW4"})
-        rules.insert(Version1KeyCode(key), &DecodeRWn);
+        rules.insert(version1KeyCode(key), &decodeRWn);
     for (const char16_t *key : {u"FS1", u"FS2", u"FS3", u"FS4"})
-        rules.insert(Version1KeyCode(key), &DecodeFSn);
+        rules.insert(version1KeyCode(key), &decodeFSn);
 }

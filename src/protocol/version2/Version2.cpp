@@ -15,39 +15,39 @@ const char FrameMarker[] = {'\x55', '\xAA'};
 constexpr qint64 HeaderSize = 8;  // marker, type, payload length
 constexpr qint64 TrailerSize = 2; // not interpreted
 
-struct TRecordType
+struct RecordType
 {
-    quint32 Type;
-    qint64 PayloadSize; // bytes the fields need after the header
-    void (TVersion2::*Decode)(qint64 frame) const;
+    quint32 type;
+    qint64 payloadSize; // bytes the fields need after the header
+    void (Version2::*decode)(qint64 frame) const;
 };
 
 } // namespace
 
-TVersion2::TVersion2(TReceiveState &receive, TDecoderHost &host)
+Version2::Version2(ReceiveState &receive, DecoderHost &host)
     : m_receive(receive)
     , m_host(host)
 {
 }
 
-void TVersion2::AssembleVersion2(qint64 rawIndex)
+void Version2::assembleVersion2(qint64 rawIndex)
 {
-    if (rawIndex < 0 || rawIndex >= m_receive.RawChunks.size())
+    if (rawIndex < 0 || rawIndex >= m_receive.rawChunks.size())
         return;
-    const TPacket chunk = m_receive.RawChunks[rawIndex];
-    const qint64 chunkEnd = chunk.Position + chunk.Size;
-    TPacketArray &packets = m_receive.Version2Packets;
-    if (!BeginChunk(packets, chunk))
+    const Packet chunk = m_receive.rawChunks[rawIndex];
+    const qint64 chunkEnd = chunk.position + chunk.size;
+    PacketList &packets = m_receive.version2Packets;
+    if (!beginChunk(packets, chunk))
         return;
     for (;;) {
-        const TPacket last = packets.constLast();
+        const Packet last = packets.constLast();
         const qint64 marker =
-            m_receive.Buffer.ArrayPosition(last.Position, last.Size, FrameMarker, 2);
+            m_receive.buffer.arrayPosition(last.position, last.size, FrameMarker, 2);
         if (marker < 0)
             return;
-        if (marker != last.Position) {
+        if (marker != last.position) {
             // The bytes before the marker stay an entry of their own.
-            SplitLastEntry(packets, chunk, marker);
+            splitLastEntry(packets, chunk, marker);
             continue;
         }
         // A frame is complete only with the bytes up to this chunk's end. When chunks are
@@ -55,70 +55,70 @@ void TVersion2::AssembleVersion2(qint64 rawIndex)
         // themselves: a frame completed from their bytes would be taken in twice.
         if (marker + HeaderSize > chunkEnd)
             return;
-        const qint64 frameSize = HeaderSize + m_receive.Buffer.AsWord(marker + 6) + TrailerSize;
+        const qint64 frameSize = HeaderSize + m_receive.buffer.asWord(marker + 6) + TrailerSize;
         if (marker + frameSize > chunkEnd)
             return;
-        packets.last().Size = frameSize;
-        packets.last().State = TPacket::Received;
-        DecodeVersion2(packets.size() - 1);
+        packets.last().size = frameSize;
+        packets.last().state = Packet::Received;
+        decodeVersion2(packets.size() - 1);
         if (marker + frameSize == chunkEnd)
             return;
-        AppendChunkRest(packets, chunk, marker + frameSize);
+        appendChunkRest(packets, chunk, marker + frameSize);
     }
 }
 
-void TVersion2::DecodeVersion2(qint64 index)
+void Version2::decodeVersion2(qint64 index)
 {
-    static const TRecordType types[] = {{65552, 23, &TVersion2::DecodeNavigation},
-                                        {131073, 8, &TVersion2::DecodeTime},
-                                        {131074, 14, &TVersion2::DecodeModem},
-                                        {196609, 4, &TVersion2::DecodePower},
-                                        {2097161, 4, &TVersion2::DecodeInputsOutputs}};
-    TPacketArray &packets = m_receive.Version2Packets;
-    if (index < 0 || index >= packets.size() || packets[index].State != TPacket::Received)
+    static const RecordType types[] = {{65552, 23, &Version2::decodeNavigation},
+                                       {131073, 8, &Version2::decodeTime},
+                                       {131074, 14, &Version2::decodeModem},
+                                       {196609, 4, &Version2::decodePower},
+                                       {2097161, 4, &Version2::decodeInputsOutputs}};
+    PacketList &packets = m_receive.version2Packets;
+    if (index < 0 || index >= packets.size() || packets[index].state != Packet::Received)
         return;
-    const TPacket entry = packets[index];
-    const quint32 type = m_receive.Buffer.AsCardinal(entry.Position + 2);
-    const qint64 payload = entry.Size - HeaderSize - TrailerSize;
-    for (const TRecordType &known : types) {
+    const Packet entry = packets[index];
+    const quint32 type = m_receive.buffer.asCardinal(entry.position + 2);
+    const qint64 payload = entry.size - HeaderSize - TrailerSize;
+    for (const RecordType &known : types) {
         // A payload too short for its fields is not shown at all.
-        if (known.Type == type && payload >= known.PayloadSize) {
-            packets[index].State = TPacket::Recognised;
-            (this->*known.Decode)(entry.Position);
+        if (known.type == type && payload >= known.payloadSize) {
+            packets[index].state = Packet::Recognised;
+            (this->*known.decode)(entry.position);
             return;
         }
     }
 }
 
-void TVersion2::Send(const QString &ident, const Variant &value) const
+void Version2::send(const QString &ident, const Variant &value) const
 {
-    m_host.VisualSetValue(ident, value, QString(), ElementGreen);
+    m_host.routeValue(ident, value, QString(), ElementGreen);
 }
 
-void TVersion2::DecodeNavigation(qint64 frame) const
+void Version2::decodeNavigation(qint64 frame) const
 {
-    const TMemoryStreamEx &b = m_receive.Buffer;
-    Send(QStringLiteral("_Latitude"), double(b.AsSingle(frame + 12)));
-    Send(QStringLiteral("_Longitude"), double(b.AsSingle(frame + 16)));
+    const TrafficBuffer &b = m_receive.buffer;
+    send(QStringLiteral("_Latitude"), double(b.asSingle(frame + 12)));
+    send(QStringLiteral("_Longitude"), double(b.asSingle(frame + 16)));
     // Halves to even; an altitude no integer can hold shows nothing.
-    const double altitude = b.AsSingle(frame + 20);
+    const double altitude = b.asSingle(frame + 20);
     const bool representable =
         std::isfinite(altitude) && std::fabs(altitude) < std::numeric_limits<qint32>::max();
-    Send(QStringLiteral("_Altitude"),
-         representable ? Variant(qint32(RoundHalfEven(altitude))) : Variant());
-    Send(QStringLiteral("_Speed"), b.AsWord(frame + 24) / 100.0);
-    Send(QStringLiteral("_Azimuth"), b.AsWord(frame + 26) / 100.0);
-    Send(QStringLiteral("_HDOP"), b.AsWord(frame + 28) / 100.0);
-    Send(QStringLiteral("_Satellites"), qint32(b.AsByte(frame + 30)));
+    send(QStringLiteral("_Altitude"),
+         representable ? Variant(qint32(roundHalfEven(altitude))) : Variant());
+    send(QStringLiteral("_Speed"), b.asWord(frame + 24) / 100.0);
+    send(QStringLiteral("_Azimuth"), b.asWord(frame + 26) / 100.0);
+    send(QStringLiteral("_HDOP"), b.asWord(frame + 28) / 100.0);
+    send(QStringLiteral("_Satellites"), qint32(b.asByte(frame + 30)));
 }
 
-void TVersion2::DecodeTime(qint64 frame) const
+void Version2::decodeTime(qint64 frame) const
 {
-    Send(QStringLiteral("_InternalTtime"), DeviceTimeText(m_receive.Buffer.AsCardinal(frame + 8)));
-    Send(QStringLiteral("_Uptime"), UptimeText(m_receive.Buffer.AsCardinal(frame + 12)));
+    send(QStringLiteral("_InternalTtime"), deviceTimeText(m_receive.buffer.asCardinal(frame + 8)));
+    send(QStringLiteral("_Uptime"), uptimeText(m_receive.buffer.asCardinal(frame + 12)));
 }
 
-void TVersion2::DecodeModem(qint64 frame) const
+void Version2::decodeModem(qint64 frame) const
 {
     // Registration states as the device documentation names them; shown untranslated.
     static const QHash<quint8, QString> states = {
@@ -132,31 +132,31 @@ void TVersion2::DecodeModem(qint64 frame) const
         {7, QStringLiteral("резерв")},
         {9, QStringLiteral("GPRS активирован в домашней сети")},
         {13, QStringLiteral("GPRS активирован в роуминге")}};
-    const TMemoryStreamEx &b = m_receive.Buffer;
-    const auto state = states.constFind(b.AsByte(frame + 8));
+    const TrafficBuffer &b = m_receive.buffer;
+    const auto state = states.constFind(b.asByte(frame + 8));
     if (state != states.cend())
-        Send(QStringLiteral("_ModemStatus"), *state);
-    Send(QStringLiteral("ML"), qint32(b.AsByte(frame + 9)));
-    const quint16 network = b.AsWord(frame + 10); // MCC × 100 + MNC
-    Send(QStringLiteral("ML2"), qint32(network));
-    Send(QStringLiteral("ML1"), MobileCountryName(QString::number(network / 100)));
-    Send(QStringLiteral("ML2"), MobileOperatorName(QString::number(network)));
-    Send(QStringLiteral("_ModemInSMS"), qint32(b.AsWord(frame + 18)));
-    Send(QStringLiteral("_ModemOutSMS"), qint32(b.AsWord(frame + 20)));
+        send(QStringLiteral("_ModemStatus"), *state);
+    send(QStringLiteral("ML"), qint32(b.asByte(frame + 9)));
+    const quint16 network = b.asWord(frame + 10); // MCC × 100 + MNC
+    send(QStringLiteral("ML2"), qint32(network));
+    send(QStringLiteral("ML1"), mobileCountryName(QString::number(network / 100)));
+    send(QStringLiteral("ML2"), mobileOperatorName(QString::number(network)));
+    send(QStringLiteral("_ModemInSMS"), qint32(b.asWord(frame + 18)));
+    send(QStringLiteral("_ModemOutSMS"), qint32(b.asWord(frame + 20)));
 }
 
-void TVersion2::DecodePower(qint64 frame) const
+void Version2::decodePower(qint64 frame) const
 {
-    Send(QStringLiteral("_ExternalVoltage"), m_receive.Buffer.AsWord(frame + 8) / 1000.0);
-    Send(QStringLiteral("_BatteryVoltage"), m_receive.Buffer.AsWord(frame + 10) / 1000.0);
+    send(QStringLiteral("_ExternalVoltage"), m_receive.buffer.asWord(frame + 8) / 1000.0);
+    send(QStringLiteral("_BatteryVoltage"), m_receive.buffer.asWord(frame + 10) / 1000.0);
 }
 
-void TVersion2::DecodeInputsOutputs(qint64 frame) const
+void Version2::decodeInputsOutputs(qint64 frame) const
 {
-    const quint16 inputs = m_receive.Buffer.AsWord(frame + 8);
-    const quint16 outputs = m_receive.Buffer.AsWord(frame + 10);
+    const quint16 inputs = m_receive.buffer.asWord(frame + 8);
+    const quint16 outputs = m_receive.buffer.asWord(frame + 10);
     for (int i = 0; i < 8; ++i) {
-        Send(QStringLiteral("ID") + QString::number(i), quint8(inputs >> i & 1));
-        Send(QStringLiteral("OD") + QString::number(i), quint8(outputs >> i & 1));
+        send(QStringLiteral("ID") + QString::number(i), quint8(inputs >> i & 1));
+        send(QStringLiteral("OD") + QString::number(i), quint8(outputs >> i & 1));
     }
 }

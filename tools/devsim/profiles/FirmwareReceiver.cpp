@@ -1,6 +1,6 @@
 #include "profiles/FirmwareReceiver.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QtEndian>
 
@@ -42,7 +42,7 @@ std::optional<QByteArray> FirmwareReceiver::receive(const QByteArray &bytes)
     m_pending.clear();
     m_faults.maybeCorrupt(frame);
     const quint16 check = qFromLittleEndian<quint16>(frame.constData() + HeaderSize + size);
-    if (check != Crc16(frame.constData(), HeaderSize + size))
+    if (check != crc16(frame.constData(), HeaderSize + size))
         return repeat();
     m_repeats = 0;
     if (size == 0) {

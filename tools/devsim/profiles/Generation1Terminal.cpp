@@ -1,6 +1,6 @@
 #include "profiles/Generation1Terminal.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QDateTime>
 
@@ -141,7 +141,7 @@ void Generation1Terminal::sendMemoryBlock(const QByteArray &argument)
     if (!isNumber || !m_storage.holdsBlock(number))
         return;
     QByteArray block = m_storage.block(number);
-    const quint16 check = Crc16(block.constData(), block.size());
+    const quint16 check = crc16(block.constData(), block.size());
     m_faults.maybeCorrupt(block);
     block.append(char(check >> 8)).append(char(check & 0xFF));
     const QByteArray value = QByteArray::number(number) + ',' +

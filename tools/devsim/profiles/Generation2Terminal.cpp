@@ -1,6 +1,6 @@
 #include "profiles/Generation2Terminal.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -49,7 +49,7 @@ QByteArray Generation2Terminal::frame(quint32 type, const QByteArray &payload)
 {
     QByteArray bytes = QByteArray::fromHex("55AA") +
                        Payload().u32(type).u16(int(payload.size())).bytes() + payload;
-    const quint16 check = Crc16(bytes.constData(), bytes.size());
+    const quint16 check = crc16(bytes.constData(), bytes.size());
     return bytes + Payload().u16(check).bytes();
 }
 

@@ -1,6 +1,6 @@
 #include "profiles/HubSensors.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QStringList>
 
@@ -17,10 +17,10 @@ std::optional<QList<FoundSensor>> parseSensorList(const QString &text)
         bool signalOk = false;
         const uint kind = parts[0].toUInt(&kindOk);
         const int signal = parts[2].toInt(&signalOk);
-        const auto address = HexToBin(parts[1].toLatin1());
+        const auto address = hexToBytes(parts[1].toLatin1());
         if (!kindOk || kind > 255 || !signalOk || signal < -128 || signal > 127 || !address)
             return std::nullopt;
-        sensors.append({quint8(kind), ReverseBin(*address), qint8(signal)});
+        sensors.append({quint8(kind), reversed(*address), qint8(signal)});
     }
     return sensors;
 }

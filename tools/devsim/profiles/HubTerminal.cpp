@@ -1,6 +1,6 @@
 #include "profiles/HubTerminal.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "protocol/HubFrames.h"
 #include "settings/SettingsImage.h"
 
@@ -87,7 +87,7 @@ void HubTerminal::receive(const QByteArray &bytes)
         if (length > 0 && m_pending.size() < length)
             return;
         const QByteArray request = m_pending.left(length);
-        if (length == 0 || Crc8(request.left(length - 1)) != quint8(request[length - 1])) {
+        if (length == 0 || crc8(request.left(length - 1)) != quint8(request[length - 1])) {
             // Not a request after all: look for the next marker past this one.
             m_pending.remove(0, 1);
             continue;
@@ -193,7 +193,7 @@ QByteArray HubTerminal::settingsImage() const
         const auto number = [index](int field) { return quint8(10 * (index + 1) + field); };
         records += {
             // The address as the configurator shows it: most significant byte first.
-            {number(1), ReverseBin(slot.address).toHex(' ').toUpper()},
+            {number(1), reversed(slot.address).toHex(' ').toUpper()},
             {number(2), settingValue(KindUInt8, slot.networkAddress)},
             {number(3), settingValue(KindUInt8, slot.sensorType)},
             {number(4), settingValue(KindUInt8, slot.filterDepth)},
@@ -226,8 +226,8 @@ QByteArray HubTerminal::search() const
 QByteArray HubTerminal::reply(quint8 type, const QByteArray &body) const
 {
     // Bodies leave their reserved tail out; it is zero up to the check byte.
-    const int length = int(HubFrames::ReplyLength(type, type == Search ? quint8(body[0]) : 0));
+    const int length = int(HubFrames::replyLength(type, type == Search ? quint8(body[0]) : 0));
     QByteArray frame = ReplyStart + char(type) + body;
     frame.append(QByteArray(length - 1 - frame.size(), '\0'));
-    return AppendCrc8(frame);
+    return appendCrc8(frame);
 }

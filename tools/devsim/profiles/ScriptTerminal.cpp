@@ -1,6 +1,6 @@
 #include "profiles/ScriptTerminal.h"
 
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QStringList>
 
@@ -13,7 +13,7 @@ std::optional<ScriptStep> parseStep(const QString &keyword, const QString &argum
     if (keyword == u"hex") {
         QByteArray digits = argument.toLatin1();
         digits.replace(' ', QByteArray());
-        const auto bytes = HexToBin(digits);
+        const auto bytes = hexToBytes(digits);
         if (!bytes || digits.size() % 2 != 0 || bytes->isEmpty())
             return std::nullopt;
         return ScriptStep{*bytes, 0};

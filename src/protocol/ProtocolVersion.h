@@ -3,16 +3,16 @@
 #include <QString>
 
 // Protocol generation of the current device.
-enum TVersionType
+enum ProtocolVersion
 {
-    vtDetect,
-    vtVersion0,
-    vtVersion1,
-    vtVersion2,
-    vtVersion3
+    Detecting,
+    Raw,
+    Generation1,
+    Generation2,
+    Generation3
 };
 
-inline QString VersionName(TVersionType version)
+inline QString versionName(ProtocolVersion version)
 {
     static const char *const names[] = {"vtDetect", "vtVersion0", "vtVersion1", "vtVersion2",
                                         "vtVersion3"};

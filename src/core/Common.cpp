@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -42,14 +42,14 @@ int hexDigit(char c)
 
 } // namespace
 
-TDateTime ToDateTime(const QDateTime &local)
+Timestamp toTimestamp(const QDateTime &local)
 {
     const QDateTime naive = local.toLocalTime();
     const qint64 days = DelphiEpoch.daysTo(naive.date());
     return double(days) + naive.time().msecsSinceStartOfDay() / MsPerDay;
 }
 
-TDateTime DateTimeNow()
+Timestamp timestampNow()
 {
     // Every chunk is stamped: asking the system for the local offset each time would cost a
     // look at the time-zone files. The offset is taken again at each new minute, which keeps
@@ -64,25 +64,25 @@ TDateTime DateTimeNow()
     return 25569.0 + double(utcMs + offsetMs) / MsPerDay;
 }
 
-QDateTime FromDateTime(TDateTime value)
+QDateTime fromTimestamp(Timestamp value)
 {
     const double wholeDays = std::floor(value);
     const qint64 ms = qRound64((value - wholeDays) * MsPerDay);
     return QDateTime(DelphiEpoch.addDays(qint64(wholeDays)), QTime(0, 0)).addMSecs(ms);
 }
 
-QByteArray ByteToBin(int value)
+QByteArray byteToBytes(int value)
 {
     return QByteArray(1, char(value & 0xFF));
 }
 
-QByteArray WordToBin(quint16 value)
+QByteArray wordToBytes(quint16 value)
 {
     const char bytes[2] = {char(value & 0xFF), char(value >> 8)};
     return QByteArray(bytes, 2);
 }
 
-QByteArray IntToBin(qint32 value)
+QByteArray intToBytes(qint32 value)
 {
     const quint32 v = quint32(value);
     const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
@@ -90,14 +90,14 @@ QByteArray IntToBin(qint32 value)
     return QByteArray(bytes, 4);
 }
 
-QByteArray ReverseBin(const QByteArray &bytes)
+QByteArray reversed(const QByteArray &bytes)
 {
     QByteArray reversed = bytes;
     std::reverse(reversed.begin(), reversed.end());
     return reversed;
 }
 
-std::optional<QByteArray> HexToBin(const QByteArray &text)
+std::optional<QByteArray> hexToBytes(const QByteArray &text)
 {
     QByteArray digits = text;
     digits.replace(' ', QByteArray());
@@ -113,24 +113,24 @@ std::optional<QByteArray> HexToBin(const QByteArray &text)
     return result;
 }
 
-QString BytesToBase64(const QByteArray &bytes)
+QString toBase64(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QByteArray ToAnsi(const QString &text)
+QByteArray toAnsi(const QString &text)
 {
     QStringEncoder ansi("windows-1251");
     return ansi.encode(text);
 }
 
-QString FromAnsi(QByteArrayView bytes)
+QString fromAnsi(QByteArrayView bytes)
 {
     QStringDecoder ansi("windows-1251");
     return ansi.decode(bytes);
 }
 
-quint8 Crc8(const QByteArray &bytes)
+quint8 crc8(const QByteArray &bytes)
 {
     quint8 c = 0;
     for (char b : bytes)
@@ -138,12 +138,12 @@ quint8 Crc8(const QByteArray &bytes)
     return c;
 }
 
-QByteArray AppendCrc8(const QByteArray &bytes)
+QByteArray appendCrc8(const QByteArray &bytes)
 {
-    return bytes + char(Crc8(bytes));
+    return bytes + char(crc8(bytes));
 }
 
-quint16 Crc16(const char *data, qsizetype size)
+quint16 crc16(const char *data, qsizetype size)
 {
     quint16 c = 0xFFFF;
     for (qsizetype i = 0; i < size; ++i) {
@@ -154,37 +154,37 @@ quint16 Crc16(const char *data, qsizetype size)
     return c;
 }
 
-quint16 Crc16(const QByteArray &bytes, int first, int last)
+quint16 crc16(const QByteArray &bytes, int first, int last)
 {
     first = qMax(first, 0);
     last = qMin<int>(last, int(bytes.size()) - 1);
     if (last < first)
         return 0xFFFF;
-    return Crc16(bytes.constData() + first, last - first + 1);
+    return crc16(bytes.constData() + first, last - first + 1);
 }
 
-TDateTime UnixToDateTime(quint32 seconds, qint32 minutes)
+Timestamp timestampFromUnix(quint32 seconds, qint32 minutes)
 {
     return 25569.0 + double(seconds / 86400) + double(seconds % 86400) / 86400.0 -
            double(minutes) / 1440.0;
 }
 
-qint64 RoundHalfEven(double value)
+qint64 roundHalfEven(double value)
 {
     return qint64(std::nearbyint(value)); // default FP rounding mode: to nearest, ties to even
 }
 
-int EaseStep(int from, int to, int steps, int pauseMs, int step)
+int easeStep(int from, int to, int steps, int pauseMs, int step)
 {
     if (step == steps)
         return to;
     if (pauseMs > 0)
         QThread::msleep(pauseMs);
     const double eased = (1.0 - std::cos(step * M_PI / steps)) * (to - from) * 0.5;
-    return from + int(RoundHalfEven(eased));
+    return from + int(roundHalfEven(eased));
 }
 
-QString SignalBar(int first, int last, int limit)
+QString signalBar(int first, int last, int limit)
 {
     const qint64 length = qMax<qint64>(0, qint64(last) - first + 1);
     const qint64 filled = qBound<qint64>(0, qint64(limit) - first, length);
@@ -193,20 +193,20 @@ QString SignalBar(int first, int last, int limit)
     return bar;
 }
 
-QString IconPrefix(bool active)
+QString iconPrefix(bool active)
 {
     return active ? QStringLiteral("E_") : QStringLiteral("D_");
 }
 
-QString GetEnvVar(const QString &name)
+QString environmentVariable(const QString &name)
 {
     return qEnvironmentVariable(name.toLocal8Bit().constData());
 }
 
-bool SetFileDate(const QString &fileName, TDateTime localTime)
+bool setFileDate(const QString &fileName, Timestamp localTime)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return false;
-    return file.setFileTime(FromDateTime(localTime), QFileDevice::FileModificationTime);
+    return file.setFileTime(fromTimestamp(localTime), QFileDevice::FileModificationTime);
 }

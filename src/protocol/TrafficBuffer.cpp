@@ -1,50 +1,50 @@
-#include "protocol/MemoryStreamEx.h"
+#include "protocol/TrafficBuffer.h"
 
 #include <QtEndian>
 
 #include <cstring>
 
 template <typename T>
-T TMemoryStreamEx::read(qint64 pos) const
+T TrafficBuffer::read(qint64 pos) const
 {
     if (!contains(pos, sizeof(T)))
         return T(0);
     return qFromLittleEndian<T>(m_data.constData() + pos);
 }
 
-QByteArrayView TMemoryStreamEx::View(qint64 pos, qint64 length) const
+QByteArrayView TrafficBuffer::view(qint64 pos, qint64 length) const
 {
     const qint64 begin = qBound<qint64>(0, pos, m_data.size());
     const qint64 end = qBound<qint64>(begin, pos + qMax<qint64>(length, 0), m_data.size());
     return QByteArrayView(m_data.constData() + begin, end - begin);
 }
 
-quint8 TMemoryStreamEx::AsByte(qint64 aPos) const
+quint8 TrafficBuffer::asByte(qint64 aPos) const
 {
     return read<quint8>(aPos);
 }
 
-qint8 TMemoryStreamEx::AsShortInt(qint64 aPos) const
+qint8 TrafficBuffer::asShortInt(qint64 aPos) const
 {
     return read<qint8>(aPos);
 }
 
-quint16 TMemoryStreamEx::AsWord(qint64 aPos) const
+quint16 TrafficBuffer::asWord(qint64 aPos) const
 {
     return read<quint16>(aPos);
 }
 
-qint32 TMemoryStreamEx::AsInteger(qint64 aPos) const
+qint32 TrafficBuffer::asInteger(qint64 aPos) const
 {
     return read<qint32>(aPos);
 }
 
-quint32 TMemoryStreamEx::AsCardinal(qint64 aPos) const
+quint32 TrafficBuffer::asCardinal(qint64 aPos) const
 {
     return read<quint32>(aPos);
 }
 
-float TMemoryStreamEx::AsSingle(qint64 aPos) const
+float TrafficBuffer::asSingle(qint64 aPos) const
 {
     const quint32 bits = read<quint32>(aPos);
     float value;
@@ -52,7 +52,7 @@ float TMemoryStreamEx::AsSingle(qint64 aPos) const
     return value;
 }
 
-double TMemoryStreamEx::AsDouble(qint64 aPos) const
+double TrafficBuffer::asDouble(qint64 aPos) const
 {
     const quint64 bits = read<quint64>(aPos);
     double value;
@@ -60,16 +60,16 @@ double TMemoryStreamEx::AsDouble(qint64 aPos) const
     return value;
 }
 
-QByteArray TMemoryStreamEx::AsText(qint64 aPos, qint64 aLength) const
+QByteArray TrafficBuffer::asText(qint64 aPos, qint64 aLength) const
 {
-    return View(aPos, aLength).toByteArray();
+    return view(aPos, aLength).toByteArray();
 }
 
-QString TMemoryStreamEx::AsHEX(qint64 aPos, qint64 aLength, const QByteArray &aSeparator,
-                               bool aDesc) const
+QString TrafficBuffer::asHex(qint64 aPos, qint64 aLength, const QByteArray &aSeparator,
+                             bool aDesc) const
 {
     static const char digits[] = "0123456789ABCDEF";
-    const QByteArrayView bytes = View(aPos, aLength);
+    const QByteArrayView bytes = view(aPos, aLength);
     QString text;
     text.reserve(bytes.size() * (2 + aSeparator.size()));
     const QString separator = QString::fromLatin1(aSeparator);
@@ -83,17 +83,17 @@ QString TMemoryStreamEx::AsHEX(qint64 aPos, qint64 aLength, const QByteArray &aS
     return text;
 }
 
-qint64 TMemoryStreamEx::StringPosition(qint64 aPos, qint64 aSize, const QByteArray &aSign) const
+qint64 TrafficBuffer::stringPosition(qint64 aPos, qint64 aSize, const QByteArray &aSign) const
 {
-    return ArrayPosition(aPos, aSize, aSign.constData(), aSign.size());
+    return arrayPosition(aPos, aSize, aSign.constData(), aSign.size());
 }
 
-qint64 TMemoryStreamEx::ArrayPosition(qint64 aPos, qint64 aSize, const char *aSign,
-                                      qint64 aSignLength) const
+qint64 TrafficBuffer::arrayPosition(qint64 aPos, qint64 aSize, const char *aSign,
+                                    qint64 aSignLength) const
 {
     if (aPos + aSize - aSignLength < aPos)
         return -1;
-    const QByteArrayView haystack = View(aPos, aSize);
+    const QByteArrayView haystack = view(aPos, aSize);
     if (haystack.data() != m_data.constData() + aPos)
         return -1; // the window starts outside the written data
     const qsizetype found = haystack.indexOf(QByteArrayView(aSign, aSignLength));

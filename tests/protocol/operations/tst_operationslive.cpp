@@ -32,19 +32,19 @@ private Q_SLOTS:
 void TestOperationsLive::wholeMemoryOverAFaultyLine()
 {
     LiveRun run;
-    QVERIFY(run.Start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks), "--corrupt",
+    QVERIFY(run.start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks), "--corrupt",
                        "0.05", "--drop-reply", "0.05", "--seed", "11"},
                       QString(),
-                      {"wait-settings", "sleep:1", "dump-all:" + run.Path("memory.dump"), "quit"}));
-    const QList<QJsonObject> steps = run.Steps(120000);
+                      {"wait-settings", "sleep:1", "dump-all:" + run.path("memory.dump"), "quit"}));
+    const QList<QJsonObject> steps = run.steps(120000);
     QVERIFY2(steps.size() == 4 && steps[2].value("ok").toBool(),
-             qPrintable(LiveRun::Describe(steps)));
+             qPrintable(LiveRun::describe(steps)));
 
     const StorageModel store(MemoryBlocks);
     QByteArray expected;
     for (int block = store.firstBlock(); block < store.firstBlock() + MemoryBlocks; ++block)
         expected += store.block(block);
-    QCOMPARE(fileContent(run.Path("memory.dump")), expected);
+    QCOMPARE(fileContent(run.path("memory.dump")), expected);
 }
 
 void TestOperationsLive::firmwareWithDamagedPieces()
@@ -54,36 +54,36 @@ void TestOperationsLive::firmwareWithDamagedPieces()
     for (char &byte : image)
         byte = char(random.bounded(256));
     LiveRun run;
-    QFile file(run.Path("image.fwr"));
+    QFile file(run.path("image.fwr"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(image);
     file.close();
-    QVERIFY(run.Start({"--gen", "1", "--corrupt", "0.2", "--seed", "4", "--firmware-out",
-                       run.Path("received.fwr")},
-                      QString(), {"wait-settings", "firmware:" + run.Path("image.fwr"), "quit"}));
-    const QList<QJsonObject> steps = run.Steps(120000);
+    QVERIFY(run.start({"--gen", "1", "--corrupt", "0.2", "--seed", "4", "--firmware-out",
+                       run.path("received.fwr")},
+                      QString(), {"wait-settings", "firmware:" + run.path("image.fwr"), "quit"}));
+    const QList<QJsonObject> steps = run.steps(120000);
     QVERIFY2(steps.size() == 3 && steps[1].value("ok").toBool(),
-             qPrintable(LiveRun::Describe(steps)));
-    QTRY_COMPARE(fileContent(run.Path("received.fwr")), image);
+             qPrintable(LiveRun::describe(steps)));
+    QTRY_COMPARE(fileContent(run.path("received.fwr")), image);
 }
 
 void TestOperationsLive::terminalGoneMidDownload()
 {
     LiveRun run;
-    QFile old(run.Path("memory.dump"));
+    QFile old(run.path("memory.dump"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("last week's memory");
     old.close();
-    QVERIFY(run.Start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks)}, QString(),
-                      {"wait-settings", "sleep:1", "dump-all:" + run.Path("memory.dump"), "quit"}));
+    QVERIFY(run.start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks)}, QString(),
+                      {"wait-settings", "sleep:1", "dump-all:" + run.path("memory.dump"), "quit"}));
     // The terminal goes away once the download is under way.
-    QVERIFY(run.WaitFor("\"state\":\"start\"", 20000));
+    QVERIFY(run.waitFor("\"state\":\"start\"", 20000));
     QTest::qWait(2000);
-    LiveRun::Stop(run.simulator);
-    const QList<QJsonObject> steps = run.Steps();
+    LiveRun::stop(run.simulator);
+    const QList<QJsonObject> steps = run.steps();
     QVERIFY2(steps.size() == 4 && !steps[2].value("ok").toBool(),
-             qPrintable(LiveRun::Describe(steps)));
-    QCOMPARE(fileContent(run.Path("memory.dump")), QByteArray("last week's memory"));
+             qPrintable(LiveRun::describe(steps)));
+    QCOMPARE(fileContent(run.path("memory.dump")), QByteArray("last week's memory"));
 }
 
 QTEST_GUILESS_MAIN(TestOperationsLive)

@@ -1,10 +1,10 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestMyTypes : public QObject
+class TestCommon : public QObject
 {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ private Q_SLOTS:
     void fileDate();
 };
 
-void TestMyTypes::crc8_data()
+void TestCommon::crc8_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("crc");
@@ -36,15 +36,15 @@ void TestMyTypes::crc8_data()
     QTest::newRow("table entry 3") << QByteArray::fromHex("03") << 0xE2;
 }
 
-void TestMyTypes::crc8()
+void TestCommon::crc8()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, crc);
-    QCOMPARE(Crc8(bytes), quint8(crc));
-    QCOMPARE(AppendCrc8(bytes), bytes + char(crc));
+    QCOMPARE(::crc8(bytes), quint8(crc));
+    QCOMPARE(appendCrc8(bytes), bytes + char(crc));
 }
 
-void TestMyTypes::crc16_data()
+void TestCommon::crc16_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("first");
@@ -57,16 +57,16 @@ void TestMyTypes::crc16_data()
     QTest::newRow("range past the end is clipped") << QByteArray("abc") << 0 << 40 << 0x514A;
 }
 
-void TestMyTypes::crc16()
+void TestCommon::crc16()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, first);
     QFETCH(int, last);
     QFETCH(int, crc);
-    QCOMPARE(Crc16(bytes, first, last), quint16(crc));
+    QCOMPARE(::crc16(bytes, first, last), quint16(crc));
 }
 
-void TestMyTypes::base64_data()
+void TestCommon::base64_data()
 {
     // RFC 4648, section 10.
     QTest::addColumn<QByteArray>("bytes");
@@ -81,14 +81,14 @@ void TestMyTypes::base64_data()
     QTest::newRow("empty settings image") << QByteArray::fromHex("0000FFFF") << "AAD//w==";
 }
 
-void TestMyTypes::base64()
+void TestCommon::base64()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(BytesToBase64(bytes), text);
+    QCOMPARE(toBase64(bytes), text);
 }
 
-void TestMyTypes::hexToBin_data()
+void TestCommon::hexToBin_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("ok");
@@ -101,71 +101,71 @@ void TestMyTypes::hexToBin_data()
     QTest::newRow("not hexadecimal") << QByteArray("0G") << false << QByteArray();
 }
 
-void TestMyTypes::hexToBin()
+void TestCommon::hexToBin()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(QByteArray, bytes);
-    const auto result = HexToBin(text);
+    const auto result = hexToBytes(text);
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(*result, bytes);
 }
 
-void TestMyTypes::binaryConversions()
+void TestCommon::binaryConversions()
 {
-    QCOMPARE(ByteToBin(0x1234), QByteArray("\x34", 1));
-    QCOMPARE(WordToBin(0x0201), QByteArray::fromHex("0102"));
-    QCOMPARE(IntToBin(-2), QByteArray::fromHex("FEFFFFFF"));
-    QCOMPARE(ReverseBin(QByteArray::fromHex("010203")), QByteArray::fromHex("030201"));
-    QCOMPARE(IconPrefix(true), QStringLiteral("E_"));
-    QCOMPARE(IconPrefix(false), QStringLiteral("D_"));
+    QCOMPARE(byteToBytes(0x1234), QByteArray("\x34", 1));
+    QCOMPARE(wordToBytes(0x0201), QByteArray::fromHex("0102"));
+    QCOMPARE(intToBytes(-2), QByteArray::fromHex("FEFFFFFF"));
+    QCOMPARE(reversed(QByteArray::fromHex("010203")), QByteArray::fromHex("030201"));
+    QCOMPARE(iconPrefix(true), QStringLiteral("E_"));
+    QCOMPARE(iconPrefix(false), QStringLiteral("D_"));
     qputenv("QUORVEL_TEST_VAR", "value");
-    QCOMPARE(GetEnvVar("QUORVEL_TEST_VAR"), QStringLiteral("value"));
-    QCOMPARE(GetEnvVar("QUORVEL_NO_SUCH_VARIABLE"), QString());
+    QCOMPARE(environmentVariable("QUORVEL_TEST_VAR"), QStringLiteral("value"));
+    QCOMPARE(environmentVariable("QUORVEL_NO_SUCH_VARIABLE"), QString());
 }
 
-void TestMyTypes::signalBar()
+void TestCommon::signalBar()
 {
-    QCOMPARE(SignalBar(0, 31, 5), QString(5, u'|') + QString(27, u'.'));
-    QCOMPARE(SignalBar(3, 2, 5), QString());
-    QCOMPARE(SignalBar(0, 3, 0), QStringLiteral("...."));
-    QCOMPARE(SignalBar(0, 3, 9), QStringLiteral("||||"));
+    QCOMPARE(::signalBar(0, 31, 5), QString(5, u'|') + QString(27, u'.'));
+    QCOMPARE(::signalBar(3, 2, 5), QString());
+    QCOMPARE(::signalBar(0, 3, 0), QStringLiteral("...."));
+    QCOMPARE(::signalBar(0, 3, 9), QStringLiteral("||||"));
 }
 
-void TestMyTypes::easeStep()
+void TestCommon::easeStep()
 {
-    QCOMPARE(EaseStep(0, 60, 15, 0, 15), 60);
-    QCOMPARE(EaseStep(0, 60, 15, 0, 0), 0);
+    QCOMPARE(::easeStep(0, 60, 15, 0, 15), 60);
+    QCOMPARE(::easeStep(0, 60, 15, 0, 0), 0);
     // Half-way along a cosine ease is exactly half the distance; 0.5 rounds to even.
-    QCOMPARE(EaseStep(100, 200, 30, 0, 15), 150);
+    QCOMPARE(::easeStep(100, 200, 30, 0, 15), 150);
     // Decelerating into place: the last steps move less than the first ones.
-    QVERIFY(EaseStep(0, 100, 30, 0, 16) - EaseStep(0, 100, 30, 0, 15) >
-            EaseStep(0, 100, 30, 0, 29) - EaseStep(0, 100, 30, 0, 28));
+    QVERIFY(::easeStep(0, 100, 30, 0, 16) - ::easeStep(0, 100, 30, 0, 15) >
+            ::easeStep(0, 100, 30, 0, 29) - ::easeStep(0, 100, 30, 0, 28));
 }
 
-void TestMyTypes::dateTimes()
+void TestCommon::dateTimes()
 {
-    QCOMPARE(UnixToDateTime(0, 0), 25569.0);
-    QCOMPARE(UnixToDateTime(86400 + 43200, 0), 25570.5);
-    QCOMPARE(UnixToDateTime(0, 720), 25568.5);
+    QCOMPARE(timestampFromUnix(0, 0), 25569.0);
+    QCOMPARE(timestampFromUnix(86400 + 43200, 0), 25570.5);
+    QCOMPARE(timestampFromUnix(0, 720), 25568.5);
     const QDateTime moment(QDate(2023, 8, 9), QTime(14, 5, 33, 250));
-    QCOMPARE(FromDateTime(ToDateTime(moment)), moment);
-    QCOMPARE(ToDateTime(QDateTime(QDate(1899, 12, 30), QTime(12, 0))), 0.5);
+    QCOMPARE(fromTimestamp(toTimestamp(moment)), moment);
+    QCOMPARE(toTimestamp(QDateTime(QDate(1899, 12, 30), QTime(12, 0))), 0.5);
 }
 
-void TestMyTypes::fileDate()
+void TestCommon::fileDate()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("module.json");
-    QVERIFY(!SetFileDate(path, 45000.0)); // no such file
+    QVERIFY(!setFileDate(path, 45000.0)); // no such file
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QDateTime when(QDate(2023, 8, 9), QTime(10, 30));
-    QVERIFY(SetFileDate(path, ToDateTime(when)));
+    QVERIFY(setFileDate(path, toTimestamp(when)));
     QCOMPARE(QFileInfo(path).lastModified(), when);
 }
 
-QTEST_GUILESS_MAIN(TestMyTypes)
-#include "tst_mytypes.moc"
+QTEST_GUILESS_MAIN(TestCommon)
+#include "tst_common.moc"

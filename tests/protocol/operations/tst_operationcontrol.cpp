@@ -1,6 +1,6 @@
 // The long operations in the running window, on a pseudo-terminal: how they start, end, are
 // cancelled, and what they leave on disk.
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "core/Process.h"
 #include "protocol/operations/Operations.h"
 #include "support/DeviceWindow.h"
@@ -16,7 +16,7 @@ namespace {
 QByteArray blockLine(qint64 block)
 {
     QByteArray checked(256, char(block));
-    const quint16 check = Crc16(checked.constData(), checked.size());
+    const quint16 check = crc16(checked.constData(), checked.size());
     checked += char(check >> 8);
     checked += char(check & 0xFF);
     return ">FD=" + QByteArray::number(block) + ",256,\"" + checked.toBase64() + "\"\r\n";
@@ -43,28 +43,28 @@ private Q_SLOTS:
     void proposedDumpName();
 
 private:
-    void StartDownload(int operation);
-    QString Hint() const { return m_device->window->FInfoPanel->text(); }
+    void startDownload(int operation);
+    QString hint() const { return m_device->window->m_hint->text(); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<DeviceWindow> m_device;
-    TOperations *m_operations = nullptr;
+    Operations *m_operations = nullptr;
     QString m_dump;
 };
 
 void TestOperationControl::initTestCase()
 {
-    Process::InitDataFolder(m_dir.filePath("data"));
+    Process::initDataFolder(m_dir.filePath("data"));
 }
 
 void TestOperationControl::init()
 {
     m_device = std::make_unique<DeviceWindow>();
-    (*m_device)->Pipeline()->setVersion(vtVersion1);
-    m_operations = (*m_device)->Operations();
+    (*m_device)->pipeline()->setVersion(Generation1);
+    m_operations = (*m_device)->operations();
     m_dump = m_dir.filePath("memory.dump");
     QFile::remove(m_dump);
-    m_device->pty.Drain();
+    m_device->pty.drain();
 }
 
 void TestOperationControl::cleanup()
@@ -72,24 +72,24 @@ void TestOperationControl::cleanup()
     m_device.reset();
 }
 
-void TestOperationControl::StartDownload(int operation)
+void TestOperationControl::startDownload(int operation)
 {
     // The block store: 2 blocks written of 3, from block 100; the file store's record after it
     // tells other numbers, which the download must not take.
-    m_device->Feed(">RW1=0;2;3;100\r\n>FS1=0;7;512\r\n");
-    QVERIFY(m_operations->Start(*(*m_device)->Q(), operation, m_dump));
-    QCOMPARE(m_device->pty.Receive(20), QByteArray(">D 18;100\r\n>D 18;101\r\n"));
-    QVERIFY((*m_device)->ProgressPanel->isVisibleTo(m_device->get()));
+    m_device->feed(">RW1=0;2;3;100\r\n>FS1=0;7;512\r\n");
+    QVERIFY(m_operations->start(*(*m_device)->currentDevice(), operation, m_dump));
+    QCOMPARE(m_device->pty.receive(20), QByteArray(">D 18;100\r\n>D 18;101\r\n"));
+    QVERIFY((*m_device)->m_progressStrip->isVisibleTo(m_device->get()));
 }
 
 void TestOperationControl::nothingToDownload_data()
 {
     QTest::addColumn<QByteArray>("store");
     QTest::addColumn<int>("operation");
-    QTest::newRow("nothing reported") << QByteArray() << int(TPortInfo::WholeMemory);
-    QTest::newRow("no offset") << QByteArray(">RW1=0;2;3;0\r\n") << int(TPortInfo::WholeMemory);
+    QTest::newRow("nothing reported") << QByteArray() << int(Device::WholeMemory);
+    QTest::newRow("no offset") << QByteArray(">RW1=0;2;3;0\r\n") << int(Device::WholeMemory);
     QTest::newRow("no recorded block")
-        << QByteArray(">RW1=0;0;3;100\r\n") << int(TPortInfo::RecordedMemory);
+        << QByteArray(">RW1=0;0;3;100\r\n") << int(Device::RecordedMemory);
 }
 
 void TestOperationControl::nothingToDownload()
@@ -97,36 +97,36 @@ void TestOperationControl::nothingToDownload()
     QFETCH(QByteArray, store);
     QFETCH(int, operation);
     if (!store.isEmpty())
-        m_device->Feed(store);
-    QVERIFY(!m_operations->Start(*(*m_device)->Q(), operation, m_dump));
-    QCOMPARE(Hint(), QStringLiteral("The external memory of the device is empty."));
-    QCOMPARE(m_device->pty.Drain(), QByteArray());
+        m_device->feed(store);
+    QVERIFY(!m_operations->start(*(*m_device)->currentDevice(), operation, m_dump));
+    QCOMPARE(hint(), QStringLiteral("The external memory of the device is empty."));
+    QCOMPARE(m_device->pty.drain(), QByteArray());
     QVERIFY(!QFile::exists(m_dump));
 }
 
 void TestOperationControl::downloadWritesTheBlocksInOrder()
 {
-    StartDownload(TPortInfo::WholeMemory);
+    startDownload(Device::WholeMemory);
     // Block 101 before 100: the answer to 100 is lost, it is asked for again with the next one.
-    m_device->Feed(blockLine(101));
-    QCOMPARE(m_device->pty.Receive(22), QByteArray(">D 18;100\r\n>D 18;102\r\n"));
-    m_device->Feed(blockLine(101)); // a late copy asks for nothing
-    QCOMPARE(m_device->pty.Drain(), QByteArray());
-    m_device->Feed(blockLine(100));
+    m_device->feed(blockLine(101));
+    QCOMPARE(m_device->pty.receive(22), QByteArray(">D 18;100\r\n>D 18;102\r\n"));
+    m_device->feed(blockLine(101)); // a late copy asks for nothing
+    QCOMPARE(m_device->pty.drain(), QByteArray());
+    m_device->feed(blockLine(100));
     QVERIFY(!QFile::exists(m_dump)); // written once, when every block is in
-    m_device->Feed(blockLine(102));
-    QCOMPARE(Hint(), QStringLiteral("File saved successfully."));
+    m_device->feed(blockLine(102));
+    QCOMPARE(hint(), QStringLiteral("File saved successfully."));
     QFile dump(m_dump);
     QVERIFY(dump.open(QIODevice::ReadOnly));
     QCOMPARE(dump.readAll(), QByteArray(256, 100) + QByteArray(256, 101) + QByteArray(256, 102));
-    QCOMPARE(m_device->pty.Drain(), QByteArray());
-    QVERIFY(!m_operations->Running());
-    QCOMPARE((*m_device)->Q()->Operation(), quint8(0));
-    QVERIFY(!(*m_device)->ProgressPanel->isVisibleTo(m_device->get()));
+    QCOMPARE(m_device->pty.drain(), QByteArray());
+    QVERIFY(!m_operations->running());
+    QCOMPARE((*m_device)->currentDevice()->operation(), quint8(0));
+    QVERIFY(!(*m_device)->m_progressStrip->isVisibleTo(m_device->get()));
     // The accepted blocks show as taken in the log.
-    const TPacketArray &lines = (*m_device)->Receive().Version1Packets;
+    const PacketList &lines = (*m_device)->receiveState().version1Packets;
     QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
-                           [](const TPacket &p) { return p.State == TPacket::Recognised; }),
+                           [](const Packet &p) { return p.state == Packet::Recognised; }),
              5); // RW1, FS1 and three blocks
 }
 
@@ -144,17 +144,17 @@ void TestOperationControl::stoppedDownloadLeavesTheOldFile()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("the dump of last week");
     old.close();
-    StartDownload(TPortInfo::RecordedMemory);
-    m_device->Feed(blockLine(100));
+    startDownload(Device::RecordedMemory);
+    m_device->feed(blockLine(100));
     if (deviceLeaves) {
-        (*m_device)->SetPortIndex(-1);
-        QCOMPARE(Hint(), QStringLiteral("The device went away; the operation was stopped."));
+        (*m_device)->selectDevice(-1);
+        QCOMPARE(hint(), QStringLiteral("The device went away; the operation was stopped."));
     } else {
-        (*m_device)->btn_Cancel->click();
-        QCOMPARE(Hint(), QStringLiteral("The operation was cancelled; nothing was written."));
+        (*m_device)->m_cancelButton->click();
+        QCOMPARE(hint(), QStringLiteral("The operation was cancelled; nothing was written."));
     }
-    QVERIFY(!m_operations->Running());
-    QVERIFY(!(*m_device)->ProgressPanel->isVisibleTo(m_device->get()));
+    QVERIFY(!m_operations->running());
+    QVERIFY(!(*m_device)->m_progressStrip->isVisibleTo(m_device->get()));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the dump of last week"));
 }
@@ -166,21 +166,21 @@ void TestOperationControl::firmwareUpload()
     QVERIFY(image.open(QIODevice::WriteOnly));
     image.write(QByteArray(1500, 'f'));
     image.close();
-    QVERIFY(m_operations->Start(*(*m_device)->Q(), TPortInfo::FirmwareUpload, path));
-    QCOMPARE(m_device->pty.Receive(8), QByteArray(">D 3;0\r\n"));
+    QVERIFY(m_operations->start(*(*m_device)->currentDevice(), Device::FirmwareUpload, path));
+    QCOMPARE(m_device->pty.receive(8), QByteArray(">D 3;0\r\n"));
 
-    m_device->Feed(QByteArray::fromHex("000000000000")); // six bytes: no request
-    QCOMPARE(m_device->pty.Drain(), QByteArray());
-    m_device->Feed(QByteArray::fromHex("0004000000"));
-    const QByteArray piece = m_device->pty.Receive(482);
+    m_device->feed(QByteArray::fromHex("000000000000")); // six bytes: no request
+    QCOMPARE(m_device->pty.drain(), QByteArray());
+    m_device->feed(QByteArray::fromHex("0004000000"));
+    const QByteArray piece = m_device->pty.receive(482);
     QCOMPARE(piece.left(4), QByteArray::fromHex("DC010000"));
     QCOMPARE(piece.size(), 482);
-    QVERIFY(m_operations->Running());
-    m_device->Feed(QByteArray::fromHex("DC05000000"));
-    QCOMPARE(m_device->pty.Receive(6), QByteArray::fromHex("00000000C084"));
+    QVERIFY(m_operations->running());
+    m_device->feed(QByteArray::fromHex("DC05000000"));
+    QCOMPARE(m_device->pty.receive(6), QByteArray::fromHex("00000000C084"));
     // Over once the terminal asks for nothing more.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_operations->Running(), 4000);
-    QCOMPARE(Hint(), QStringLiteral("The firmware was sent to the device."));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_operations->running(), 4000);
+    QCOMPARE(hint(), QStringLiteral("The firmware was sent to the device."));
 }
 
 void TestOperationControl::unusableImageIsRefused_data()
@@ -200,17 +200,17 @@ void TestOperationControl::unusableImageIsRefused()
         QFile empty(path);
         QVERIFY(empty.open(QIODevice::WriteOnly));
     }
-    QVERIFY(!m_operations->Start(*(*m_device)->Q(), TPortInfo::FirmwareUpload, path));
-    QTEST(Hint(), "hint");
-    QCOMPARE(m_device->pty.Drain(), QByteArray()); // not even ">D 3;0"
+    QVERIFY(!m_operations->start(*(*m_device)->currentDevice(), Device::FirmwareUpload, path));
+    QTEST(hint(), "hint");
+    QCOMPARE(m_device->pty.drain(), QByteArray()); // not even ">D 3;0"
 }
 
 void TestOperationControl::proposedDumpName()
 {
-    TPortInfo *device = (*m_device)->Q();
-    device->SetDeviceIMEI(QStringLiteral("861536030196437"));
-    device->SetDeviceName(QStringLiteral("20/45:71"));
-    QCOMPARE(TOperations::ProposedDumpName(*device, QDate(2023, 8, 9)),
+    Device *device = (*m_device)->currentDevice();
+    device->setImei(QStringLiteral("861536030196437"));
+    device->setName(QStringLiteral("20/45:71"));
+    QCOMPARE(Operations::proposedDumpName(*device, QDate(2023, 8, 9)),
              QStringLiteral("861536030196437_204571_09-08-2023.dump"));
 }
 

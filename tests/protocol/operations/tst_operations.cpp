@@ -1,4 +1,4 @@
-#include "core/MyTypes.h"
+#include "core/Common.h"
 #include "protocol/operations/FirmwareUpload.h"
 #include "protocol/operations/MemoryDownload.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 QByteArray blockData(qint64 block)
 {
-    QByteArray data(TMemoryDownload::BlockSize, '\0');
+    QByteArray data(MemoryDownload::BlockSize, '\0');
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(block * 7 + i);
     return data;
@@ -18,7 +18,7 @@ QByteArray blockData(qint64 block)
 QByteArray checkedBlock(qint64 block)
 {
     QByteArray checked = blockData(block);
-    const quint16 check = Crc16(checked.constData(), checked.size());
+    const quint16 check = crc16(checked.constData(), checked.size());
     return checked + char(check >> 8) + char(check & 0xFF);
 }
 
@@ -35,7 +35,7 @@ QByteArray reply(qint64 block)
 
 QByteArray request(qint64 block)
 {
-    return TMemoryDownload::Request(block);
+    return MemoryDownload::request(block);
 }
 
 } // namespace
@@ -58,15 +58,15 @@ private Q_SLOTS:
 
 void TestOperations::downloadAsksForEachBlockOnce()
 {
-    TMemoryDownload download(100, 3, 0);
-    QCOMPARE(download.Start(), (QList<QByteArray>{request(100), request(101)}));
+    MemoryDownload download(100, 3, 0);
+    QCOMPARE(download.start(), (QList<QByteArray>{request(100), request(101)}));
     QList<QByteArray> sent;
-    QCOMPARE(download.Take(reply(100), 10, &sent), TMemoryDownload::Reply::Accepted);
-    QCOMPARE(download.Take(reply(101), 20, &sent), TMemoryDownload::Reply::Accepted);
-    QCOMPARE(download.Take(reply(102), 30, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(download.take(reply(100), 10, &sent), MemoryDownload::Reply::Accepted);
+    QCOMPARE(download.take(reply(101), 20, &sent), MemoryDownload::Reply::Accepted);
+    QCOMPARE(download.take(reply(102), 30, &sent), MemoryDownload::Reply::Accepted);
     QCOMPARE(sent, QList<QByteArray>{request(102)}); // three requests in all
-    QVERIFY(download.Complete());
-    const QByteArray data = download.Data();
+    QVERIFY(download.complete());
+    const QByteArray data = download.data();
     QCOMPARE(data.size(), 768);
     QCOMPARE(data, blockData(100) + blockData(101) + blockData(102));
 }
@@ -96,65 +96,65 @@ void TestOperations::badReplies_data()
 void TestOperations::badReplies()
 {
     QFETCH(QByteArray, line);
-    TMemoryDownload download(100, 3, 0);
-    download.Start();
+    MemoryDownload download(100, 3, 0);
+    download.start();
     QList<QByteArray> sent;
-    QCOMPARE(download.Take(line, 10, &sent), TMemoryDownload::Reply::Rejected);
+    QCOMPARE(download.take(line, 10, &sent), MemoryDownload::Reply::Rejected);
     QFETCH(QByteArray, askedAgain);
     QCOMPARE(sent, QList<QByteArray>{askedAgain});
-    QCOMPARE(download.Accepted(), 0);
+    QCOMPARE(download.accepted(), 0);
 }
 
 void TestOperations::lostRequestIsAskedAgainAtOnce()
 {
-    TMemoryDownload download(10, 5, 0);
-    download.Start(); // 10 and 11
+    MemoryDownload download(10, 5, 0);
+    download.start(); // 10 and 11
     QList<QByteArray> sent;
-    download.Take(reply(10), 10, &sent); // asks for 12
+    download.take(reply(10), 10, &sent); // asks for 12
     sent.clear();
     // 11's request went missing: 12 comes first, and 11 is asked for again with 13.
-    QCOMPARE(download.Take(reply(12), 20, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(download.take(reply(12), 20, &sent), MemoryDownload::Reply::Accepted);
     QCOMPARE(sent, (QList<QByteArray>{request(11), request(13)}));
     sent.clear();
-    QCOMPARE(download.Take(reply(11), 30, &sent), TMemoryDownload::Reply::Accepted);
-    QCOMPARE(download.Take(reply(13), 40, &sent), TMemoryDownload::Reply::Accepted);
+    QCOMPARE(download.take(reply(11), 30, &sent), MemoryDownload::Reply::Accepted);
+    QCOMPARE(download.take(reply(13), 40, &sent), MemoryDownload::Reply::Accepted);
     QCOMPARE(sent, (QList<QByteArray>{request(14)})); // nothing lost, nothing asked twice
-    download.Take(reply(14), 50, &sent);
-    QVERIFY(download.Complete());
-    QCOMPARE(download.Data().mid(256, 256), blockData(11));
+    download.take(reply(14), 50, &sent);
+    QVERIFY(download.complete());
+    QCOMPARE(download.data().mid(256, 256), blockData(11));
 }
 
 void TestOperations::lateDuplicateAsksNothing()
 {
-    TMemoryDownload download(100, 4, 0);
-    download.Start();
+    MemoryDownload download(100, 4, 0);
+    download.start();
     QList<QByteArray> sent;
-    download.Take(reply(100), 10, &sent);
+    download.take(reply(100), 10, &sent);
     sent.clear();
-    QCOMPARE(download.Take(reply(100), 20, &sent), TMemoryDownload::Reply::Duplicate);
+    QCOMPARE(download.take(reply(100), 20, &sent), MemoryDownload::Reply::Duplicate);
     QVERIFY(sent.isEmpty());
-    QCOMPARE(download.Accepted(), 1);
+    QCOMPARE(download.accepted(), 1);
 }
 
 void TestOperations::silenceRepeatsThenGivesUp()
 {
-    TMemoryDownload download(16, 2, 0);
-    download.Start();
+    MemoryDownload download(16, 2, 0);
+    download.start();
     QList<QByteArray> sent;
-    QCOMPARE(download.Check(3000, &sent), TMemoryDownload::Watch::Waiting);
-    QCOMPARE(download.Check(3001, &sent), TMemoryDownload::Watch::Repeated);
+    QCOMPARE(download.check(3000, &sent), MemoryDownload::Watch::Waiting);
+    QCOMPARE(download.check(3001, &sent), MemoryDownload::Watch::Repeated);
     QCOMPARE(sent, QList<QByteArray>{request(16)});
     // The requests made again do not keep it going without a block coming back.
     for (qint64 now : {6002, 9003, 12004})
-        QCOMPARE(download.Check(now, &sent), TMemoryDownload::Watch::Repeated);
-    QCOMPARE(download.Check(15001, &sent), TMemoryDownload::Watch::Expired);
+        QCOMPARE(download.check(now, &sent), MemoryDownload::Watch::Repeated);
+    QCOMPARE(download.check(15001, &sent), MemoryDownload::Watch::Expired);
 
     // A block taken starts the fifteen seconds again.
-    TMemoryDownload alive(16, 3, 0);
-    alive.Start();
-    alive.Take(reply(16), 14000, &sent);
-    QCOMPARE(alive.Check(20000, &sent), TMemoryDownload::Watch::Repeated);
-    QCOMPARE(alive.Check(29001, &sent), TMemoryDownload::Watch::Expired);
+    MemoryDownload alive(16, 3, 0);
+    alive.start();
+    alive.take(reply(16), 14000, &sent);
+    QCOMPARE(alive.check(20000, &sent), MemoryDownload::Watch::Repeated);
+    QCOMPARE(alive.check(29001, &sent), MemoryDownload::Watch::Expired);
 }
 
 void TestOperations::firmwarePieces_data()
@@ -177,17 +177,17 @@ void TestOperations::firmwarePieces()
     QByteArray image(2500, '\0');
     for (int i = 0; i < image.size(); ++i)
         image[i] = char(i * 13);
-    TFirmwareUpload upload(image, 0);
+    FirmwareUpload upload(image, 0);
     QByteArray request(5, '\x7F');
     qToLittleEndian(offset, request.data());
-    const QByteArray answer = upload.Answer(request, 100);
+    const QByteArray answer = upload.answer(request, 100);
     QTEST(answer.left(answer.size() == 6 ? 6 : 4), "head");
     QTEST(int(answer.size()), "size");
-    QVERIFY(!upload.Finished(100));
-    QTEST(upload.Finished(2101), "finished");
+    QVERIFY(!upload.finished(100));
+    QTEST(upload.finished(2101), "finished");
     if (answer.size() > 6) {
         QCOMPARE(answer.mid(4, answer.size() - 6), image.mid(offset, answer.size() - 6));
-        const quint16 check = Crc16(answer.constData(), answer.size() - 2);
+        const quint16 check = crc16(answer.constData(), answer.size() - 2);
         QCOMPARE(quint8(answer[answer.size() - 2]), quint8(check & 0xFF));
         QCOMPARE(quint8(answer[answer.size() - 1]), quint8(check >> 8));
     }
@@ -195,23 +195,23 @@ void TestOperations::firmwarePieces()
 
 void TestOperations::firmwareWaitsThirtySecondsForTheNextRequest()
 {
-    TFirmwareUpload upload(QByteArray(2048, 'x'), 0);
-    QVERIFY(!upload.Silent(30000));
-    QVERIFY(upload.Silent(30001));
-    upload.Answer(QByteArray(5, '\0'), 30000);
-    QVERIFY(!upload.Silent(60000));
-    QVERIFY(upload.Silent(60001));
+    FirmwareUpload upload(QByteArray(2048, 'x'), 0);
+    QVERIFY(!upload.silent(30000));
+    QVERIFY(upload.silent(30001));
+    upload.answer(QByteArray(5, '\0'), 30000);
+    QVERIFY(!upload.silent(60000));
+    QVERIFY(upload.silent(60001));
 
     // The end frame is asked for again when it arrived damaged: the upload goes on until the
     // terminal is content.
     QByteArray end(5, '\0');
     qToLittleEndian(quint32(2048), end.data());
-    upload.Answer(end, 70000);
-    QVERIFY(!upload.Finished(71000));
-    upload.Answer(end, 71000);
-    QVERIFY(!upload.Finished(73000));
-    QVERIFY(upload.Finished(73001));
-    QVERIFY(!upload.Silent(200000)); // once the end went out, silence is success
+    upload.answer(end, 70000);
+    QVERIFY(!upload.finished(71000));
+    upload.answer(end, 71000);
+    QVERIFY(!upload.finished(73000));
+    QVERIFY(upload.finished(73001));
+    QVERIFY(!upload.silent(200000)); // once the end went out, silence is success
 }
 
 QTEST_GUILESS_MAIN(TestOperations)

@@ -1,0 +1,216 @@
+#include "link/Device.h"
+
+#include "core/Trace.h"
+#include "link/SerialDriver.h"
+
+namespace {
+const QString ConsoleUsbId = QStringLiteral("VID_0483&PID_5742");
+}
+
+Device::Device(const QString &portName, QObject *parent)
+    : QObject(parent)
+    , m_portName(portName)
+    , driver(new SerialDriver(this))
+{
+    driver->setPortName(portName);
+}
+
+Device::~Device() = default;
+
+bool Device::isConsole() const
+{
+    return m_usbId.contains(ConsoleUsbId);
+}
+
+QString Device::type() const
+{
+    return isConsole() ? QStringLiteral("1") : reportedType;
+}
+
+bool Device::isWriteLocked() const
+{
+    return readLock == 1 || m_devicePassword != m_userPassword;
+}
+
+bool Device::isReadLocked() const
+{
+    return type() == u"1" && isWriteLocked();
+}
+
+bool Device::awaitsIdentity() const
+{
+    return m_name.isEmpty() || reportedType.isEmpty() || m_softwareVersion.isEmpty() ||
+           identityWanted;
+}
+
+void Device::noticeTypeChange(const QString &before)
+{
+    if (before != u"1" && type() == u"1")
+        Q_EMIT notice(0, QStringLiteral("mes_firmwareold"));
+}
+
+void Device::traceIdentity() const
+{
+    Trace::write({{QStringLiteral("t"), QStringLiteral("device")},
+                  {QStringLiteral("port"), m_portName},
+                  {QStringLiteral("name"), m_name},
+                  {QStringLiteral("type"), reportedType},
+                  {QStringLiteral("soft"), m_softwareVersion},
+                  {QStringLiteral("imei"), m_imei}});
+}
+
+void Device::setName(const QString &value)
+{
+    const bool differs = value != m_name;
+    const QString before = type();
+    if (differs) {
+        if (!isConsole()) {
+            setReadLocked(false);
+        } else {
+            reportedType = QStringLiteral("1");
+            readLock = -1;
+            Q_EMIT settingsTypeChanged(QStringLiteral("1"));
+        }
+    }
+    m_name = value;
+    Q_EMIT changed();
+    noticeTypeChange(before);
+    if (differs) {
+        traceIdentity();
+        Q_EMIT identityChanged();
+        Q_EMIT nameChanged();
+    }
+}
+
+void Device::setType(const QString &value)
+{
+    const QString before = type();
+    if (value.isEmpty())
+        Q_EMIT settingsTypeChanged(QString());
+    const bool differs = value != reportedType;
+    reportedType = value;
+    Q_EMIT changed();
+    noticeTypeChange(before);
+    if (differs) {
+        traceIdentity();
+        Q_EMIT settingsTypeChanged(value);
+        Q_EMIT commandsChanged();
+        Q_EMIT identityChanged();
+    }
+}
+
+void Device::setImei(const QString &value)
+{
+    identityWanted = false;
+    const bool differs = value != m_imei;
+    m_imei = value;
+    if (differs) {
+        traceIdentity();
+        Q_EMIT identityChanged();
+    }
+}
+
+void Device::setSoftwareVersion(const QString &value)
+{
+    const bool differs = value != m_softwareVersion;
+    m_softwareVersion = value;
+    if (differs) {
+        traceIdentity();
+        Q_EMIT identityChanged();
+    }
+}
+
+void Device::setUsbId(const QString &value)
+{
+    const QString before = type();
+    m_usbId = value;
+    Q_EMIT changed();
+    noticeTypeChange(before);
+}
+
+void Device::setHasSettings(bool value)
+{
+    m_hasSettings = value;
+    setReadLocked(false);
+    Q_EMIT haveSettingsChanged(value);
+}
+
+void Device::setReadLocked(bool value)
+{
+    if (value) {
+        readLock = 1;
+        return;
+    }
+    const int before = readLock;
+    readLock = 0;
+    if (before != 0 && !m_hasSettings)
+        Q_EMIT settingsWanted();
+}
+
+void Device::setDevicePassword(const QString &value)
+{
+    m_devicePassword = value;
+    setReadLocked(false);
+    Q_EMIT devicePasswordChanged();
+}
+
+void Device::setActive(bool value)
+{
+    if (!(m_active && value)) {
+        setOperation(0);
+        identityWanted = true;
+        setPaused(false);
+        activeSince = timestampNow();
+    }
+    m_active = value;
+    Q_EMIT commandsChanged();
+    Q_EMIT changed();
+}
+
+void Device::setHighlighted(bool value)
+{
+    m_highlighted = value;
+    Q_EMIT changed();
+}
+
+void Device::setPaused(bool value)
+{
+    m_paused = value;
+    if (value)
+        driver->close();
+    else
+        driver->open();
+    Q_EMIT changed();
+}
+
+void Device::setOperation(quint8 value)
+{
+    if (value != 0) {
+        Q_EMIT operationRequested(value);
+        return;
+    }
+    runningOperation = 0;
+    Q_EMIT operationStopped();
+}
+
+void Device::send(const QByteArray &aString)
+{
+    queue.append(aString);
+    sendNext();
+}
+
+void Device::sendNext()
+{
+    if (queue.isEmpty())
+        return;
+    // A hub answers every request before it takes the next one.
+    if (type() == u"250" && m_replyPending && m_replyPending())
+        return;
+    const QByteArray bytes = queue.takeFirst();
+    if (!driver->write(bytes))
+        return;
+    Trace::write({{QStringLiteral("t"), QStringLiteral("sent")},
+                  {QStringLiteral("port"), m_portName},
+                  {QStringLiteral("hex"), QString::fromLatin1(bytes.toHex().toUpper())}});
+    Q_EMIT sent(bytes);
+}

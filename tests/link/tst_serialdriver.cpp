@@ -1,0 +1,157 @@
+#include "link/SerialDriver.h"
+#include "support/PtyPair.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestSerialDriver : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clamping_data();
+    void clamping();
+    void opensPseudoTerminalDespiteDtr();
+    void portFixedWhileConnected();
+    void deliversOneBatchPerPoll();
+    void framing();
+    void synchronousWrite();
+    void writeToClosedPortFails();
+    void vanishedPeerClosesOnce();
+};
+
+void TestSerialDriver::clamping_data()
+{
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("storedBits");
+    QTest::addColumn<int>("endByte");
+    QTest::addColumn<int>("storedEnd");
+    QTest::newRow("below the range") << 4 << 5 << -7 << -1;
+    QTest::newRow("above the range") << 9 << 8 << 300 << 255;
+    QTest::newRow("inside the range") << 7 << 7 << 10 << 10;
+    QTest::newRow("edges") << 5 << 5 << 255 << 255;
+}
+
+void TestSerialDriver::clamping()
+{
+    QFETCH(int, dataBits);
+    QFETCH(int, storedBits);
+    QFETCH(int, endByte);
+    QFETCH(int, storedEnd);
+    SerialDriver driver;
+    QCOMPARE(driver.baudRate(), Baud115200);
+    QCOMPARE(driver.inputBufferSize(), quint16(4096));
+    driver.setDataBits(dataBits);
+    QCOMPARE(int(driver.dataBits()), storedBits);
+    driver.setEndByte(endByte);
+    QCOMPARE(driver.endByte(), storedEnd);
+}
+
+void TestSerialDriver::opensPseudoTerminalDespiteDtr()
+{
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    QVERIFY(driver.open());
+    QVERIFY(driver.isOpen());
+    QVERIFY(driver.open()); // already open
+    driver.close();
+    QVERIFY(!driver.isOpen());
+    driver.close();
+    QVERIFY(!driver.isOpen());
+    SerialDriver missing;
+    missing.setPortName(QStringLiteral("/dev/no-such-port"));
+    QVERIFY(!missing.open());
+}
+
+void TestSerialDriver::portFixedWhileConnected()
+{
+    PtyPair pty;
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    QVERIFY(driver.open());
+    driver.setPortName(QStringLiteral("/dev/other"));
+    QCOMPARE(driver.portName(), pty.path());
+    driver.close();
+    driver.setPortName(QStringLiteral("/dev/other"));
+    QCOMPARE(driver.portName(), QStringLiteral("/dev/other"));
+}
+
+void TestSerialDriver::deliversOneBatchPerPoll()
+{
+    PtyPair pty;
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    QList<QByteArray> batches;
+    driver.setReceiveHandler([&batches](SerialDriver *, const char *data, int size) {
+        batches.append(QByteArray(data, size));
+    });
+    QVERIFY(driver.open());
+    QVERIFY(pty.send(">GS=9;0;153;11;274\r\n"));
+    QTRY_COMPARE(batches.join(), QByteArray(">GS=9;0;153;11;274\r\n"));
+}
+
+void TestSerialDriver::framing()
+{
+    PtyPair pty;
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    driver.setEndByte(0x0A);
+    QList<QByteArray> frames;
+    driver.setReceiveHandler([&frames](SerialDriver *, const char *data, int size) {
+        frames.append(QByteArray(data, size));
+    });
+    QVERIFY(driver.open());
+    driver.setPollingDelay(60000); // polls by hand below
+    QVERIFY(pty.send(QByteArray::fromHex("41420A43440A45")));
+    QTest::qWait(100);
+    driver.poll();
+    QCOMPARE(frames,
+             (QList<QByteArray>{QByteArray::fromHex("41420A"), QByteArray::fromHex("43440A")}));
+    QCOMPARE(driver.bufferedBytes(), 1);
+    QVERIFY(pty.send(QByteArray::fromHex("460A")));
+    QTest::qWait(100);
+    driver.poll();
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames.last(), QByteArray::fromHex("45460A"));
+    QCOMPARE(driver.bufferedBytes(), 0);
+}
+
+void TestSerialDriver::synchronousWrite()
+{
+    PtyPair pty;
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    QVERIFY(driver.open());
+    QVERIFY(driver.write(">I 0\r\n"));
+    QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
+}
+
+void TestSerialDriver::writeToClosedPortFails()
+{
+    PtyPair pty;
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    QVERIFY(!driver.write("x"));
+    QVERIFY(driver.open());
+    driver.close();
+    QVERIFY(!driver.write("x"));
+    QCOMPARE(pty.drain(), QByteArray());
+}
+
+void TestSerialDriver::vanishedPeerClosesOnce()
+{
+    PtyPair pty;
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    QSignalSpy failed(&driver, &SerialDriver::portFailed);
+    QVERIFY(driver.open());
+    pty.closeMaster();
+    QTRY_VERIFY(!driver.isOpen());
+    QTest::qWait(200);
+    QCOMPARE(failed.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSerialDriver)
+#include "tst_serialdriver.moc"
