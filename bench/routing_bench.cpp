@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
     BenchWindow window;
     window->showLogPage();
     window->pipeline()->setVersion(Generation1);
-    window->m_pageStack->setCurrentWidget(window->monitorPage());
+    window->findChild<QStackedWidget *>(QStringLiteral("MainPanel"))
+        ->setCurrentWidget(window->monitorPage());
     QCoreApplication::processEvents();
 
     QStringList idents;

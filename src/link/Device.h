@@ -33,21 +33,10 @@ public:
     bool identityWanted = false;
     QString subType;
     QString ownerId;
-    QString m_portName;
-    QString m_name;
     QString reportedType;
-    QString m_imei;
-    QString m_softwareVersion;
-    QString m_usbId;
-    bool m_hasSettings = false;
     int readLock = 0; // 0 unlocked, 1 refused by the device, -1 not yet known
-    QString m_devicePassword = QStringLiteral("\r\n\r\n\r\n");
-    QString m_userPassword = QStringLiteral("470913");
     bool present = false;
     SerialDriver *driver = nullptr;
-    bool m_active = false;
-    bool m_highlighted = false;
-    bool m_paused = false;
     quint8 runningOperation = 0;
     qint32 memoryWrite = 0;
     qint32 memorySend1 = 0;
@@ -135,5 +124,16 @@ private:
     // Shows the firmware notice when the effective type has just become "1".
     void noticeTypeChange(const QString &before);
 
+    QString m_portName;
+    QString m_name;
+    QString m_imei;
+    QString m_softwareVersion;
+    QString m_usbId;
+    bool m_hasSettings = false;
+    QString m_devicePassword = QStringLiteral("\r\n\r\n\r\n");
+    QString m_userPassword = QStringLiteral("470913");
+    bool m_active = false;
+    bool m_highlighted = false;
+    bool m_paused = false;
     std::function<bool()> m_replyPending;
 };

@@ -53,8 +53,8 @@ QScrollArea *scrollBox(const QString &name, QWidget *parent, QWidget *content)
 
 } // namespace
 
-SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidget *window)
-    : QObject(window)
+SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidget *parent)
+    : QWidget(parent)
     , m_host(host)
     , m_elements(elements)
     , m_model(new SettingsModel(this))
@@ -75,7 +75,7 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
         disabled->setEnabled(false);
     for (QAction *action : toolActions())
         connect(action, &QAction::changed, this, &SettingsPage::traceActions);
-    createForm(window);
+    createForm();
 }
 
 SettingsPage::~SettingsPage() = default;
@@ -118,15 +118,13 @@ SpeedButton *SettingsPage::createToolButton(const QString &name, QAction *action
     return button;
 }
 
-void SettingsPage::createForm(QWidget *window)
+void SettingsPage::createForm()
 {
-    m_page = panel(QStringLiteral("SettingsPanel"), window);
-    m_page->setAutoFillBackground(false);
-    m_page->installEventFilter(this);
-    auto *layout = bare(new QHBoxLayout(m_page));
+    setObjectName(QStringLiteral("SettingsPanel"));
+    auto *layout = bare(new QHBoxLayout(this));
     layout->setSpacing(8);
 
-    m_leftColumn = panel(QStringLiteral("PanelT0"), m_page);
+    m_leftColumn = panel(QStringLiteral("PanelT0"), this);
     m_leftColumn->setFixedWidth(LeftColumnMinimum);
     auto *left = bare(new QVBoxLayout(m_leftColumn));
     // Many tabs scroll rather than run under the password box on a small screen.
@@ -166,7 +164,7 @@ void SettingsPage::createForm(QWidget *window)
     left->addWidget(m_toolsPanel);
     layout->addWidget(m_leftColumn);
 
-    auto *right = new QWidget(m_page);
+    auto *right = new QWidget(this);
     auto *rightLayout = bare(new QVBoxLayout(right));
     m_columnsPanel = new QWidget;
     m_columnsPanel->setObjectName(QStringLiteral("PanelT1"));
@@ -194,9 +192,7 @@ void SettingsPage::createForm(QWidget *window)
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_page && type == QEvent::Resize) {
-        fitLeftColumn();
-    } else if (watched == m_columnsPanel && type == QEvent::Resize) {
+    if (watched == m_columnsPanel && type == QEvent::Resize) {
         layOutColumns();
     } else if (watched == m_tabStrip && type == QEvent::Resize) {
         for (SectionTab *tab : std::as_const(m_tabs))
@@ -207,12 +203,18 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
         if (column && column->isVisible() && m_columns.contains(column))
             fitToColumn(column->height());
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitLeftColumn();
 }
 
 void SettingsPage::fitLeftColumn()
 {
-    m_leftColumn->setFixedWidth(qMax(LeftColumnMinimum, m_page->width() / 3));
+    m_leftColumn->setFixedWidth(qMax(LeftColumnMinimum, width() / 3));
 }
 
 void SettingsPage::layOutColumns()
@@ -436,6 +438,21 @@ SettingEditor *SettingsPage::editorOf(qint32 number) const
             return m_editors[i];
     }
     return nullptr;
+}
+
+SettingEditor *SettingsPage::editor(const QString &alias) const
+{
+    return asSettingEditor(m_host.findElement(m_columnsPanel, alias));
+}
+
+bool SettingsPage::editable() const
+{
+    return m_columnsPanel->isEnabled();
+}
+
+void SettingsPage::setPassword(const QString &password)
+{
+    m_passwordEdit->setText(password);
 }
 
 ApplyResult SettingsPage::applySettings()

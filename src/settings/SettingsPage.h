@@ -2,8 +2,8 @@
 
 #include "settings/SettingsModel.h"
 
-#include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class QAction;
 class QLineEdit;
@@ -30,38 +30,32 @@ struct ApplyResult
 // device's settings into its editors, validates what the user types, writes the settings back
 // in the form the device family expects, and saves and opens them as .cfg files. The password
 // box and the device's locks decide what it offers.
-class SettingsPage : public QObject
+class SettingsPage : public QWidget
 {
     Q_OBJECT
 
 public:
     // The editors report to `elements`.
-    SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidget *window);
+    SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
-    // --- Widgets -------------------------------------------------------------------------
-    QWidget *m_page = nullptr;
-    QWidget *m_leftColumn = nullptr; // the left column: tabs, password, tools
-    QWidget *m_tabStrip = nullptr;   // the tab strip
-    QWidget *m_passwordPanel = nullptr;
-    QLineEdit *m_passwordEdit = nullptr;
-    QWidget *m_toolsPanel = nullptr;
-    SpeedButton *m_openButton = nullptr;
-    SpeedButton *m_saveButton = nullptr;
-    SpeedButton *m_readButton = nullptr;
-    SpeedButton *m_applyButton = nullptr;
-    QWidget *m_scrollBox = nullptr;
-    QWidget *m_columnsPanel = nullptr; // the section columns
-    QWidget *m_lockedPanel = nullptr;
-    QAction *m_openAction = nullptr;
-    QAction *m_saveAction = nullptr;
-    QAction *m_readAction = nullptr;
-    QAction *m_applyAction = nullptr;
-
-    // --- State ---------------------------------------------------------------------------
-    bool m_canShow = false;       // a description is built for the current device
-    bool m_settingsReady = false; // the device's settings arrived since the generation was set
-    QList<SectionTab *> m_tabs;
+    // A description is built for the current device.
+    bool canShow() const { return m_canShow; }
+    // The device's settings arrived since the generation was set.
+    bool settingsReady() const { return m_settingsReady; }
+    // A new generation: the settings shown are no longer the device's.
+    void forgetSettings() { m_settingsReady = false; }
+    // The tabs of the sections, in order.
+    const QList<SectionTab *> &tabs() const { return m_tabs; }
+    // The editor of the setting named `alias`, or nullptr.
+    SettingEditor *editor(const QString &alias) const;
+    // The editors take input: the device is not write-locked.
+    bool editable() const;
+    void setPassword(const QString &password);
+    QAction *openAction() const { return m_openAction; }
+    QAction *saveAction() const { return m_saveAction; }
+    QAction *readAction() const { return m_readAction; }
+    QAction *applyAction() const { return m_applyAction; }
     // The settings the editors show.
     const SettingsModel &model() const { return *m_model; }
     const SettingsErrors &errors() const { return m_model->errors(); }
@@ -111,9 +105,31 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void createForm(QWidget *window);
+    QWidget *m_leftColumn = nullptr; // the left column: tabs, password, tools
+    QWidget *m_tabStrip = nullptr;   // the tab strip
+    QWidget *m_passwordPanel = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QWidget *m_toolsPanel = nullptr;
+    SpeedButton *m_openButton = nullptr;
+    SpeedButton *m_saveButton = nullptr;
+    SpeedButton *m_readButton = nullptr;
+    SpeedButton *m_applyButton = nullptr;
+    QWidget *m_scrollBox = nullptr;
+    QWidget *m_columnsPanel = nullptr; // the section columns
+    QWidget *m_lockedPanel = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_readAction = nullptr;
+    QAction *m_applyAction = nullptr;
+
+    bool m_canShow = false;       // a description is built for the current device
+    bool m_settingsReady = false; // the device's settings arrived since the generation was set
+    QList<SectionTab *> m_tabs;
+
+    void createForm();
     QAction *createAction(const char *name, int tag);
     SpeedButton *createToolButton(const QString &name, QAction *action);
     QString translated(const QString &key) const;

@@ -9,6 +9,7 @@
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "ui/Elements.h"
+#include "update/WelcomePage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -219,7 +220,7 @@ void Automation::waitSettings()
     const SettingsPage *page = m_window.settingsPage();
     await(
         [this, page]() -> Outcome {
-            if (!page->m_canShow || m_reports == 0)
+            if (!page->canShow() || m_reports == 0)
                 return std::nullopt;
             return std::pair(true, QStringLiteral("%1 settings").arg(page->model().rowCount()));
         },
@@ -229,12 +230,12 @@ void Automation::waitSettings()
 void Automation::read()
 {
     SettingsPage *page = m_window.settingsPage();
-    if (!page->m_canShow) {
+    if (!page->canShow()) {
         report(false, QStringLiteral("no settings page for this device"));
         return;
     }
     m_reports = 0;
-    page->m_readAction->trigger();
+    page->readAction()->trigger();
     await(
         [this]() -> Outcome {
             return m_reports > 0 ? Outcome(std::pair(true, QString())) : std::nullopt;
@@ -248,12 +249,12 @@ void Automation::setValue(const QString &assignment)
     const QString alias = assignment.left(equals);
     const QString value = assignment.mid(equals + 1);
     SettingsPage *page = m_window.settingsPage();
-    SettingEditor *editor = asSettingEditor(m_window.findElement(page->m_columnsPanel, alias));
+    SettingEditor *editor = page->editor(alias);
     if (!editor) {
         report(false, QStringLiteral("no setting '%1' on the page").arg(alias));
         return;
     }
-    if (!page->m_columnsPanel->isEnabled()) {
+    if (!page->editable()) {
         report(false, QStringLiteral("the page is locked until the device's password is given"));
         return;
     }
@@ -305,7 +306,7 @@ void Automation::setValue(const QString &assignment)
 void Automation::password(const QString &text)
 {
     SettingsPage *page = m_window.settingsPage();
-    page->m_passwordEdit->setText(text);
+    page->setPassword(text);
     const Device *device = m_window.currentDevice();
     report(true, device && device->isWriteLocked() ? QStringLiteral("still locked")
                                                    : QStringLiteral("unlocked"));
@@ -314,7 +315,7 @@ void Automation::password(const QString &text)
 void Automation::apply()
 {
     SettingsPage *page = m_window.settingsPage();
-    if (!page->m_applyAction->isEnabled()) {
+    if (!page->applyAction()->isEnabled()) {
         const QString error = page->errors().currentText();
         report(false, error.isEmpty() ? QStringLiteral("Apply is disabled: the device is locked")
                                       : QStringLiteral("Apply is disabled: ") + error);
@@ -341,7 +342,7 @@ void Automation::apply()
 void Automation::openConfig(const QString &path)
 {
     SettingsPage *page = m_window.settingsPage();
-    if (!page->m_openAction->isEnabled()) {
+    if (!page->openAction()->isEnabled()) {
         report(false,
                QStringLiteral("opening a file is disabled: no page, or the device is locked"));
         return;
@@ -353,7 +354,7 @@ void Automation::openConfig(const QString &path)
 void Automation::saveConfig(const QString &path)
 {
     SettingsPage *page = m_window.settingsPage();
-    if (!page->m_saveAction->isEnabled()) {
+    if (!page->saveAction()->isEnabled()) {
         report(false, QStringLiteral("saving is disabled: no page, or the device is locked"));
         return;
     }
@@ -410,7 +411,7 @@ void Automation::cancelOperation()
 
 void Automation::checkUpdate()
 {
-    m_window.m_checkUpdates->trigger();
+    m_window.checkForUpdates();
     const UpdateInfo::WelcomeState &state = m_window.welcomeState();
     report(true, state.label1 + QStringLiteral(" | ") + state.label2);
 }
@@ -423,12 +424,16 @@ void Automation::awaitUpdate()
 
 void Automation::updateModules()
 {
+    if (m_window.welcomeState().button == UpdateInfo::WelcomeState::NoOffer) {
+        report(false, QStringLiteral("no update is offered"));
+        return;
+    }
     if (m_window.updateService()->busy()) {
         report(false, QStringLiteral("a download is running"));
         return;
     }
     m_updateOutcome.reset();
-    m_window.m_updateModules->trigger();
+    m_window.updateModules();
     awaitUpdate();
 }
 
@@ -443,7 +448,7 @@ void Automation::updateProgram()
         return;
     }
     m_updateOutcome.reset();
-    m_window.m_updateProgram->trigger();
+    m_window.updateProgram();
     awaitUpdate();
 }
 
@@ -452,13 +457,13 @@ void Automation::page(const QString &name)
     QWidget *target = nullptr;
     if (name == u"welcome") {
         m_window.showWelcomePage();
-        target = m_window.m_welcomePanel;
+        target = m_window.welcomePage();
     } else if (name == u"monitor") {
         m_window.showMonitorPage();
         target = m_window.monitorPage();
     } else if (name == u"settings") {
         m_window.showSettingsPage();
-        target = m_window.m_settingsPanel;
+        target = m_window.settingsPage();
     } else {
         m_window.showLogPage();
         target = m_window.logPage();

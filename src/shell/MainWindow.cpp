@@ -40,9 +40,10 @@
 
 namespace {
 
-QTimer *windowTimer(QObject *owner, int intervalMs, bool enabled)
+QTimer *windowTimer(QObject *owner, const char *name, int intervalMs, bool enabled)
 {
     auto *timer = new QTimer(owner);
+    timer->setObjectName(QString::fromLatin1(name));
     timer->setInterval(intervalMs);
     timer->setTimerType(Qt::CoarseTimer);
     if (enabled)
@@ -88,13 +89,12 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
         connect(monitor, &UdevMonitor::devicesChanged, this, &MainWindow::rescanPorts);
     }
 
-    m_dataFolderLink->setText(Process::dataFolder());
     m_showService->setVisible(false);
 
-    m_activityTimer = windowTimer(this, 25, true);
-    m_hopTimer = windowTimer(this, 30, true);
-    m_identityTimer = windowTimer(this, 30000, false);
-    m_hintTimer = windowTimer(this, 3000, false);
+    m_activityTimer = windowTimer(this, "DataTimer", 25, true);
+    m_hopTimer = windowTimer(this, "Timer1", 30, true);
+    m_identityTimer = windowTimer(this, "CheckNameTimer", 30000, false);
+    m_hintTimer = windowTimer(this, "HideHint", 3000, false);
     connect(m_activityTimer, &QTimer::timeout, this, &MainWindow::showActivity);
     connect(m_hopTimer, &QTimer::timeout, this, &MainWindow::hopNoDevicePicture);
     connect(m_identityTimer, &QTimer::timeout, this, &MainWindow::askIdentity);
@@ -130,6 +130,11 @@ QString MainWindow::translated(const QString &key) const
 }
 
 // --- Status hint -----------------------------------------------------------------------------
+
+HintPanel *MainWindow::hintPanel() const
+{
+    return m_hint;
+}
 
 void MainWindow::showHint(int kind, const QString &text)
 {
@@ -183,7 +188,7 @@ void MainWindow::showPage(QWidget *page, SpeedButton *button)
 
 void MainWindow::showWelcomePage()
 {
-    showPage(m_welcomePanel, m_welcomeButton);
+    showPage(m_welcome, m_welcomeButton);
 }
 
 void MainWindow::showMonitorPage()
@@ -205,14 +210,14 @@ void MainWindow::showSettingsPage()
         showHint(2, translated(QStringLiteral("mes_settingsnodevice")));
         return;
     }
-    if (!m_settings->m_canShow) {
+    if (!m_settings->canShow()) {
         showHint(2, translated(QStringLiteral("mes_settingsnoversion")) + u' ' +
                         currentDevice()->reportedType);
         return;
     }
-    showPage(m_settingsPanel, m_settingsButton);
+    showPage(m_settings, m_settingsButton);
     updatePageButtons();
-    if (!m_settings->m_settingsReady)
+    if (!m_settings->settingsReady())
         requestCommand(QStringLiteral("SettingsGet"));
 }
 
@@ -429,13 +434,12 @@ void MainWindow::toggleTheme()
 {
     if (Theme::isDark()) {
         Theme::setDark(false);
-        m_themeButton->setText(QStringLiteral("DARK"));
         Theme::current() = Theme::light();
     } else {
         Theme::setDark(true);
-        m_themeButton->setText(QStringLiteral("LIGTH"));
         Theme::current() = Theme::dark();
     }
+    m_welcome->showTheme(Theme::isDark());
     applyTheme();
 }
 
@@ -521,16 +525,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             showButtonHint(button);
         else if (event->type() == QEvent::Leave)
             hideButtonHint(button);
-        return false;
-    }
-    if (watched == m_dataFolderLink) {
-        QFont font = m_dataFolderLink->font();
-        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-            font.setUnderline(event->type() == QEvent::Enter);
-            m_dataFolderLink->setFont(font);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Process::dataFolder()));
-        }
         return false;
     }
     if (watched == m_captionBar && event->type() == QEvent::Paint && !m_painted) {
@@ -848,7 +842,7 @@ void MainWindow::followVersion(ProtocolVersion version, bool differs)
 {
     ValueRouter::clearValues(this);
     if (differs)
-        m_settings->m_settingsReady = false;
+        m_settings->forgetSettings();
 }
 
 void MainWindow::locksChanged()

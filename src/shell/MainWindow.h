@@ -69,17 +69,6 @@ public:
                         QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // --- Process-wide state --------------------------------------------------------------
-    int m_language = 0;
-    QPointer<HintPanel> m_hint;
-    DragEdge m_dragEdge = NoDrag;
-    QPoint m_dragOrigin;
-    QPoint m_dragStart;
-    // The update server's and configuration service's answers, empty until one arrived.
-    QString m_programInfo;
-    QString m_moduleList;
-    QString m_deviceInfo;
-
     // The current device, or nullptr.
     Device *currentDevice() const override;
     QString translated(const QString &key) const;
@@ -119,6 +108,8 @@ public:
     // --- Status hint ---------------------------------------------------------------------
     void showHint(int kind, const QString &text) override;
     void hideHint() override;
+    // The hint on show, or nullptr.
+    HintPanel *hintPanel() const;
     // The text of the hint asked for last, shown or not.
     QString lastHint() const { return m_lastHint; }
     void showErrorPanel(const QString &text) override;
@@ -156,6 +147,7 @@ public:
 
     // --- Subsystems ----------------------------------------------------------------------
     SettingsPage *settingsPage() const { return m_settings; }
+    WelcomePage *welcomePage() const { return m_welcome; }
     CommandMenu *commandMenu() const { return m_commands; }
     Operations *operations() const { return m_operations; }
     void showProgressText(const QString &text) override;
@@ -192,7 +184,23 @@ public Q_SLOTS:
     void hopNoDevicePicture();
     void askIdentity();
 
-public:
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_language = 0;
+    QPointer<HintPanel> m_hint;
+    DragEdge m_dragEdge = NoDrag;
+    QPoint m_dragOrigin;
+    QPoint m_dragStart;
+    // The update server's and configuration service's answers, empty until one arrived.
+    QString m_programInfo;
+    QString m_moduleList;
+    QString m_deviceInfo;
+
     // --- Components ------------------------------------------------------------------------
     QWidget *m_captionBar = nullptr;
     QLabel *m_captionIcon = nullptr;
@@ -212,8 +220,6 @@ public:
     QLabel *m_activityBar = nullptr;
     QWidget *m_navigationBar = nullptr;
     QStackedWidget *m_pageStack = nullptr;
-    QWidget *m_welcomePanel = nullptr;
-    QWidget *m_settingsPanel = nullptr;
     QWidget *m_servicePanel = nullptr;
     SpeedButton *m_welcomeButton = nullptr;
     SpeedButton *m_monitorButton = nullptr;
@@ -227,9 +233,6 @@ public:
     QLabel *m_progressText = nullptr;
     QLabel *m_progressPercent = nullptr;
     QToolButton *m_cancelButton = nullptr;
-    // Welcome page
-    QLabel *m_dataFolderLink = nullptr;
-    QToolButton *m_themeButton = nullptr;
     // Actions, each carrying its "Tag" property (-1: the caption stays, only the hint is set).
     QList<QAction *> m_actions;
     QAction *m_showWelcome = nullptr;
@@ -247,13 +250,6 @@ public:
     QTimer *m_identityTimer = nullptr;
     QTimer *m_hintTimer = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void createForm();
     QWidget *createCaptionBar();
     QWidget *createNavigationBar();

@@ -9,6 +9,7 @@
 #include "settings/SettingsPage.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
+#include "update/WelcomePage.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -98,9 +99,9 @@ void MainWindow::followCurrentDevice(int index, int previous)
              {QStringLiteral("port"),
               index >= 0 ? QJsonValue(m_devices->device(index)->portName()) : QJsonValue()}});
         if (index >= 0)
-            m_settings->m_passwordEdit->setText(QStringLiteral("470913"));
-        if ((index == -1 && currentPage() == m_settingsPanel) ||
-            (index >= 0 && currentPage() == m_welcomePanel))
+            m_settings->setPassword(QStringLiteral("470913"));
+        if ((index == -1 && currentPage() == m_settings) ||
+            (index >= 0 && currentPage() == m_welcome))
             showWelcomePage();
     }
     updateCommands();

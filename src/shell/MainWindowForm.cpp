@@ -100,9 +100,9 @@ void MainWindow::createForm()
     m_log = new LogPage(*m_pipeline, *m_devices, this);
     connect(m_log, &LogPage::hint, this, &MainWindow::showHint);
     createServicePage();
-    m_pages = {{m_welcomePanel, m_welcomeButton, QStringLiteral("WELLCOME")},
+    m_pages = {{m_welcome, m_welcomeButton, QStringLiteral("WELLCOME")},
                {m_monitor, m_monitorButton, QStringLiteral("INFO")},
-               {m_settingsPanel, m_settingsButton, QStringLiteral("CONFIG")},
+               {m_settings, m_settingsButton, QStringLiteral("CONFIG")},
                {m_log, m_logButton, QStringLiteral("LOG")},
                {m_servicePanel, m_serviceButton, QStringLiteral("FUEL")}};
     for (const PageEntry &entry : std::as_const(m_pages))
@@ -241,12 +241,8 @@ QWidget *MainWindow::createNavigationBar()
 
 void MainWindow::createWelcomePage()
 {
-    m_welcome = new WelcomePage(this, m_updateProgram, m_updateModules, m_checkUpdates);
-    m_welcomePanel = m_welcome->m_page;
-    m_dataFolderLink = m_welcome->m_dataFolderLink;
-    m_dataFolderLink->installEventFilter(this);
-    m_themeButton = m_welcome->m_themeButton;
-    connect(m_themeButton, &QToolButton::clicked, this, &MainWindow::toggleTheme);
+    m_welcome = new WelcomePage(m_updateProgram, m_updateModules, m_checkUpdates, this);
+    connect(m_welcome, &WelcomePage::themeSwitchClicked, this, &MainWindow::toggleTheme);
 }
 
 void MainWindow::createMonitorPage()
@@ -258,7 +254,6 @@ void MainWindow::createMonitorPage()
 void MainWindow::createSettingsPage()
 {
     m_settings = new SettingsPage(*this, *this, this);
-    m_settingsPanel = m_settings->m_page;
     m_actions.append(m_settings->toolActions());
     const QList<SpeedButton *> tools = m_settings->toolButtons();
     const QList<QAction *> actions = m_settings->toolActions();

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 
 using namespace Form;
@@ -25,16 +26,17 @@ void setTextColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-WelcomePage::WelcomePage(QWidget *window, QAction *offerProgram, QAction *offerModules,
-                         QAction *check)
-    : QObject(window)
+WelcomePage::WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *check,
+                         QWidget *parent)
+    : QWidget(parent)
     , m_offerProgram(offerProgram)
     , m_offerModules(offerModules)
 {
-    m_page = panel(QStringLiteral("WellcomePanel"), window);
-    auto *layout = bare(new QVBoxLayout(m_page), 0);
+    setObjectName(QStringLiteral("WellcomePanel"));
+    setAutoFillBackground(true);
+    auto *layout = bare(new QVBoxLayout(this), 0);
 
-    auto *textPanel = panel(QStringLiteral("PanelWC"), m_page);
+    auto *textPanel = panel(QStringLiteral("PanelWC"), this);
     auto *textLayout = bare(new QVBoxLayout(textPanel), 24);
     textLayout->setSpacing(12);
     m_caption = label(QStringLiteral("WellcomeCaption"), textPanel);
@@ -101,10 +103,12 @@ WelcomePage::WelcomePage(QWidget *window, QAction *offerProgram, QAction *offerM
 
     auto *bottom = bare(new QHBoxLayout, 0);
     bottom->setContentsMargins(8, 4, 0, 4);
-    m_dataFolderLink = label(QStringLiteral("PathLabel"), m_page, Process::dataFolder());
+    m_dataFolderLink = label(QStringLiteral("PathLabel"), this, Process::dataFolder());
     m_dataFolderLink->setCursor(Qt::PointingHandCursor);
-    m_themeButton = flatButton(QStringLiteral("ButtonFon"), m_page, QSize(96, 28));
-    m_themeButton->setText(QStringLiteral("LIGTH"));
+    m_dataFolderLink->installEventFilter(this);
+    m_themeButton = flatButton(QStringLiteral("ButtonFon"), this, QSize(96, 28));
+    showTheme(true);
+    connect(m_themeButton, &QToolButton::clicked, this, &WelcomePage::themeSwitchClicked);
     bottom->addWidget(m_dataFolderLink, 1);
     bottom->addWidget(m_themeButton);
     layout->addLayout(bottom);
@@ -153,6 +157,26 @@ void WelcomePage::showState(const WelcomeState &state, const QString &downloaded
                   {QStringLiteral("label1"), m_updateTitle->text()},
                   {QStringLiteral("label2"), m_updateDetail->text()},
                   {QStringLiteral("button"), offered ? m_updateButton->text() : QString()}});
+}
+
+void WelcomePage::showTheme(bool dark)
+{
+    // The button names the theme it switches to.
+    m_themeButton->setText(dark ? QStringLiteral("LIGTH") : QStringLiteral("DARK"));
+}
+
+bool WelcomePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dataFolderLink) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            QFont font = m_dataFolderLink->font();
+            font.setUnderline(event->type() == QEvent::Enter);
+            m_dataFolderLink->setFont(font);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(Process::dataFolder()));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WelcomePage::openNews()

@@ -2,26 +2,40 @@
 
 #include "update/UpdateInfo.h"
 
-#include <QObject>
+#include <QUrl>
+#include <QWidget>
 
 class QAction;
 class QLabel;
 class QToolButton;
-class QWidget;
 
 // The welcome page: what the update server says about the attached device, the strip that
 // offers a newer program or newer device descriptions, and the data folder. Server texts are
 // shown as plain text; a news page opens in the system's browser.
-class WelcomePage : public QObject
+class WelcomePage : public QWidget
 {
     Q_OBJECT
 
 public:
     // `offerProgram` and `offerModules` are the actions the strip's button runs, `check` the
     // one that looks again.
-    WelcomePage(QWidget *window, QAction *offerProgram, QAction *offerModules, QAction *check);
+    WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *check,
+                QWidget *parent = nullptr);
 
-    QWidget *m_page = nullptr;
+    // Shows `state`; `downloadedProgram` is a newer program already kept in the update folder,
+    // which the button then opens instead of downloading it again.
+    void showState(const UpdateInfo::WelcomeState &state, const QString &downloadedProgram,
+                   int language);
+    // Names the theme the button switches to.
+    void showTheme(bool dark);
+
+Q_SIGNALS:
+    void themeSwitchClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QLabel *m_caption = nullptr;
     QLabel *m_text = nullptr;
     QToolButton *m_newsButton = nullptr;
@@ -34,12 +48,6 @@ public:
     QLabel *m_dataFolderLink = nullptr;
     QToolButton *m_themeButton = nullptr;
 
-    // Shows `state`; `downloadedProgram` is a newer program already kept in the update folder,
-    // which the button then opens instead of downloading it again.
-    void showState(const UpdateInfo::WelcomeState &state, const QString &downloadedProgram,
-                   int language);
-
-private:
     void openNews();
     void pressUpdate();
 

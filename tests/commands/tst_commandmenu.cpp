@@ -5,6 +5,7 @@
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
 #include "support/DeviceWindow.h"
+#include "support/WindowParts.h"
 #include "ui/HintPanel.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ QStringList TestCommandMenu::menuTexts() const
 void TestCommandMenu::menuFollowsDeviceAndLanguage()
 {
     start(QStringLiteral("250"));
-    QVERIFY(!m_window->m_commandsButton->isHidden());
+    QVERIFY(!part<QToolButton>(m_window, "btn_Commands")->isHidden());
     QCOMPARE(menuTexts(), (QStringList{"-", "Reboot device", "-", "-", "-", "Get info about master",
                                        "Get sensor list", "Find additional sensors"}));
     m_window->switchToRussian();
@@ -101,20 +102,21 @@ void TestCommandMenu::out0OnlyInServiceMode()
     start(QStringLiteral("206"));
     m_window->toggleOutput0();
     QCOMPARE(m_pty->drain(), QByteArray());
-    QCOMPARE(m_window->m_hint->text(),
+    QCOMPARE(m_window->hintPanel()->text(),
              QStringLiteral("OUT0 can only be switched in service mode (Ctrl+Shift+Q)."));
 
-    QVERIFY(!m_window->m_showService->isVisible());
-    m_window->m_serviceMode->trigger();
-    QVERIFY(m_window->m_showService->isVisible());
+    QVERIFY(!part<QAction>(m_window, "act_PageFuel")->isVisible());
+    part<QAction>(m_window, "act_debug")->trigger();
+    QVERIFY(part<QAction>(m_window, "act_PageFuel")->isVisible());
     m_window->toggleOutput0();
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.1\r\n"));
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("OUT0 activated"));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("OUT0 activated"));
     m_window->toggleOutput0();
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.0\r\n"));
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("OUT0 deactivated"));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("OUT0 deactivated"));
 
-    m_window->m_serviceMode->trigger(); // out of service mode: the switch is dead again
+    part<QAction>(m_window, "act_debug")
+        ->trigger(); // out of service mode: the switch is dead again
     m_window->toggleOutput0();
     QCOMPARE(m_pty->drain(), QByteArray());
 }

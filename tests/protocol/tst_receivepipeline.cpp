@@ -4,8 +4,10 @@
 #include "link/Device.h"
 #include "log/LogPage.h"
 #include "protocol/ReceivePipeline.h"
+#include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "support/DeviceWindow.h"
+#include "support/WindowParts.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
 
@@ -96,8 +98,8 @@ void TestReceivePipeline::generation1IsElectedAndReplayedOnce()
     for (const Packet &packet : window->receiveState().version1Packets)
         recognised += packet.state == Packet::Recognised;
     QCOMPARE(recognised, 2);
-    QCOMPARE(window->m_hint->text(), QStringLiteral("Connection to device established"));
-    QVERIFY(window->m_identityTimer->isActive());
+    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Connection to device established"));
+    QVERIFY(part<QTimer>(window, "CheckNameTimer")->isActive());
     feed(">DI=206;2;5;1\r\n");
     QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
     QCOMPARE(window->currentDevice()->name(), QStringLiteral("12345"));
@@ -120,7 +122,7 @@ void TestReceivePipeline::generation3Election()
     QCOMPARE(window->receiveState().buffer.view(packets[1].position, packets[1].size).toByteArray(),
              appendCrc8(QByteArray::fromHex("3110B1")));
     // The hub's settings page opens; the monitoring page is not for hubs.
-    QCOMPARE(window->currentPage(), window->m_settingsPanel);
+    QCOMPARE(window->currentPage(), window->settingsPage());
 }
 
 void TestReceivePipeline::consoleAnswers()
@@ -130,24 +132,24 @@ void TestReceivePipeline::consoleAnswers()
     QCOMPARE(console->type(), QStringLiteral("1"));
     window->hideHint();
     feed("banner\r\nDEVICE PASS");
-    QVERIFY(!window->m_hint);
+    QVERIFY(!window->hintPanel());
     feed("WORD ERROR\r\n");
     QCOMPARE(console->readLock, 1);
-    QCOMPARE(window->m_hint->text(),
+    QCOMPARE(window->hintPanel()->text(),
              QStringLiteral("To receive data from the device, specify the password."));
     window->hideHint();
     feed("> "); // the answer is still in the kept tail, but it was already handled
-    QVERIFY(!window->m_hint);
+    QVERIFY(!window->hintPanel());
 
     console->setUserPassword(QStringLiteral("111222"));
     feed("DEVICE PASSWO");
     feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
     QCOMPARE(console->readLock, 0);
     QCOMPARE(console->devicePassword(), QStringLiteral("111222"));
-    QCOMPARE(window->m_hint->text(), QStringLiteral("Settings saved successfully"));
+    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Settings saved successfully"));
     feed("Settings write Error EXTFLASH\r\n"); // a failure, in red
-    QCOMPARE(window->m_hint->text(), QStringLiteral("Save error"));
-    QCOMPARE(window->m_hint->palette().color(QPalette::Window), QColor(ElementRed));
+    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Save error"));
+    QCOMPARE(window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
 }
 
 void TestReceivePipeline::consoleAnswerFromAnotherTypeIsIgnored()
@@ -156,7 +158,7 @@ void TestReceivePipeline::consoleAnswerFromAnotherTypeIsIgnored()
     window->hideHint();
     feed("DEVICE PASSWORD ERROR\r\n");
     QCOMPARE(window->currentDevice()->readLock, 0);
-    QVERIFY(!window->m_hint);
+    QVERIFY(!window->hintPanel());
 }
 
 void TestReceivePipeline::rawTrafficIsNeverParsed()

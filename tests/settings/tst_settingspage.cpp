@@ -9,6 +9,7 @@
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "support/DeviceWindow.h"
+#include "support/WindowParts.h"
 #include "ui/Elements.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -125,7 +127,7 @@ void TestSettingsPage::start(const QString &type, const QString &id)
 
 Element *TestSettingsPage::editor(const QString &alias) const
 {
-    return m_window->findElement(settingsPage()->m_columnsPanel, alias);
+    return m_window->findElement(part(settingsPage(), "PanelT1"), alias);
 }
 
 QLineEdit *TestSettingsPage::edit(const QString &alias) const
@@ -137,19 +139,19 @@ void TestSettingsPage::largestPageScrollsEveryTab()
 {
     start(QStringLiteral("224"));
     SettingsPage *page = settingsPage();
-    QVERIFY(page->m_canShow);
-    QCOMPARE(page->m_tabs.size(), 11);
-    QCOMPARE(page->m_columnsPanel->findChildren<SettingEditor *>().size(), 236);
-    QVERIFY(page->m_tabs.first()->m_checked);
+    QVERIFY(page->canShow());
+    QCOMPARE(page->tabs().size(), 11);
+    QCOMPARE(part(page, "PanelT1")->findChildren<SettingEditor *>().size(), 236);
+    QVERIFY(page->tabs().first()->m_checked);
     // Each tab shows its own column, as wide as the page and as tall as its sections.
-    for (SectionTab *tab : std::as_const(page->m_tabs)) {
+    for (SectionTab *tab : std::as_const(page->tabs())) {
         tab->setChecked(true);
         QVERIFY(tab->m_column->isVisible());
-        QCOMPARE(tab->m_column->width(), page->m_columnsPanel->width());
+        QCOMPARE(tab->m_column->width(), part(page, "PanelT1")->width());
         QVERIFY(tab->m_column->height() > 0);
-        QCOMPARE(page->m_columnsPanel->height(),
-                 qMax(tab->m_column->height(), page->m_scrollBox->height()));
-        for (SectionTab *other : std::as_const(page->m_tabs))
+        QCOMPARE(part(page, "PanelT1")->height(),
+                 qMax(tab->m_column->height(), part<QScrollArea>(page, "T1ScrollBox")->height()));
+        for (SectionTab *other : std::as_const(page->tabs()))
             QCOMPARE(other->m_column->isVisible(), other == tab);
     }
 }
@@ -158,12 +160,12 @@ void TestSettingsPage::settingsBlockFillsTheEditors()
 {
     start(QStringLiteral("206"));
     SettingsPage *page = settingsPage();
-    QVERIFY(!page->m_applyAction->isEnabled()); // the device's password is not known yet
+    QVERIFY(!page->applyAction()->isEnabled()); // the device's password is not known yet
     feed(settingsLine(Reported));
-    QVERIFY(page->m_settingsReady);
+    QVERIFY(page->settingsReady());
     QCOMPARE(m_window->currentDevice()->devicePassword(), QStringLiteral("470913"));
     QVERIFY(m_window->currentDevice()->hasSettings());
-    QVERIFY(page->m_applyAction->isEnabled());
+    QVERIFY(page->applyAction()->isEnabled());
     QCOMPARE(edit("206_1_1")->text(), QStringLiteral("трекер.example"));
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
     QCOMPARE(editor("206_16_0")->value().toString(), QStringLiteral("1"));
@@ -216,13 +218,13 @@ void TestSettingsPage::applyRefusals()
     ApplyResult result = page->applySettings();
     QVERIFY(!result.sent);
     QCOMPARE(result.hint, QStringLiteral("The list of settings for the application is empty."));
-    QCOMPARE(m_window->m_hint->text(), result.hint);
+    QCOMPARE(m_window->hintPanel()->text(), result.hint);
 
-    page->m_passwordEdit->clear();
+    part<QLineEdit>(page, "PasswordEdit")->clear();
     result = page->applySettings();
     QVERIFY(!result.sent);
     QCOMPARE(result.hint, QStringLiteral("Enter a non-empty password"));
-    QCOMPARE(QApplication::focusWidget(), page->m_passwordEdit);
+    QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(page, "PasswordEdit"));
     QCOMPARE(m_pty->drain(), QByteArray());
 }
 
@@ -244,36 +246,36 @@ void TestSettingsPage::errorsAndLocksDecideApply()
     start(QStringLiteral("206"));
     SettingsPage *page = settingsPage();
     feed(settingsLine(Reported));
-    QVERIFY(page->m_applyAction->isEnabled());
+    QVERIFY(page->applyAction()->isEnabled());
 
     edit("206_20_1")->setText(QStringLiteral("181")); // above the view's 180
     edit("206_13_1")->setText(QStringLiteral("4"));   // below the view's 5
-    QVERIFY(!page->m_applyAction->isEnabled());
-    QCOMPARE(m_window->m_hint->text(),
+    QVERIFY(!page->applyAction()->isEnabled());
+    QCOMPARE(m_window->hintPanel()->text(),
              QStringLiteral("Minimum value parameter \"%1\": 5")
                  .arg(static_cast<SettingEditor *>(editor("206_13_1"))->m_caption));
     // The password in another settings block must not enable Apply over the errors.
     feed(settingsLine({text(5, QStringLiteral("470913"))}));
-    QVERIFY(!page->m_applyAction->isEnabled());
+    QVERIFY(!page->applyAction()->isEnabled());
 
     edit("206_13_1")->setText(QStringLiteral("5"));
-    QVERIFY(m_window->m_hint->text().endsWith(u": 180")); // the one of setting 20 remains
+    QVERIFY(m_window->hintPanel()->text().endsWith(u": 180")); // the one of setting 20 remains
     edit("206_20_1")->setText(QStringLiteral("180"));
-    QVERIFY(page->m_applyAction->isEnabled());
+    QVERIFY(page->applyAction()->isEnabled());
 
     // A password that is not the device's locks the page; clearing errors does not unlock it.
-    page->m_passwordEdit->setText(QStringLiteral("111111"));
-    QVERIFY(!page->m_applyAction->isEnabled());
-    QVERIFY(!page->m_openAction->isEnabled());
-    QVERIFY(page->m_saveAction->isEnabled());
-    QVERIFY(page->m_passwordPanel->isVisibleTo(page->m_page));
-    QVERIFY(!page->m_columnsPanel->isEnabled());
+    part<QLineEdit>(page, "PasswordEdit")->setText(QStringLiteral("111111"));
+    QVERIFY(!page->applyAction()->isEnabled());
+    QVERIFY(!page->openAction()->isEnabled());
+    QVERIFY(page->saveAction()->isEnabled());
+    QVERIFY(part(page, "SettingsPasswordPanel")->isVisibleTo(page));
+    QVERIFY(!part(page, "PanelT1")->isEnabled());
     edit("206_13_1")->setText(QStringLiteral("4"));
     edit("206_13_1")->setText(QStringLiteral("5"));
-    QVERIFY(!page->m_applyAction->isEnabled());
-    page->m_passwordEdit->setText(QStringLiteral("470913"));
-    QVERIFY(page->m_applyAction->isEnabled());
-    QVERIFY(!page->m_passwordPanel->isVisibleTo(page->m_page));
+    QVERIFY(!page->applyAction()->isEnabled());
+    part<QLineEdit>(page, "PasswordEdit")->setText(QStringLiteral("470913"));
+    QVERIFY(page->applyAction()->isEnabled());
+    QVERIFY(!part(page, "SettingsPasswordPanel")->isVisibleTo(page));
 }
 
 void TestSettingsPage::readLockedConsoleTakesSixCharacters()
@@ -281,12 +283,12 @@ void TestSettingsPage::readLockedConsoleTakesSixCharacters()
     start(QString(), ConsoleId);
     Device *console = m_window->currentDevice();
     console->setName(QStringLiteral("10512345")); // the console's page loads now
-    QVERIFY(settingsPage()->m_canShow);
+    QVERIFY(settingsPage()->canShow());
     QVERIFY(console->isReadLocked());
-    QVERIFY(settingsPage()->m_lockedPanel->isVisibleTo(settingsPage()->m_page));
+    QVERIFY(part(settingsPage(), "LockedPanel")->isVisibleTo(settingsPage()));
     // The box's password goes out at once (and once more before the settings request).
     QVERIFY(m_pty->drain().startsWith("470913\r\n"));
-    QLineEdit *box = settingsPage()->m_passwordEdit;
+    QLineEdit *box = part<QLineEdit>(settingsPage(), "PasswordEdit");
     box->setText(QStringLiteral("12345"));
     QCOMPARE(m_pty->drain(), QByteArray());
     box->setText(QStringLiteral("123456"));
@@ -302,21 +304,21 @@ void TestSettingsPage::hubPage()
 {
     start(QStringLiteral("250"));
     SettingsPage *page = settingsPage();
-    QCOMPARE(page->m_tabs.size(), 4);
-    QCOMPARE(page->m_tabs[0]->m_caption, QStringLiteral("Master device"));
+    QCOMPARE(page->tabs().size(), 4);
+    QCOMPARE(page->tabs()[0]->m_caption, QStringLiteral("Master device"));
     auto *results =
-        qobject_cast<Section *>(m_window->findElement(page->m_columnsPanel, "SensorResult"));
+        qobject_cast<Section *>(m_window->findElement(part(page, "PanelT1"), "SensorResult"));
     QVERIFY(results);
     QVERIFY(results->isVisible());
     QStringList firstBlock;
-    for (QObject *child : page->m_tabs[0]->m_column->findChildren<SettingEditor *>())
+    for (QObject *child : page->tabs()[0]->m_column->findChildren<SettingEditor *>())
         firstBlock.append(static_cast<SettingEditor *>(child)->m_ident);
     QCOMPARE(firstBlock.mid(0, 3), (QStringList{"master_1", "master_2", "master_4"}));
     QVERIFY(firstBlock.contains("FindSensors250"));
 
     // The search button runs the command of its name: it waits for the settings request's reply.
     Device *hub = m_window->currentDevice();
-    auto *search = page->m_tabs[0]->m_column->findChild<CommandButton *>();
+    auto *search = page->tabs()[0]->m_column->findChild<CommandButton *>();
     QCOMPARE(search->m_ident, QStringLiteral("FindSensors250"));
     QTest::mouseClick(static_cast<QToolButton *>(search->m_editor), Qt::LeftButton);
     QVERIFY(hub->queue.contains(appendCrc8(QByteArray::fromHex("3110B8"))));
@@ -341,7 +343,7 @@ void TestSettingsPage::hubPage()
     QCOMPARE(listed(), QStringList{"FindResultSensors0 Thermo / -80 dB 06 05 04 03 02 01"});
     feed(searchReply(QByteArray()));
     QVERIFY(listed().isEmpty());
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("No sensors found"));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("No sensors found"));
 }
 
 void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
@@ -390,7 +392,7 @@ void TestSettingsPage::configurationFile()
     feed(settingsLine(Reported));
     const QString path = m_dir.filePath("tracker.cfg");
     QVERIFY(page->saveFile(path));
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("File saved successfully."));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("File saved successfully."));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray content = saved.readAll();
@@ -400,7 +402,8 @@ void TestSettingsPage::configurationFile()
     edit("206_13_1")->setText(QStringLiteral("99"));
     edit("206_1_1")->setText(QStringLiteral("other"));
     QVERIFY(page->openFile(path));
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("File successfully opened, settings read."));
+    QCOMPARE(m_window->hintPanel()->text(),
+             QStringLiteral("File successfully opened, settings read."));
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
     QCOMPARE(edit("206_1_1")->text(), QStringLiteral("трекер.example"));
     QCOMPARE(page->model().filePassword(), QByteArray("470913"));
@@ -408,9 +411,9 @@ void TestSettingsPage::configurationFile()
 
     // A folder that does not exist cannot take the file.
     QVERIFY(!page->saveFile(m_dir.filePath("missing/tracker.cfg")));
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("Error saving file."));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("Error saving file."));
     QVERIFY(!page->openFile(m_dir.filePath("missing.cfg")));
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("Error opening file."));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("Error opening file."));
 }
 
 void TestSettingsPage::damagedConfigurationChangesNothing_data()
@@ -440,7 +443,7 @@ void TestSettingsPage::damagedConfigurationChangesNothing()
     file.write(content);
     file.close();
     QVERIFY(!settingsPage()->openFile(path));
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("File has an incorrect structure."));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("File has an incorrect structure."));
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
 }
 
@@ -450,16 +453,16 @@ void TestSettingsPage::languageSwitchRecaptions()
     SettingsPage *page = settingsPage();
     auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
     m_window->routeValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
-    const QString englishTab = page->m_tabs.first()->m_caption;
+    const QString englishTab = page->tabs().first()->m_caption;
     const QString englishCaption = protocol->m_caption;
     const QString englishLine = protocol->comboBox()->currentText();
     m_window->switchToRussian();
-    QVERIFY(page->m_tabs.first()->m_caption != englishTab);
+    QVERIFY(page->tabs().first()->m_caption != englishTab);
     QVERIFY(protocol->m_caption != englishCaption);
     QVERIFY(protocol->comboBox()->currentText() != englishLine);
     QCOMPARE(protocol->value().toString(), QStringLiteral("2"));
     m_window->switchToEnglish();
-    QCOMPARE(page->m_tabs.first()->m_caption, englishTab);
+    QCOMPARE(page->tabs().first()->m_caption, englishTab);
     QCOMPARE(protocol->comboBox()->currentText(), englishLine);
 }
 

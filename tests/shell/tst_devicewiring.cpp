@@ -13,6 +13,7 @@
 #include "ui/Elements.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
+#include "update/WelcomePage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,16 +185,16 @@ void TestDeviceWiring::captionAndRefusals()
     QCOMPARE(window->windowTitle(), QStringLiteral("A1 - Configurator [230809]"));
 
     window->currentDevice()->setType(QStringLiteral("99"));
-    QVERIFY(!window->settingsPage()->m_canShow); // type 99 has no description
+    QVERIFY(!window->settingsPage()->canShow()); // type 99 has no description
     window->showSettingsPage();
     QCOMPARE(window->lastHint(),
              QStringLiteral("Missing settings structure for device version 99"));
-    QCOMPARE(window->currentPage(), window->m_welcomePanel);
+    QCOMPARE(window->currentPage(), window->welcomePage());
 
     window->currentDevice()->setType(QStringLiteral("250"));
     window->showMonitorPage();
     QCOMPARE(window->lastHint(), QStringLiteral("Not allow for this device"));
-    QCOMPARE(window->currentPage(), window->m_welcomePanel);
+    QCOMPARE(window->currentPage(), window->welcomePage());
 }
 
 void TestDeviceWiring::traceShapes()

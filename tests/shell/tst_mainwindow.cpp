@@ -5,10 +5,12 @@
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "support/WindowParts.h"
 #include "ui/Elements.h"
 #include "ui/HintPanel.h"
 #include "ui/SpeedButton.h"
 #include "ui/Theme.h"
+#include "update/WelcomePage.h"
 
 #include <QAction>
 #include <QJsonDocument>
@@ -75,47 +77,47 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::startsOnTheWelcomePage()
 {
-    QCOMPARE(m_window->currentPage(), m_window->m_welcomePanel);
-    QCOMPARE(m_window->m_language, 0);
+    QCOMPARE(m_window->currentPage(), m_window->welcomePage());
+    QCOMPARE(m_window->language(), 0);
     QCOMPARE(m_window->pipeline()->version(), Detecting);
     QVERIFY(!m_window->currentDevice());
-    QVERIFY(m_window->m_activityTimer->isActive());
-    QVERIFY(m_window->m_hopTimer->isActive());
-    QVERIFY(!m_window->m_identityTimer->isActive());
-    QVERIFY(!m_window->m_hintTimer->isActive());
-    QVERIFY(!m_window->m_showService->isVisible());
-    QVERIFY(!m_window->m_serviceButton->isVisible());
-    QCOMPARE(m_window->m_dataFolderLink->text(), Process::dataFolder());
+    QVERIFY(part<QTimer>(m_window, "DataTimer")->isActive());
+    QVERIFY(part<QTimer>(m_window, "Timer1")->isActive());
+    QVERIFY(!part<QTimer>(m_window, "CheckNameTimer")->isActive());
+    QVERIFY(!part<QTimer>(m_window, "HideHint")->isActive());
+    QVERIFY(!part<QAction>(m_window, "act_PageFuel")->isVisible());
+    QVERIFY(!part<SpeedButton>(m_window, "btnFuel")->isVisible());
+    QCOMPARE(part<QLabel>(m_window, "PathLabel")->text(), Process::dataFolder());
 }
 
 void TestMainWindow::hintIgnoresTheSameText()
 {
     m_window->showHint(1, "saved");
-    HintPanel *first = m_window->m_hint;
+    HintPanel *first = m_window->hintPanel();
     QTest::qWait(300);
-    const int remaining = m_window->m_hintTimer->remainingTime();
+    const int remaining = part<QTimer>(m_window, "HideHint")->remainingTime();
     m_window->showHint(1, "saved");
-    QCOMPARE(m_window->m_hint.data(), first);
-    QVERIFY(m_window->m_hintTimer->remainingTime() <= remaining); // not restarted
+    QCOMPARE(m_window->hintPanel(), first);
+    QVERIFY(part<QTimer>(m_window, "HideHint")->remainingTime() <= remaining); // not restarted
 }
 
 void TestMainWindow::hintReplacedByAnotherText()
 {
     m_window->showHint(1, "first");
-    QPointer<HintPanel> first = m_window->m_hint;
+    QPointer<HintPanel> first = m_window->hintPanel();
     m_window->showHint(0, "second");
     QVERIFY(first.isNull());
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("second"));
-    QCOMPARE(m_window->m_hint->palette().color(QPalette::Window), QColor(ElementRed));
-    QVERIFY(m_window->m_hintTimer->isActive());
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("second"));
+    QCOMPARE(m_window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
+    QVERIFY(part<QTimer>(m_window, "HideHint")->isActive());
 }
 
 void TestMainWindow::hintHidesAfterThreeSeconds()
 {
     m_window->showHint(2, "notice");
-    QCOMPARE(m_window->m_hintTimer->interval(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->m_hint.isNull(), 4000);
-    QVERIFY(!m_window->m_hintTimer->isActive());
+    QCOMPARE(part<QTimer>(m_window, "HideHint")->interval(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->hintPanel() == nullptr, 4000);
+    QVERIFY(!part<QTimer>(m_window, "HideHint")->isActive());
 }
 
 void TestMainWindow::hintDoesNotBlock()
@@ -123,7 +125,7 @@ void TestMainWindow::hintDoesNotBlock()
     // The slide runs on the event loop: the call returns at once with the panel at the right
     // edge, and the panel reaches its resting place later.
     m_window->showHint(1, "sliding in");
-    HintPanel *panel = m_window->m_hint;
+    HintPanel *panel = m_window->hintPanel();
     QVERIFY(panel->isSliding());
     QVERIFY(panel->x() >= m_window->width() - 1);
     QCOMPARE(panel->height(), 48);
@@ -163,7 +165,7 @@ void TestMainWindow::captionText()
     QFETCH(QString, caption);
     m_window->setLanguage(language);
     QCOMPARE(m_window->windowTitle(), caption);
-    QCOMPARE(m_window->m_captionText->text(), caption);
+    QCOMPARE(part<QLabel>(m_window, "CaptionLabel")->text(), caption);
 }
 
 void TestMainWindow::pageRefusals_data()
@@ -187,23 +189,24 @@ void TestMainWindow::pageRefusals()
     else
         m_window->showSettingsPage();
     QCOMPARE(m_window->currentPage(), m_window->logPage());
-    QVERIFY(m_window->m_hint);
-    QCOMPARE(m_window->m_hint->text(), hint);
-    QCOMPARE(m_window->m_hint->palette().color(QPalette::Window), QColor(ElementSilver));
+    QVERIFY(m_window->hintPanel());
+    QCOMPARE(m_window->hintPanel()->text(), hint);
+    QCOMPARE(m_window->hintPanel()->palette().color(QPalette::Window), QColor(ElementSilver));
 }
 
 void TestMainWindow::themeToggle()
 {
-    QCOMPARE(m_window->m_themeButton->text(), QStringLiteral("LIGTH"));
+    QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("LIGTH"));
     m_window->toggleTheme();
-    QCOMPARE(m_window->m_themeButton->text(), QStringLiteral("DARK"));
+    QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("DARK"));
     QVERIFY(!Theme::isDark());
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(155, 160, 165));
-    QCOMPARE(m_window->m_captionBar->palette().color(QPalette::Window), QColor(195, 200, 205));
+    QCOMPARE(part(m_window, "CaptionPanel")->palette().color(QPalette::Window),
+             QColor(195, 200, 205));
     m_window->toggleTheme();
-    QCOMPARE(m_window->m_themeButton->text(), QStringLiteral("LIGTH"));
+    QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("LIGTH"));
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(22, 31, 40));
-    QCOMPARE(m_window->m_captionBar->palette().color(QPalette::Window), QColor(35, 45, 57));
+    QCOMPARE(part(m_window, "CaptionPanel")->palette().color(QPalette::Window), QColor(35, 45, 57));
 }
 
 void TestMainWindow::leftBorderDrag()
@@ -212,7 +215,6 @@ void TestMainWindow::leftBorderDrag()
     const int right = m_window->geometry().right();
     const QPoint press(100, 300);
     m_window->startDrag(DragLeft, press);
-    QCOMPARE(m_window->m_dragEdge, DragLeft);
     m_window->moveDrag(press + QPoint(100, 0));
     QCOMPARE(m_window->width(), 900);
     QCOMPARE(m_window->geometry().right(), right);
@@ -220,7 +222,8 @@ void TestMainWindow::leftBorderDrag()
     QCOMPARE(m_window->width(), 800);
     QCOMPARE(m_window->geometry().right(), right);
     m_window->endDrag();
-    QCOMPARE(m_window->m_dragEdge, NoDrag);
+    m_window->moveDrag(press + QPoint(200, 0)); // no drag any more
+    QCOMPARE(m_window->width(), 800);
 }
 
 void TestMainWindow::rightAndBottomDrag()
@@ -239,16 +242,16 @@ void TestMainWindow::rightAndBottomDrag()
 
 void TestMainWindow::maximiseByDoubleClick()
 {
-    QTest::mouseDClick(m_window->m_captionBar, Qt::LeftButton);
+    QTest::mouseDClick(part(m_window, "CaptionPanel"), Qt::LeftButton);
     QTRY_VERIFY(m_window->isMaximized());
-    QTest::mouseDClick(m_window->m_captionBar, Qt::LeftButton);
+    QTest::mouseDClick(part(m_window, "CaptionPanel"), Qt::LeftButton);
     QTRY_VERIFY(!m_window->isMaximized());
 }
 
 void TestMainWindow::hoverShowsHint()
 {
     m_window->setLanguage(1);
-    SpeedButton *button = m_window->m_monitorButton; // its page is not on show
+    SpeedButton *button = part<SpeedButton>(m_window, "btnInfo"); // its page is not on show
     m_window->showButtonHint(button);
     QCOMPARE(button->text(), QStringLiteral("Monitoring"));
     QCOMPARE(button->iconSize(), QSize(16, 16));
@@ -256,32 +259,35 @@ void TestMainWindow::hoverShowsHint()
     QCOMPARE(button->text(), QString());
     QCOMPARE(button->iconSize(), QSize(24, 24));
     QVERIFY(button->toolTip().isEmpty());
-    QCOMPARE(m_window->m_welcomeButton->toolTip(), QStringLiteral("Wellcome"));
+    QCOMPARE(part<SpeedButton>(m_window, "btnWellcome")->toolTip(), QStringLiteral("Wellcome"));
 }
 
 void TestMainWindow::languageIndicator()
 {
     m_window->showProgress(3, 4);
-    QVERIFY(m_window->m_progressStrip->isVisible());
-    QCOMPARE(m_window->m_progressPercent->text(), QStringLiteral("75%"));
-    QCOMPARE(m_window->m_languageStrip->width(), m_window->m_stripBar->width() * 3 / 4);
+    QVERIFY(part(m_window, "ProgressPanel")->isVisible());
+    QCOMPARE(part<QLabel>(m_window, "PercentLabel")->text(), QStringLiteral("75%"));
+    QCOMPARE(part<QLabel>(m_window, "LangLabel")->width(),
+             part(m_window, "PanelBTop")->width() * 3 / 4);
     m_window->setLanguage(1);
-    QVERIFY(!m_window->m_progressStrip->isVisible());
-    QCOMPARE(m_window->m_languageStrip->x(), m_window->m_englishButton->x());
-    QCOMPARE(m_window->m_languageStrip->width(), 40);
+    QVERIFY(!part(m_window, "ProgressPanel")->isVisible());
+    QCOMPARE(part<QLabel>(m_window, "LangLabel")->x(),
+             part<QToolButton>(m_window, "ButtonEN")->x());
+    QCOMPARE(part<QLabel>(m_window, "LangLabel")->width(), 40);
 }
 
 void TestMainWindow::actionCaptionsAndHints()
 {
     m_window->setLanguage(0);
-    QCOMPARE(m_window->m_showMonitor->toolTip(), QStringLiteral("Мониторинг"));
-    QCOMPARE(m_window->m_showMonitor->text(), QString()); // Tag -1 keeps its caption
-    QCOMPARE(m_window->settingsPage()->m_readAction->toolTip(), QStringLiteral("Обновить"));
-    QCOMPARE(m_window->settingsPage()->m_readAction->text(),
+    QCOMPARE(part<QAction>(m_window, "act_PageInfo")->toolTip(), QStringLiteral("Мониторинг"));
+    QCOMPARE(part<QAction>(m_window, "act_PageInfo")->text(),
+             QString()); // Tag -1 keeps its caption
+    QCOMPARE(m_window->settingsPage()->readAction()->toolTip(), QStringLiteral("Обновить"));
+    QCOMPARE(m_window->settingsPage()->readAction()->text(),
              QString()); // "|Обновить": empty caption
-    m_window->m_showMonitor->setText("kept");
+    part<QAction>(m_window, "act_PageInfo")->setText("kept");
     m_window->setLanguage(1);
-    QCOMPARE(m_window->m_showMonitor->text(), QStringLiteral("kept"));
+    QCOMPARE(part<QAction>(m_window, "act_PageInfo")->text(), QStringLiteral("kept"));
     QCOMPARE(m_window->findChild<QLabel *>("Label_NoDevice")->text(),
              QStringLiteral("Device not found"));
     // The monitoring page's sections and items speak the language too.
@@ -295,28 +301,29 @@ void TestMainWindow::actionCaptionsAndHints()
 void TestMainWindow::infoExternal()
 {
     m_window->showExternalInfo(200, "<info/>");
-    QCOMPARE(m_window->m_programInfo, QStringLiteral("<info/>"));
-    QVERIFY(!m_window->m_hint);
+    QVERIFY(!m_window->hintPanel());
     m_window->showExternalInfo(202, "device"); // an answer that is no <info> document
-    QCOMPARE(m_window->m_deviceInfo, QStringLiteral("device"));
-    QCOMPARE(m_window->m_hint->text(), translate(m_window->m_language, "mes_updatestructure"));
+    QCOMPARE(m_window->hintPanel()->text(), translate(m_window->language(), "mes_updatestructure"));
     m_window->showExternalInfo(2, "Не удалось получить обновления и новости");
-    QCOMPARE(m_window->m_hint->text(), QStringLiteral("Не удалось получить обновления и новости"));
+    QCOMPARE(m_window->hintPanel()->text(),
+             QStringLiteral("Не удалось получить обновления и новости"));
 }
 
 void TestMainWindow::activityBar()
 {
     m_window->showActivity();
-    QVERIFY(m_window->m_activityBar->x() < 0);
+    QVERIFY(part<QLabel>(m_window, "DataLabel")->x() < 0);
     m_window->receiveState().buffer.write("abc", 3);
     m_window->receiveState().rawChunks.append({timestampNow(), 0, 3, 1});
     m_window->showActivity();
-    QCOMPARE(m_window->m_activityBar->height(), 6);
-    QVERIFY(m_window->m_activityBar->x() >= 92 && m_window->m_activityBar->x() < 100);
-    QCOMPARE(m_window->m_activityBar->palette().color(QPalette::Window), QColor(128, 128, 128));
+    QCOMPARE(part<QLabel>(m_window, "DataLabel")->height(), 6);
+    QVERIFY(part<QLabel>(m_window, "DataLabel")->x() >= 92 &&
+            part<QLabel>(m_window, "DataLabel")->x() < 100);
+    QCOMPARE(part<QLabel>(m_window, "DataLabel")->palette().color(QPalette::Window),
+             QColor(128, 128, 128));
     QTest::qWait(100);
     m_window->showActivity();
-    QVERIFY(m_window->m_activityBar->x() >= 92 + 50);
+    QVERIFY(part<QLabel>(m_window, "DataLabel")->x() >= 92 + 50);
 }
 
 QTEST_MAIN(TestMainWindow)

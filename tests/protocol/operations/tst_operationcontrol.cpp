@@ -4,6 +4,7 @@
 #include "core/Process.h"
 #include "protocol/operations/Operations.h"
 #include "support/DeviceWindow.h"
+#include "support/WindowParts.h"
 #include "ui/HintPanel.h"
 
 #include <QLabel>
@@ -44,7 +45,7 @@ private Q_SLOTS:
 
 private:
     void startDownload(int operation);
-    QString hint() const { return m_device->window->m_hint->text(); }
+    QString hint() const { return m_device->window->hintPanel()->text(); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<DeviceWindow> m_device;
@@ -79,7 +80,7 @@ void TestOperationControl::startDownload(int operation)
     m_device->feed(">RW1=0;2;3;100\r\n>FS1=0;7;512\r\n");
     QVERIFY(m_operations->start(*(*m_device)->currentDevice(), operation, m_dump));
     QCOMPARE(m_device->pty.receive(20), QByteArray(">D 18;100\r\n>D 18;101\r\n"));
-    QVERIFY((*m_device)->m_progressStrip->isVisibleTo(m_device->get()));
+    QVERIFY(part(m_device->get(), "ProgressPanel")->isVisibleTo(m_device->get()));
 }
 
 void TestOperationControl::nothingToDownload_data()
@@ -122,7 +123,7 @@ void TestOperationControl::downloadWritesTheBlocksInOrder()
     QCOMPARE(m_device->pty.drain(), QByteArray());
     QVERIFY(!m_operations->running());
     QCOMPARE((*m_device)->currentDevice()->operation(), quint8(0));
-    QVERIFY(!(*m_device)->m_progressStrip->isVisibleTo(m_device->get()));
+    QVERIFY(!part(m_device->get(), "ProgressPanel")->isVisibleTo(m_device->get()));
     // The accepted blocks show as taken in the log.
     const PacketList &lines = (*m_device)->receiveState().version1Packets;
     QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
@@ -150,11 +151,11 @@ void TestOperationControl::stoppedDownloadLeavesTheOldFile()
         (*m_device)->selectDevice(-1);
         QCOMPARE(hint(), QStringLiteral("The device went away; the operation was stopped."));
     } else {
-        (*m_device)->m_cancelButton->click();
+        part<QToolButton>(m_device->get(), "btn_Cancel")->click();
         QCOMPARE(hint(), QStringLiteral("The operation was cancelled; nothing was written."));
     }
     QVERIFY(!m_operations->running());
-    QVERIFY(!(*m_device)->m_progressStrip->isVisibleTo(m_device->get()));
+    QVERIFY(!part(m_device->get(), "ProgressPanel")->isVisibleTo(m_device->get()));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the dump of last week"));
 }
