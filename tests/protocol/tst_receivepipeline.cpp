@@ -1,17 +1,11 @@
 #include "core/Common.h"
-#include "core/Process.h"
-#include "i18n/Dictionary.h"
 #include "link/Device.h"
-#include "log/LogPage.h"
+#include "link/SerialDriver.h"
 #include "protocol/ReceivePipeline.h"
-#include "settings/SettingsPage.h"
-#include "shell/MainWindow.h"
-#include "support/DeviceWindow.h"
-#include "support/WindowParts.h"
-#include "ui/HintPanel.h"
-#include "ui/Theme.h"
+#include "support/PtyPair.h"
+#include "support/RecordingDecoderHost.h"
 
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -24,6 +18,34 @@ QByteArray hubMasterReply()
     return appendCrc8(frame);
 }
 
+const QString ConsoleId = QStringLiteral("USB\\VID_0483&PID_5742&REV_0200");
+
+// The pipeline with no window: a device on a pseudo-terminal, and a host that writes down
+// what the decoders route.
+struct Fixture
+{
+    RecordingDecoderHost host;
+    ReceivePipeline pipeline{host};
+    PtyPair pty;
+    Device device{pty.path()};
+
+    explicit Fixture(const QString &usbId = QString())
+    {
+        host.device = &device;
+        device.setUsbId(usbId);
+        device.driver->open();
+        pipeline.attach(device);
+    }
+    void feed(const QByteArray &chunk) { pipeline.receive(&device, chunk); }
+    int recognised(const PacketList &packets) const
+    {
+        int count = 0;
+        for (const Packet &packet : packets)
+            count += packet.state == Packet::Recognised;
+        return count;
+    }
+};
+
 } // namespace
 
 class TestReceivePipeline : public QObject
@@ -31,8 +53,6 @@ class TestReceivePipeline : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void cleanup();
     void election_data();
     void election();
     void generation1IsElectedAndReplayedOnce();
@@ -40,29 +60,7 @@ private Q_SLOTS:
     void consoleAnswers();
     void consoleAnswerFromAnotherTypeIsIgnored();
     void rawTrafficIsNeverParsed();
-
-private:
-    MainWindow *start(const QString &id = FakePorts::TerminalId);
-    void feed(const QByteArray &chunk) { m_device->feed(chunk); }
-    QTemporaryDir m_dir;
-    std::unique_ptr<DeviceWindow> m_device;
 };
-
-void TestReceivePipeline::initTestCase()
-{
-    Process::initDataFolder(m_dir.filePath("data"));
-}
-
-void TestReceivePipeline::cleanup()
-{
-    m_device.reset();
-}
-
-MainWindow *TestReceivePipeline::start(const QString &id)
-{
-    m_device = std::make_unique<DeviceWindow>(id);
-    return m_device->get();
-}
 
 void TestReceivePipeline::election_data()
 {
@@ -89,89 +87,74 @@ void TestReceivePipeline::election()
 
 void TestReceivePipeline::generation1IsElectedAndReplayedOnce()
 {
-    MainWindow *window = start();
-    feed("xyz>DN=12345\r\n>GS=9;0;153;11;274\r\n");
-    QCOMPARE(window->pipeline()->version(), Generation1);
-    QCOMPARE(window->receiveState().shownLog, &window->receiveState().version1Packets);
-    QVERIFY(!window->logPage()->hexMode());
-    int recognised = 0;
-    for (const Packet &packet : window->receiveState().version1Packets)
-        recognised += packet.state == Packet::Recognised;
-    QCOMPARE(recognised, 2);
-    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Connection to device established"));
-    QVERIFY(part<QTimer>(window, "CheckNameTimer")->isActive());
-    feed(">DI=206;2;5;1\r\n");
-    QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
-    QCOMPARE(window->currentDevice()->name(), QStringLiteral("12345"));
+    Fixture f;
+    QSignalSpy elected(&f.pipeline, &ReceivePipeline::elected);
+    f.feed("xyz>DN=12345\r\n>GS=9;0;153;11;274\r\n");
+    QCOMPARE(f.pipeline.version(), Generation1);
+    QCOMPARE(elected.size(), 1);
+    QCOMPARE(elected[0][0].value<ProtocolVersion>(), Generation1);
+    // The chunks of the detection are logged once, by the elected decoder.
+    QCOMPARE(f.recognised(f.pipeline.state().version1Packets), 2);
+    QCOMPARE(f.pipeline.state().shownLog, &f.pipeline.state().version1Packets);
+    QVERIFY(f.host.events.contains(QStringLiteral("_Satellites=9")));
+    f.feed(">DI=206;2;5;1\r\n");
+    QVERIFY(f.host.events.contains(QStringLiteral("_DeviceType=206")));
 }
 
 void TestReceivePipeline::generation3Election()
 {
-    MainWindow *window = start();
-    feed(hubMasterReply());
-    QCOMPARE(window->pipeline()->version(), Generation3);
-    QCOMPARE(window->currentDevice()->type(), QStringLiteral("250"));
-    QCOMPARE(window->currentDevice()->devicePassword(), QStringLiteral("470913"));
-    QCOMPARE(window->currentDevice()->name(), QStringLiteral("010203040506"));
-    QVERIFY(window->logPage()->hexMode());
-    // The master's reply, then the settings request of the hub's page, each once.
-    const PacketList &packets = window->receiveState().version3Packets;
-    QCOMPARE(packets.size(), 2);
-    QCOMPARE(packets[0].state, quint8(Packet::Recognised));
-    QCOMPARE(packets[1].state, quint8(Packet::Sent));
-    QCOMPARE(window->receiveState().buffer.view(packets[1].position, packets[1].size).toByteArray(),
-             appendCrc8(QByteArray::fromHex("3110B1")));
-    // The hub's settings page opens; the monitoring page is not for hubs.
-    QCOMPARE(window->currentPage(), window->settingsPage());
+    Fixture f;
+    QSignalSpy hub(&f.pipeline, &ReceivePipeline::hubElected);
+    f.feed(hubMasterReply());
+    QCOMPARE(f.pipeline.version(), Generation3);
+    QCOMPARE(hub.size(), 1);
+    QCOMPARE(f.device.type(), QStringLiteral("250"));
+    QCOMPARE(f.device.devicePassword(), QStringLiteral("470913"));
+    QCOMPARE(f.device.name(), QStringLiteral("010203040506"));
+    QCOMPARE(f.recognised(f.pipeline.state().version3Packets), 1);
 }
 
 void TestReceivePipeline::consoleAnswers()
 {
-    MainWindow *window = start(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
-    Device *console = window->currentDevice();
-    QCOMPARE(console->type(), QStringLiteral("1"));
-    window->hideHint();
-    feed("banner\r\nDEVICE PASS");
-    QVERIFY(!window->hintPanel());
-    feed("WORD ERROR\r\n");
-    QCOMPARE(console->readLock, 1);
-    QCOMPARE(window->hintPanel()->text(),
-             QStringLiteral("To receive data from the device, specify the password."));
-    window->hideHint();
-    feed("> "); // the answer is still in the kept tail, but it was already handled
-    QVERIFY(!window->hintPanel());
+    Fixture f(ConsoleId);
+    QCOMPARE(f.device.type(), QStringLiteral("1"));
+    f.feed("banner\r\nDEVICE PASS");
+    QVERIFY(f.host.events.filter(QStringLiteral("hint")).isEmpty());
+    f.feed("WORD ERROR\r\n");
+    QCOMPARE(f.device.readLock, 1);
+    QCOMPARE(f.host.events.filter(QStringLiteral("hint")).size(), 1);
+    f.feed("> "); // the answer is still in the kept tail, but it was already handled
+    QCOMPARE(f.host.events.filter(QStringLiteral("hint")).size(), 1);
 
-    console->setUserPassword(QStringLiteral("111222"));
-    feed("DEVICE PASSWO");
-    feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
-    QCOMPARE(console->readLock, 0);
-    QCOMPARE(console->devicePassword(), QStringLiteral("111222"));
-    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Settings saved successfully"));
-    feed("Settings write Error EXTFLASH\r\n"); // a failure, in red
-    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Save error"));
-    QCOMPARE(window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
+    f.device.setUserPassword(QStringLiteral("111222"));
+    f.feed("DEVICE PASSWO");
+    f.feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
+    QCOMPARE(f.device.readLock, 0);
+    QCOMPARE(f.device.devicePassword(), QStringLiteral("111222"));
+    QCOMPARE(f.host.events.constLast(), QStringLiteral("saved"));
+    f.feed("Settings write Error EXTFLASH\r\n");
+    QCOMPARE(f.host.events.constLast(), QStringLiteral("not saved"));
 }
 
 void TestReceivePipeline::consoleAnswerFromAnotherTypeIsIgnored()
 {
-    MainWindow *window = start();
-    window->hideHint();
-    feed("DEVICE PASSWORD ERROR\r\n");
-    QCOMPARE(window->currentDevice()->readLock, 0);
-    QVERIFY(!window->hintPanel());
+    Fixture f;
+    f.feed("DEVICE PASSWORD ERROR\r\n");
+    QCOMPARE(f.device.readLock, 0);
+    QVERIFY(f.host.events.filter(QStringLiteral("hint")).isEmpty());
 }
 
 void TestReceivePipeline::rawTrafficIsNeverParsed()
 {
-    MainWindow *window = start();
-    window->pipeline()->setVersion(Raw);
-    const qsizetype before = window->receiveState().version1Packets.size();
-    feed(">DN=12345\r\n");
-    QCOMPARE(window->receiveState().version1Packets.size(), before);
-    QCOMPARE(window->receiveState().bytesReceived, qint64(11));
-    QCOMPARE(window->receiveState().rawChunks.constLast().size, qint64(11));
-    QCOMPARE(window->pipeline()->version(), Raw);
+    Fixture f;
+    f.pipeline.setVersion(Raw);
+    f.feed(">DN=12345\r\n");
+    QVERIFY(f.pipeline.state().version1Packets.isEmpty());
+    QCOMPARE(f.pipeline.state().bytesReceived, qint64(11));
+    QCOMPARE(f.pipeline.state().rawChunks.constLast().size, qint64(11));
+    QCOMPARE(f.pipeline.version(), Raw);
+    QVERIFY(f.host.events.isEmpty());
 }
 
-QTEST_MAIN(TestReceivePipeline)
+QTEST_GUILESS_MAIN(TestReceivePipeline)
 #include "tst_receivepipeline.moc"

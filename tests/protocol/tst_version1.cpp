@@ -568,5 +568,5 @@ void TestVersion1::storagePointersLiveInTheDevice()
     QVERIFY(f.host.events.isEmpty());
 }
 
-QTEST_MAIN(TestVersion1)
+QTEST_GUILESS_MAIN(TestVersion1)
 #include "tst_version1.moc"

@@ -202,5 +202,5 @@ void TestVersion2::sentChunkIsAnEntryOfItsOwn()
     QCOMPARE(f.packets(), (QStringList{"255:3110B0AB", "2:" + PowerHex}));
 }
 
-QTEST_MAIN(TestVersion2)
+QTEST_GUILESS_MAIN(TestVersion2)
 #include "tst_version2.moc"

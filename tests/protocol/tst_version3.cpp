@@ -345,5 +345,5 @@ void TestVersion3::searchResult()
     QTEST(items, "items");
 }
 
-QTEST_MAIN(TestVersion3)
+QTEST_GUILESS_MAIN(TestVersion3)
 #include "tst_version3.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Colors.h"
 #include "protocol/DecoderHost.h"
-#include "ui/Theme.h"
 
 #include <QHash>
 #include <QSet>

@@ -266,5 +266,5 @@ void TestUpdateService::cancelledProgramLeavesNothing()
     QVERIFY(!QFile::exists(kept));
 }
 
-QTEST_MAIN(TestUpdateService)
+QTEST_GUILESS_MAIN(TestUpdateService)
 #include "tst_updateservice.moc"

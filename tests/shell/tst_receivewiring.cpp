@@ -1,0 +1,152 @@
+#include "core/Common.h"
+#include "core/Process.h"
+#include "i18n/Dictionary.h"
+#include "link/Device.h"
+#include "log/LogPage.h"
+#include "protocol/ReceivePipeline.h"
+#include "settings/SettingsPage.h"
+#include "shell/MainWindow.h"
+#include "support/DeviceWindow.h"
+#include "support/WindowParts.h"
+#include "ui/HintPanel.h"
+#include "ui/Theme.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray hubMasterReply()
+{
+    QByteArray frame = QByteArray::fromHex("3E10B0") + QByteArray::fromHex("010203040506") +
+                       QByteArray("1.07") + char(3) + QByteArray::fromHex("8D0E0000");
+    frame.append(QByteArray(35 - frame.size(), '\0'));
+    return appendCrc8(frame);
+}
+
+} // namespace
+
+class TestReceiveWiring : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void generation1IsElectedAndReplayedOnce();
+    void generation3Election();
+    void consoleAnswers();
+    void consoleAnswerFromAnotherTypeIsIgnored();
+    void rawTrafficIsNeverParsed();
+
+private:
+    MainWindow *start(const QString &id = FakePorts::TerminalId);
+    void feed(const QByteArray &chunk) { m_device->feed(chunk); }
+    QTemporaryDir m_dir;
+    std::unique_ptr<DeviceWindow> m_device;
+};
+
+void TestReceiveWiring::initTestCase()
+{
+    Process::initDataFolder(m_dir.filePath("data"));
+}
+
+void TestReceiveWiring::cleanup()
+{
+    m_device.reset();
+}
+
+MainWindow *TestReceiveWiring::start(const QString &id)
+{
+    m_device = std::make_unique<DeviceWindow>(id);
+    return m_device->get();
+}
+
+void TestReceiveWiring::generation1IsElectedAndReplayedOnce()
+{
+    MainWindow *window = start();
+    feed("xyz>DN=12345\r\n>GS=9;0;153;11;274\r\n");
+    QCOMPARE(window->pipeline()->version(), Generation1);
+    QCOMPARE(window->receiveState().shownLog, &window->receiveState().version1Packets);
+    QVERIFY(!window->logPage()->hexMode());
+    int recognised = 0;
+    for (const Packet &packet : window->receiveState().version1Packets)
+        recognised += packet.state == Packet::Recognised;
+    QCOMPARE(recognised, 2);
+    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Connection to device established"));
+    QVERIFY(part<QTimer>(window, "CheckNameTimer")->isActive());
+    feed(">DI=206;2;5;1\r\n");
+    QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
+    QCOMPARE(window->currentDevice()->name(), QStringLiteral("12345"));
+}
+
+void TestReceiveWiring::generation3Election()
+{
+    MainWindow *window = start();
+    feed(hubMasterReply());
+    QCOMPARE(window->pipeline()->version(), Generation3);
+    QCOMPARE(window->currentDevice()->type(), QStringLiteral("250"));
+    QCOMPARE(window->currentDevice()->devicePassword(), QStringLiteral("470913"));
+    QCOMPARE(window->currentDevice()->name(), QStringLiteral("010203040506"));
+    QVERIFY(window->logPage()->hexMode());
+    // The master's reply, then the settings request of the hub's page, each once.
+    const PacketList &packets = window->receiveState().version3Packets;
+    QCOMPARE(packets.size(), 2);
+    QCOMPARE(packets[0].state, quint8(Packet::Recognised));
+    QCOMPARE(packets[1].state, quint8(Packet::Sent));
+    QCOMPARE(window->receiveState().buffer.view(packets[1].position, packets[1].size).toByteArray(),
+             appendCrc8(QByteArray::fromHex("3110B1")));
+    // The hub's settings page opens; the monitoring page is not for hubs.
+    QCOMPARE(window->currentPage(), window->settingsPage());
+}
+
+void TestReceiveWiring::consoleAnswers()
+{
+    MainWindow *window = start(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
+    Device *console = window->currentDevice();
+    QCOMPARE(console->type(), QStringLiteral("1"));
+    window->hideHint();
+    feed("banner\r\nDEVICE PASS");
+    QVERIFY(!window->hintPanel());
+    feed("WORD ERROR\r\n");
+    QCOMPARE(console->readLock, 1);
+    QCOMPARE(window->hintPanel()->text(),
+             QStringLiteral("To receive data from the device, specify the password."));
+    window->hideHint();
+    feed("> "); // the answer is still in the kept tail, but it was already handled
+    QVERIFY(!window->hintPanel());
+
+    console->setUserPassword(QStringLiteral("111222"));
+    feed("DEVICE PASSWO");
+    feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
+    QCOMPARE(console->readLock, 0);
+    QCOMPARE(console->devicePassword(), QStringLiteral("111222"));
+    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Settings saved successfully"));
+    feed("Settings write Error EXTFLASH\r\n"); // a failure, in red
+    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Save error"));
+    QCOMPARE(window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
+}
+
+void TestReceiveWiring::consoleAnswerFromAnotherTypeIsIgnored()
+{
+    MainWindow *window = start();
+    window->hideHint();
+    feed("DEVICE PASSWORD ERROR\r\n");
+    QCOMPARE(window->currentDevice()->readLock, 0);
+    QVERIFY(!window->hintPanel());
+}
+
+void TestReceiveWiring::rawTrafficIsNeverParsed()
+{
+    MainWindow *window = start();
+    window->pipeline()->setVersion(Raw);
+    const qsizetype before = window->receiveState().version1Packets.size();
+    feed(">DN=12345\r\n");
+    QCOMPARE(window->receiveState().version1Packets.size(), before);
+    QCOMPARE(window->receiveState().bytesReceived, qint64(11));
+    QCOMPARE(window->receiveState().rawChunks.constLast().size, qint64(11));
+    QCOMPARE(window->pipeline()->version(), Raw);
+}
+
+QTEST_MAIN(TestReceiveWiring)
+#include "tst_receivewiring.moc"
