@@ -2,6 +2,7 @@
 #include "link/Device.h"
 #include "link/SerialDriver.h"
 #include "protocol/ReceivePipeline.h"
+#include "support/HubReplies.h"
 #include "support/PtyPair.h"
 #include "support/RecordingDecoderHost.h"
 
@@ -9,14 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray hubMasterReply()
-{
-    QByteArray frame = QByteArray::fromHex("3E10B0") + QByteArray::fromHex("010203040506") +
-                       QByteArray("1.07") + char(3) + QByteArray::fromHex("8D0E0000");
-    frame.append(QByteArray(35 - frame.size(), '\0'));
-    return appendCrc8(frame);
-}
 
 const QString ConsoleId = QStringLiteral("USB\\VID_0483&PID_5742&REV_0200");
 

@@ -1,3 +1,5 @@
+// What the window makes of what the receive pipeline reports: hints, the identity poll, the
+// data log's mode and the page a hub opens on.
 #include "core/Common.h"
 #include "core/Process.h"
 #include "i18n/Dictionary.h"
@@ -7,24 +9,13 @@
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "support/DeviceWindow.h"
+#include "support/HubReplies.h"
 #include "support/WindowParts.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QByteArray hubMasterReply()
-{
-    QByteArray frame = QByteArray::fromHex("3E10B0") + QByteArray::fromHex("010203040506") +
-                       QByteArray("1.07") + char(3) + QByteArray::fromHex("8D0E0000");
-    frame.append(QByteArray(35 - frame.size(), '\0'));
-    return appendCrc8(frame);
-}
-
-} // namespace
 
 class TestReceiveWiring : public QObject
 {
