@@ -2,6 +2,7 @@
 
 #include "log/LogRows.h"
 #include "protocol/ReceiveState.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 
@@ -80,7 +81,8 @@ void LogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         painter->drawText(row.left(), row.top() + painter->fontMetrics().ascent(),
                           QStringLiteral("►"));
     } else {
-        painter->setPen(index.data(LogModel::ColorRole).value<QColor>());
+        painter->setPen(Theme::legible(index.data(LogModel::ColorRole).value<QColor>(),
+                                       option.palette.color(QPalette::Base)));
     }
     const int baseline = row.top() + 1 + painter->fontMetrics().ascent();
     painter->drawText(row.left() + 10, baseline, index.data(LogModel::TimeRole).toString());

@@ -35,7 +35,8 @@ void light(QToolButton *button, bool on)
     button->setChecked(on);
     QPalette pal = button->parentWidget()->palette();
     if (on)
-        pal.setColor(QPalette::ButtonText, QColor(ElementGreen));
+        pal.setColor(QPalette::ButtonText,
+                     Theme::legible(QColor(ElementGreen), pal.color(QPalette::Button)));
     button->setPalette(pal);
 }
 

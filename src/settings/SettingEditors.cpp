@@ -117,10 +117,11 @@ void SettingEditor::markUnreported()
 void SettingEditor::colorLabels(const QColor &color)
 {
     // A locked page shows its labels in the theme's disabled colour.
+    const QColor shade = Theme::legible(color, Theme::current().panel);
     for (QLabel *label : {m_captionLabel, m_unitsLabel}) {
         QPalette pal = label->palette();
-        pal.setColor(QPalette::Active, QPalette::WindowText, color);
-        pal.setColor(QPalette::Inactive, QPalette::WindowText, color);
+        pal.setColor(QPalette::Active, QPalette::WindowText, shade);
+        pal.setColor(QPalette::Inactive, QPalette::WindowText, shade);
         label->setPalette(pal);
     }
 }

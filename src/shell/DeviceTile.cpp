@@ -51,7 +51,7 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
     QFont font = this->font();
     font.setPointSize(8);
     painter.setFont(font);
-    painter.setPen(QColor(128, 128, 128));
+    painter.setPen(Theme::legible(QColor(128, 128, 128), m_tile.palette().color(QPalette::Window)));
     // "ttyACM0" or "pts/3": the device node without the "/dev/" every node shares.
     QString port = m_device.portName();
     if (port.startsWith(QStringLiteral("/dev/")))
@@ -70,7 +70,7 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
     }
     font.setPointSize(idFontSize(id));
     painter.setFont(font);
-    painter.setPen(QColor(ElementGreen));
+    painter.setPen(Theme::legible(QColor(ElementGreen), m_tile.palette().color(QPalette::Window)));
     centred(id, 34 - painter.fontMetrics().height() / 2);
 
     Q_EMIT m_tile.painted();

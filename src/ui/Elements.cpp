@@ -200,8 +200,10 @@ void DisplayItem::paintEvent(QPaintEvent *)
     const int baseline = 3 + metrics.ascent();
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(0, baseline, caption);
-    painter.setPen(m_value.isEmptyOrNull() ? QColor(ElementGrey)
-                                           : (m_color.isValid() ? m_color : QColor(ElementGreen)));
+    const QColor valueColor = m_value.isEmptyOrNull()
+                                  ? QColor(ElementGrey)
+                                  : (m_color.isValid() ? m_color : QColor(ElementGreen));
+    painter.setPen(Theme::legible(valueColor, Theme::current().panel));
     painter.drawText(valueLeft, baseline, value);
 
     // The dotted rule from the caption to the right edge.

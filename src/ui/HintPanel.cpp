@@ -49,7 +49,7 @@ void HintPanel::paint(int kind, const QString &text)
     if (const QColor color = kindColor(kind); color.isValid()) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, color);
-        pal.setColor(QPalette::WindowText, kind == 2 ? Qt::black : Qt::white);
+        pal.setColor(QPalette::WindowText, Theme::textOn(color));
         setPalette(pal);
         setAutoFillBackground(true);
     }

@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include <cmath>
+
 namespace Theme {
 
 const ColorSet &dark()
@@ -37,6 +39,53 @@ void setDark(bool dark)
 QColor darkShade()
 {
     return current().background;
+}
+
+namespace {
+
+double channel(double value)
+{
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &color)
+{
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+} // namespace
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor legible(const QColor &color, const QColor &background)
+{
+    if (contrast(color, background) >= MinimumContrast)
+        return color;
+    // Away from the background first; a mid-tone background may need the other way.
+    const bool darkBackground = luminance(background) < 0.18;
+    for (const int step : {darkBackground ? 1 : -1, darkBackground ? -1 : 1}) {
+        QColor shade = color.toHsl();
+        for (int lightness = shade.lightness(); lightness >= 0 && lightness <= 255;
+             lightness += step) {
+            shade.setHsl(color.hslHue(), color.hslSaturation(), lightness, color.alpha());
+            if (contrast(shade, background) >= MinimumContrast)
+                return shade.toRgb();
+        }
+    }
+    return textOn(background);
+}
+
+QColor textOn(const QColor &background)
+{
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrast(black, background) >= contrast(white, background) ? black : white;
 }
 
 } // namespace Theme

@@ -24,4 +24,14 @@ void setDark(bool dark);
 // The shade used for the dark bars of section tabs.
 QColor darkShade();
 
+// The text contrast every theme keeps: 4.5:1, the WCAG level for body text.
+inline constexpr double MinimumContrast = 4.5;
+// The contrast ratio of two colours, from 1 (the same luminance) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b);
+// `color` as text on `background`: the same hue and saturation, its lightness moved away from
+// the background until the two reach the minimum contrast.
+QColor legible(const QColor &color, const QColor &background);
+// Black or white, whichever reads better on `background`.
+QColor textOn(const QColor &background);
+
 } // namespace Theme

@@ -148,7 +148,8 @@ void WelcomePage::showState(const WelcomeState &state, const QString &downloaded
     m_updateStrip->setPalette(pal);
     for (QToolButton *button : {m_updateButton, m_checkButton})
         button->setPalette(pal);
-    setTextColor(m_updateDetail, offered ? QColor(Qt::black) : QColor(ElementGreen));
+    setTextColor(m_updateDetail,
+                 offered ? QColor(Qt::black) : Theme::legible(QColor(ElementGreen), strip));
     setTextColor(m_updateTitle, offered ? QColor(Qt::black) : Theme::current().text);
 
     Trace::write({{QStringLiteral("t"), QStringLiteral("welcome")},

@@ -1,6 +1,7 @@
 #include "settings/SettingEditors.h"
 #include "support/FakeElementHost.h"
 #include "ui/Elements.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -276,7 +277,8 @@ void TestElements::unreportedSettingIsFlagged()
     auto *list = new ListEditor(m_page, m_host);
     list->setCaption("Protocol");
     list->markUnreported();
-    QCOMPARE(list->m_captionLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(list->m_captionLabel->palette().color(QPalette::WindowText),
+             Theme::legible(Qt::red, Theme::current().panel));
     QFocusEvent focusIn(QEvent::FocusIn);
     QCoreApplication::sendEvent(list->comboBox(), &focusIn);
     QVERIFY(!list->comboBox()->isEnabled());

@@ -177,8 +177,8 @@ void TestSettingsPage::settingsBlockFillsTheEditors()
             ->m_captionLabel->palette()
             .color(QPalette::WindowText);
     };
-    QCOMPARE(labelColor("206_20_1"), QColor(Qt::red));
-    QCOMPARE(labelColor("206_13_1"), QColor(ElementGreen));
+    QCOMPARE(labelColor("206_20_1"), Theme::legible(Qt::red, Theme::current().panel));
+    QCOMPARE(labelColor("206_13_1"), Theme::legible(QColor(ElementGreen), Theme::current().panel));
 
     // A record shorter than its kind reaches nobody, and nothing past the data is read.
     QByteArray image = compose({number(13, KindUInt16, 31)});
