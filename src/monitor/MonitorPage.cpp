@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMouseEvent>
+#include <QScrollArea>
 
 #include <cstdio>
 
@@ -30,8 +31,19 @@ MonitorPage::MonitorPage(ElementHost &host, QWidget *parent)
     , m_host(host)
 {
     setObjectName(QStringLiteral("InfoPanel"));
+    // The columns scroll up and down together when one is taller than the page.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("InfoScrollBox"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
     for (const char *name : {"PanelS1", "PanelS2", "PanelS3", "PanelS4"})
-        m_columns.append(Form::panel(QString::fromLatin1(name), this));
+        m_columns.append(Form::panel(QString::fromLatin1(name), content));
+    m_scroll->setWidget(content);
+    content->installEventFilter(this); // an element that grows or shrinks asks it for a layout
     m_columns[2]->installEventFilter(this);
 }
 
@@ -55,14 +67,24 @@ void MonitorPage::build()
 
 void MonitorPage::spreadColumns()
 {
+    QWidget *viewport = m_scroll->viewport();
     const int n = hasContent(m_columns[3]) ? 4 : 3;
-    const int w = (width() - ColumnGap * (n - 1)) / n;
-    const int h = height();
+    const int pageWidth = viewport->width();
+    const int w = (pageWidth - ColumnGap * (n - 1)) / n;
+    // As tall as the page, or as the tallest column when that one is taller.
+    int height = viewport->height();
+    for (QWidget *column : std::as_const(m_columns)) {
+        for (QObject *child : column->children()) {
+            if (Element *element = asElement(child))
+                height = qMax(height, element->fullHeight());
+        }
+    }
+    m_scroll->widget()->resize(pageWidth, height);
     for (int i = 0; i < 4; ++i) {
         const int left = i * (w + ColumnGap);
         // The last column shown takes what the rounding left; a fourth without content none.
-        const int columnWidth = i < n - 1 ? w : i == n - 1 ? width() - left : 0;
-        m_columns[i]->setGeometry(left, 0, columnWidth, h);
+        const int columnWidth = i < n - 1 ? w : i == n - 1 ? pageWidth - left : 0;
+        m_columns[i]->setGeometry(left, 0, columnWidth, height);
     }
     m_columns[3]->setVisible(n == 4);
     // Each column fills its panel's width and lays its sections out for the page height.
@@ -76,15 +98,17 @@ void MonitorPage::spreadColumns()
     }
 }
 
-bool MonitorPage::event(QEvent *event)
+void MonitorPage::resizeEvent(QResizeEvent *event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
-        spreadColumns();
-    return QWidget::event(event);
+    QWidget::resizeEvent(event);
+    m_scroll->setGeometry(rect());
 }
 
 bool MonitorPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
+        (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest))
+        spreadColumns();
     if (watched == m_columns[2] && event->type() == QEvent::MouseButtonPress) {
         // Only a click on the column's own background, not one that an item let through.
         const auto *click = static_cast<QMouseEvent *>(event);

@@ -3,10 +3,11 @@
 #include <QWidget>
 
 class ElementHost;
+class QScrollArea;
 
 // The monitoring page: the columns of sections the layout resource describes, spread over the
-// page as their content shows and hides. A click on the third column's own background asks to
-// switch the terminal's output.
+// page as their content shows and hides, scrolling when one is taller than the page. A click on the
+// third column's own background asks to switch the terminal's output.
 class MonitorPage : public QWidget
 {
     Q_OBJECT
@@ -24,10 +25,11 @@ Q_SIGNALS:
     void outputSwitchClicked();
 
 protected:
-    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ElementHost &m_host;
+    QScrollArea *m_scroll = nullptr;
     QList<QWidget *> m_columns;
 };

@@ -4,6 +4,7 @@
 #include "ui/ElementHost.h"
 #include "ui/ElementIndex.h"
 #include "ui/Icons.h"
+#include "ui/RowSplit.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -160,56 +161,45 @@ QString DisplayItem::paintedValue() const
     if (m_value.isEmptyOrNull())
         return translated(QStringLiteral("Nodata"));
     const QString text = m_shownValue.toString();
-    return m_units.isEmpty() ? text : text + u' ' + m_units;
+    // A caption that names its units already ("Mileage [km]") is not repeated after the value.
+    const bool unitsInCaption = m_caption.contains(u'[' + m_units + u']');
+    return m_units.isEmpty() || unitsInCaption ? text : text + u' ' + m_units;
 }
 
-QString DisplayItem::paintedCaption(int width, int valueWidth) const
+DisplayItem::PaintedRow DisplayItem::paintedRow(int width) const
 {
-    // Only a right-aligned value that still leaves no room shortens the caption.
     const QFontMetrics metrics = fontMetrics();
-    if (width >= metrics.horizontalAdvance(m_caption) + valueWidth + 12)
-        return m_caption;
-    const qsizetype blank = m_caption.indexOf(u' ');
-    if (blank > 0) {
-        const QString shortened = m_caption.left(blank) + QStringLiteral("..");
-        if (width >= metrics.horizontalAdvance(shortened) + valueWidth + 12)
-            return shortened;
-    }
-    return m_caption.left(1) + QStringLiteral("..");
+    const QString value = paintedValue();
+    const RowSplit split =
+        splitRow(width, metrics.horizontalAdvance(m_caption), metrics.horizontalAdvance(value));
+    return {metrics.elidedText(m_caption, Qt::ElideRight, split.captionWidth),
+            metrics.elidedText(value, Qt::ElideRight, split.valueWidth), split.valueLeft};
 }
 
 void DisplayItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QFontMetrics metrics = fontMetrics();
+    const PaintedRow row = paintedRow(width());
+    // Whatever does not fit is on hover, in full.
     const QString value = paintedValue();
-    const int w = width();
-    const int half = w / 2;
-    const int captionWidth = metrics.horizontalAdvance(m_caption);
-    const int valueWidth = metrics.horizontalAdvance(value);
-    int valueLeft;
-    if (half >= captionWidth + 12 && half >= valueWidth)
-        valueLeft = half;
-    else if (w >= captionWidth + valueWidth + 12 && half >= valueWidth)
-        valueLeft = captionWidth + 12;
-    else
-        valueLeft = w - valueWidth;
-    const QString caption = paintedCaption(w, valueWidth);
-    setToolTip(caption == m_caption ? QString() : m_caption);
+    setToolTip(row.caption == m_caption && row.value == value
+                   ? QString()
+                   : m_caption + QStringLiteral(": ") + value);
 
     const int baseline = 3 + metrics.ascent();
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(0, baseline, caption);
+    painter.drawText(0, baseline, row.caption);
     const QColor valueColor = m_value.isEmptyOrNull()
                                   ? QColor(ElementGrey)
                                   : (m_color.isValid() ? m_color : QColor(ElementGreen));
     painter.setPen(Theme::legible(valueColor, Theme::current().panel));
-    painter.drawText(valueLeft, baseline, value);
+    painter.drawText(row.valueLeft, baseline, row.value);
 
     // The dotted rule from the caption to the right edge.
     painter.setPen(QColor(ElementGrey));
     const int y = height() - 1;
-    for (int x = metrics.horizontalAdvance(caption); x < w; ++x) {
+    for (int x = metrics.horizontalAdvance(row.caption); x < width(); ++x) {
         if (x % 3 == 0)
             painter.drawPoint(x, y);
     }
@@ -267,8 +257,6 @@ Section::Section(QWidget *parent, ElementHost &host)
 void Section::setCaption(const QString &caption)
 {
     m_caption = caption;
-    m_label->setText(caption.section(u'|', 0, 0));
-    m_label->adjustSize();
     m_header->setVisible(!caption.isEmpty());
     relayout();
 }
@@ -335,6 +323,15 @@ void Section::relayout()
 {
     const int header = headerHeight();
     m_header->setGeometry(0, 0, width(), header);
+    // The long caption while it fits, else the short one the caption offers after "|".
+    const QString longCaption = m_caption.section(u'|', 0, 0);
+    const QString shortCaption = m_caption.section(u'|', 1, 1);
+    const bool fits = m_label->fontMetrics().horizontalAdvance(longCaption) + 28 + 16 <= width();
+    const QString shown = fits || shortCaption.isEmpty() ? longCaption : shortCaption;
+    if (m_label->text() != shown) {
+        m_label->setText(shown);
+        m_label->adjustSize();
+    }
     m_label->move(28, 4);
     const int ruleLeft = m_label->width() + 40;
     m_separator->setGeometry(ruleLeft, 11, qMax(0, width() - ruleLeft), 1);

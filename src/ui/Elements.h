@@ -103,8 +103,14 @@ public:
     int fullHeight() const override;
     // The value text as painted: "Nodata" translated while empty, else the value and units.
     QString paintedValue() const;
-    // The caption as painted in `width` pixels next to a value of `valueWidth` pixels.
-    QString paintedCaption(int width, int valueWidth) const;
+    // The caption and value as painted in a row `width` pixels wide, each elided to its room.
+    struct PaintedRow
+    {
+        QString caption;
+        QString value;
+        int valueLeft = 0;
+    };
+    PaintedRow paintedRow(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -7,6 +7,8 @@
 #include "ui/Theme.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 class TestRouting : public QObject
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void itemsAndSensorsAddedAtRunTime();
     void clearingKeepsTheElements();
     void fourthColumnAppearsWithContent();
+    void tallColumnsScroll();
     void layoutBuildsTheShippedPage();
 
 private:
@@ -181,6 +184,20 @@ void TestRouting::fourthColumnAppearsWithContent()
     QCOMPARE(first->width(), (m_page->width() - 15) / 4);
     m_router->route("_CanSpeed", Variant(), {}, ElementGreen);
     QTRY_VERIFY(!fourth->isVisibleTo(m_page.get()));
+}
+
+void TestRouting::tallColumnsScroll()
+{
+    m_page->resize(800, 60); // shorter than the sections' headers alone
+    auto *scroll = m_page->findChild<QScrollArea *>(QStringLiteral("InfoScrollBox"));
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    // Scrolled to the end, the last section of the first column is on show.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto *first = m_page->findChild<QWidget *>(QStringLiteral("PanelS1"));
+    QCOMPARE(first->height(), scroll->widget()->height());
+    QVERIFY(scroll->widget()->height() <=
+            scroll->viewport()->height() + scroll->verticalScrollBar()->maximum());
+    m_page->resize(1100, 700);
 }
 
 void TestRouting::layoutBuildsTheShippedPage()

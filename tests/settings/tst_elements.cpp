@@ -18,11 +18,12 @@ private Q_SLOTS:
     void cleanup();
     void autoHideGrowsAndShrinksThroughSectionAndColumn();
     void emptyValueShowsNodataInGrey();
-    void captionShortening_data();
-    void captionShortening();
+    void captionStaysReadable_data();
+    void captionStaysReadable();
+    void unitsAreNotRepeated();
+    void sectionCaptionLongWhileItFits();
     void sectionHeights();
     void accordion();
-    void sectionCaptionShowsLongForm();
     void passwordValidation_data();
     void passwordValidation();
     void lengthLimit();
@@ -86,29 +87,53 @@ void TestElements::emptyValueShowsNodataInGrey()
     QCOMPARE(item->paintedValue(), QStringLiteral("12.5 km/h"));
 }
 
-void TestElements::captionShortening_data()
+void TestElements::captionStaysReadable_data()
 {
     QTest::addColumn<int>("width");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("room for all") << 400 << "Engine running time";
-    QTest::newRow("first word") << 120 << "Engine..";
-    QTest::newRow("first letter") << 75 << "E..";
+    QTest::addColumn<bool>("captionElided");
+    QTest::addColumn<bool>("valueElided");
+    QTest::newRow("room for all") << 400 << false << false;
+    QTest::newRow("the value gives way") << 150 << false << true;
+    QTest::newRow("then the caption") << 90 << true << true;
 }
 
-void TestElements::captionShortening()
+void TestElements::captionStaysReadable()
 {
     QFETCH(int, width);
-    QFETCH(QString, caption);
+    QFETCH(bool, captionElided);
+    QFETCH(bool, valueElided);
     auto *item = new DisplayItem(m_page, m_host);
-    item->setCaption("Engine running time");
-    const int valueWidth = item->fontMetrics().horizontalAdvance("1234567");
-    const int captionWidth = item->fontMetrics().horizontalAdvance("Engine running time");
-    const int wordWidth = item->fontMetrics().horizontalAdvance("Engine..");
-    // The rows assume these proportions of the test font.
-    QVERIFY(400 >= captionWidth + valueWidth + 12);
-    QVERIFY(120 < captionWidth + valueWidth + 12 && 120 >= wordWidth + valueWidth + 12);
-    QVERIFY(75 < wordWidth + valueWidth + 12);
-    QCOMPARE(item->paintedCaption(width, valueWidth), caption);
+    item->setCaption("Server 1");
+    item->setValue(Variant(QStringLiteral("packages confirmed 8")));
+    const DisplayItem::PaintedRow row = item->paintedRow(width);
+    QCOMPARE(row.caption != "Server 1", captionElided);
+    QVERIFY(row.caption.startsWith(u'S'));
+    QCOMPARE(row.value.endsWith(u'…'), valueElided);
+    QVERIFY(row.valueLeft + item->fontMetrics().horizontalAdvance(row.value) <= width);
+}
+
+void TestElements::unitsAreNotRepeated()
+{
+    auto *item = new DisplayItem(m_page, m_host);
+    item->m_units = "km";
+    item->setCaption("Mileage [km]");
+    item->setValue(Variant(48213));
+    QCOMPARE(item->paintedValue(), QStringLiteral("48213"));
+    item->setCaption("Mileage");
+    QCOMPARE(item->paintedValue(), QStringLiteral("48213 km"));
+}
+
+void TestElements::sectionCaptionLongWhileItFits()
+{
+    auto *section = new Section(m_page, m_host);
+    section->setCaption("INPUTS and OUTPUTS|I/O");
+    section->resize(400, 60);
+    section->relayout();
+    QCOMPARE(section->m_label->text(), QStringLiteral("INPUTS and OUTPUTS"));
+    QCOMPARE(section->headerHeight(), 24);
+    section->resize(80, 60);
+    section->relayout();
+    QCOMPARE(section->m_label->text(), QStringLiteral("I/O"));
 }
 
 void TestElements::sectionHeights()
@@ -149,14 +174,6 @@ void TestElements::accordion()
     sections[0]->setFlipped(false);
     QVERIFY(sections[1]->m_flipped);
     QVERIFY(!sections[2]->m_flipped);
-}
-
-void TestElements::sectionCaptionShowsLongForm()
-{
-    auto *section = new Section(m_page, m_host);
-    section->setCaption("ПАРАМЕТРЫ УСТРОЙСТВА|ПАРАМЕТРЫ");
-    QCOMPARE(section->m_label->text(), QStringLiteral("ПАРАМЕТРЫ УСТРОЙСТВА"));
-    QCOMPARE(section->headerHeight(), 24);
 }
 
 void TestElements::passwordValidation_data()
