@@ -164,7 +164,7 @@ const Translation TranslationTable[TranslationTableSize] = {
     {u"SR0", u"Ошибка сохранения", u"Save error"},
     {u"SR1", u"Настройки сохранены успешно", u"Settings saved successfully"},
     {u"InByteCount", u"Получено", u"Received"},
-    {u"OutByteCount", u"Отправлено", u"Sended"},
+    {u"OutByteCount", u"Отправлено", u"Sent"},
     {u"Clear", u"Очистить", u"Clear"},
     {u"Save", u"Сохранить", u"Save"},
     {u"Send", u"Отправить", u"Send"},

@@ -19,32 +19,69 @@ int LogModel::rowCount(const QModelIndex &parent) const
 
 void LogModel::setRowCount(int count)
 {
-    if (count == m_rows)
-        return;
-    if (count > m_rows) {
-        beginInsertRows(QModelIndex(), m_rows, count - 1);
-        m_rows = count;
-        endInsertRows();
-    } else {
+    if (count < m_scanned) {
         beginResetModel();
-        m_rows = count;
+        m_rows = 0;
+        m_scanned = 0;
+        m_matches.clear();
         endResetModel();
+    }
+    int rows = count;
+    if (!m_filter.isEmpty()) {
+        for (; m_scanned < count; ++m_scanned) {
+            if (passes(m_scanned, m_filter))
+                m_matches.append(m_scanned);
+        }
+        rows = int(m_matches.size());
+    }
+    m_scanned = count;
+    if (rows > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
     }
 }
 
 void LogModel::setTextMode(bool hex, bool showEnter)
 {
-    // Rows are built when drawn: the view only needs to repaint.
+    // Rows are built when drawn: the view only needs to repaint, unless a text filter reads them.
     m_hex = hex;
     m_showEnter = showEnter;
+    if (!m_filter.text.isEmpty())
+        setFilter(m_filter);
+}
+
+void LogModel::setFilter(const LogFilter &filter)
+{
+    const int count = m_scanned;
+    beginResetModel();
+    m_filter = filter;
+    m_rows = 0;
+    m_scanned = 0;
+    m_matches.clear();
+    endResetModel();
+    setRowCount(count);
+}
+
+bool LogModel::passes(qsizetype index, const LogFilter &filter) const
+{
+    const Packet &packet = m_state.shownLog->at(index);
+    const bool sent = packet.state == Packet::Sent;
+    if ((filter.direction == LogFilter::Sent && !sent) ||
+        (filter.direction == LogFilter::Received && sent))
+        return false;
+    return filter.text.isEmpty() ||
+           LogRows::dataText(m_state.buffer, packet, m_hex, LogRows::Use::List, m_showEnter)
+               .contains(filter.text, Qt::CaseInsensitive);
 }
 
 QVariant LogModel::data(const QModelIndex &index, int role) const
 {
     const PacketList &shown = *m_state.shownLog;
-    if (!index.isValid() || index.row() >= shown.size())
+    const qsizetype record = index.isValid() ? recordOf(index.row()) : -1;
+    if (record < 0 || record >= shown.size())
         return QVariant();
-    const Packet &packet = shown[index.row()];
+    const Packet &packet = shown[record];
     switch (role) {
     case TimeRole:
         return LogRows::timeText(packet);

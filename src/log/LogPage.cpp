@@ -13,12 +13,20 @@
 #include "ui/Icons.h"
 #include "ui/Theme.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 
@@ -46,11 +54,15 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
     : QWidget(parent)
     , m_pipeline(pipeline)
     , m_devices(devices)
+    , m_history(Process::dataFolder().isEmpty()
+                    ? QString()
+                    : Process::dataFolder() + QStringLiteral("terminal-history.txt"))
 {
     setObjectName(QStringLiteral("LogPanel"));
     auto *layout = bare(new QVBoxLayout(this));
     createToolbar();
     layout->addWidget(m_modes->parentWidget());
+    createFindBar();
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter3"));
@@ -83,6 +95,22 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
     setHexMode(false);
     setShowLineEnds(false);
     setFollowing(true);
+    retranslate();
+    refresh();
+
+    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    shortcut(QKeySequence::Find, &LogPage::focusFind);
+    shortcut(QKeySequence::Save, &LogPage::save);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &LogPage::clear);
+    shortcut(QKeySequence(Qt::Key_F3), [this] { findNext(); });
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findNext(true); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { setFollowing(!m_following); });
 }
 
 QToolButton *LogPage::toggle(const QString &name, const QString &text, QWidget *parent, int width)
@@ -108,9 +136,9 @@ void LogPage::createToolbar()
 
     auto *modes = bare(new QHBoxLayout(m_modes));
     modes->setSpacing(4);
-    m_textButton = toggle(QStringLiteral("btnShowTEXT"), QStringLiteral("Text"), m_modes, 48);
+    m_textButton = toggle(QStringLiteral("btnShowTEXT"), QString(), m_modes, 56);
     m_hexButton = toggle(QStringLiteral("btnShowHEX"), QStringLiteral("HEX"), m_modes, 48);
-    m_lineEndsButton = toggle(QStringLiteral("btnShowEnter"), QStringLiteral("MODEM"), m_modes, 56);
+    m_lineEndsButton = toggle(QStringLiteral("btnShowEnter"), QString(), m_modes, 64);
     connect(m_textButton, &QToolButton::clicked, this, [this] { setHexMode(false); });
     connect(m_hexButton, &QToolButton::clicked, this, [this] { setHexMode(true); });
     connect(m_lineEndsButton, &QToolButton::clicked, this, &LogPage::toggleModemOutput);
@@ -149,21 +177,55 @@ void LogPage::createList()
     m_list->setObjectName(QStringLiteral("InListView"));
     m_list->horizontalHeader()->hide();
     m_list->verticalHeader()->hide();
-    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->verticalHeader()->setDefaultSectionSize(LogDelegate::rowHeight(m_list->font()));
     m_list->setShowGrid(false);
     m_list->setWordWrap(false);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->horizontalHeader()->setStretchLastSection(false);
+    m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &LogPage::followScrolling);
+    auto *copy = new QAction(m_list);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &LogPage::copySelectedRows);
+    m_list->addAction(copy);
     m_model = new LogModel(m_pipeline.state(), this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new LogDelegate(m_list));
     connect(m_list, &QTableView::clicked, this, [this] { setFollowing(false); });
     connect(m_list, &QTableView::doubleClicked, this, &LogPage::takeSelectedRecord);
+}
+
+void LogPage::createFindBar()
+{
+    auto *bar = fixedHeight(panel(QStringLiteral("PanelLF"), this), 30);
+    bar->setAutoFillBackground(false);
+    auto *layout = bare(new QHBoxLayout(bar), 4);
+    m_find = new QLineEdit(bar);
+    m_find->setObjectName(QStringLiteral("LogFind"));
+    m_find->setClearButtonEnabled(true);
+    m_find->installEventFilter(this);
+    m_direction = new QComboBox(bar);
+    m_direction->setObjectName(QStringLiteral("LogDirection"));
+    m_direction->addItems({QString(), QString(), QString()});
+    m_onlyMatches = new QCheckBox(bar);
+    m_onlyMatches->setObjectName(QStringLiteral("LogOnlyMatches"));
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    connect(m_find, &QLineEdit::textChanged, this, [this] {
+        if (m_onlyMatches->isChecked())
+            applyFilter();
+    });
+    connect(m_direction, &QComboBox::currentIndexChanged, this, &LogPage::applyFilter);
+    connect(m_onlyMatches, &QCheckBox::toggled, this, &LogPage::applyFilter);
+    layout->addWidget(m_find, 1);
+    layout->addWidget(m_direction);
+    layout->addWidget(m_onlyMatches);
+    static_cast<QBoxLayout *>(this->layout())->addWidget(bar);
 }
 
 void LogPage::createTerminal()
@@ -177,11 +239,13 @@ void LogPage::createTerminal()
     m_terminal->setObjectName(QStringLiteral("SendMemo"));
     m_terminal->setFont(
         QFont(QStringList{QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")}));
-    m_terminal->setFrameShape(QFrame::NoFrame);
-    QToolButton *send = flatButton(QStringLiteral("btn_Send"), panel, QSize(96, 28));
-    connect(send, &QToolButton::clicked, this, &LogPage::sendTerminalText);
+    m_terminal->setFrameShape(QFrame::StyledPanel);
+    m_terminal->installEventFilter(this);
+    // On the left: the status hint slides in over the right of the page.
+    m_sendButton = flatButton(QStringLiteral("btn_Send"), panel, QSize(96, 28));
+    connect(m_sendButton, &QToolButton::clicked, this, &LogPage::sendTerminalText);
+    layout->addWidget(m_sendButton, 0, Qt::AlignTop);
     layout->addWidget(m_terminal, 1);
-    layout->addWidget(send, 0, Qt::AlignTop);
 }
 
 bool LogPage::terminalHeightAllowed(int height)
@@ -192,6 +256,23 @@ bool LogPage::terminalHeightAllowed(int height)
 void LogPage::setLanguage(int language)
 {
     m_language = language;
+    retranslate();
+    refresh();
+}
+
+void LogPage::retranslate()
+{
+    const auto text = [this](const char *key) {
+        return translate(m_language, QString::fromLatin1(key));
+    };
+    m_textButton->setText(text("LogText"));
+    m_lineEndsButton->setText(text("LogModem"));
+    m_find->setPlaceholderText(text("LogFind"));
+    m_direction->setItemText(LogFilter::Both, text("LogBoth"));
+    m_direction->setItemText(LogFilter::Received, text("LogReceived"));
+    m_direction->setItemText(LogFilter::Sent, text("LogSent"));
+    m_onlyMatches->setText(text("LogOnlyMatches"));
+    m_terminal->setPlaceholderText(text("TerminalHint"));
 }
 
 void LogPage::applyTheme()
@@ -212,12 +293,15 @@ void LogPage::resizeEvent(QResizeEvent *event)
 void LogPage::refresh()
 {
     const ReceiveState &state = m_pipeline.state();
+    widenForRecords();
     if (m_following) {
         m_model->setRowCount(int(state.shownLog->size()));
         const int last = m_model->rowCount() - 1;
         if (last >= 0) {
+            m_scrollingToEnd = true;
             m_list->setCurrentIndex(m_model->index(last));
             m_list->scrollTo(m_model->index(last));
+            m_scrollingToEnd = false;
         }
     }
     const QLocale locale;
@@ -240,9 +324,11 @@ void LogPage::setFollowing(bool follow)
         m_model->setRowCount(int(m_pipeline.state().shownLog->size()));
         const int last = m_model->rowCount() - 1;
         if (last >= 0) {
+            m_scrollingToEnd = true;
             m_list->setCurrentIndex(m_model->index(last));
             if (last > 0)
                 m_list->scrollTo(m_model->index(last));
+            m_scrollingToEnd = false;
         }
     }
     m_list->viewport()->update();
@@ -271,7 +357,128 @@ void LogPage::setShowLineEnds(bool show)
 void LogPage::clear()
 {
     m_pipeline.clear();
+    m_measured = 0;
+    m_widestRecord = 0;
     setFollowing(true);
+    refresh();
+}
+
+void LogPage::followScrolling(int value)
+{
+    if (m_scrollingToEnd)
+        return;
+    const bool atEnd = value >= m_list->verticalScrollBar()->maximum();
+    if (m_following && !atEnd)
+        setFollowing(false);
+    else if (!m_following && atEnd && !m_list->selectionModel()->hasSelection())
+        setFollowing(true);
+}
+
+void LogPage::widenForRecords()
+{
+    const PacketList &log = *m_pipeline.state().shownLog;
+    if (log.size() < m_measured)
+        m_measured = 0;
+    for (; m_measured < log.size(); ++m_measured)
+        m_widestRecord = qMax(m_widestRecord, log[m_measured].size);
+    // A hex byte takes three characters, a text byte one.
+    const qint64 characters = m_widestRecord * (m_hex ? 3 : 1);
+    const int wanted = int(
+        qMin<qint64>(120 + characters * m_list->fontMetrics().averageCharWidth() + 16, 1 << 20));
+    const int width = qMax(m_list->viewport()->width(), wanted);
+    if (m_list->columnWidth(0) != width)
+        m_list->setColumnWidth(0, width);
+}
+
+bool LogPage::findNext(bool backwards)
+{
+    const QString text = m_find->text();
+    const int rows = m_model->rowCount();
+    if (text.isEmpty() || rows == 0)
+        return false;
+    LogFilter wanted = m_model->filter();
+    wanted.text = text;
+    const int start =
+        m_list->currentIndex().isValid() ? m_list->currentIndex().row() : (backwards ? rows : -1);
+    for (int step = 1; step <= rows; ++step) {
+        const int row = ((start + (backwards ? -step : step)) % rows + rows) % rows;
+        if (m_model->passes(m_model->recordOf(row), wanted)) {
+            setFollowing(false);
+            m_list->setCurrentIndex(m_model->index(row));
+            m_list->scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+            return true;
+        }
+    }
+    Q_EMIT hint(2, translate(m_language, QStringLiteral("mes_notfound")).arg(text));
+    return false;
+}
+
+void LogPage::applyFilter()
+{
+    LogFilter filter;
+    filter.direction = LogFilter::Direction(qMax(0, m_direction->currentIndex()));
+    if (m_onlyMatches->isChecked())
+        filter.text = m_find->text();
+    m_model->setFilter(filter);
+    m_model->setRowCount(int(m_pipeline.state().shownLog->size()));
+    setFollowing(m_following);
+}
+
+QString LogPage::selectedRowsText() const
+{
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    // As the saved file writes them: the line break a record ends with is dropped.
+    const ReceiveState &state = m_pipeline.state();
+    QStringList lines;
+    for (const QModelIndex &row : std::as_const(rows)) {
+        const Packet &packet = state.shownLog->at(m_model->recordOf(row.row()));
+        lines.append(LogRows::timeText(packet, LogRows::Use::File) + u'\t' +
+                     LogRows::dataText(state.buffer, packet, m_hex, LogRows::Use::File));
+    }
+    return lines.join(u'\n');
+}
+
+void LogPage::copySelectedRows() const
+{
+    QGuiApplication::clipboard()->setText(selectedRowsText());
+}
+
+void LogPage::focusFind()
+{
+    m_find->setFocus(Qt::ShortcutFocusReason);
+    m_find->selectAll();
+}
+
+bool LogPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_find && enter && key->modifiers() & Qt::ShiftModifier) {
+        findNext(true);
+        return true;
+    }
+    if (watched != m_terminal)
+        return QWidget::eventFilter(watched, event);
+    if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+        sendTerminalText();
+        return true;
+    }
+    // Up on the first line and Down on the last recall the lines sent before.
+    const QTextCursor cursor = m_terminal->textCursor();
+    if (key->key() == Qt::Key_Up && cursor.blockNumber() == 0) {
+        m_terminal->setPlainText(m_history.previous(m_terminal->toPlainText()));
+        m_terminal->moveCursor(QTextCursor::End);
+        return true;
+    }
+    if (key->key() == Qt::Key_Down && cursor.blockNumber() == m_terminal->blockCount() - 1) {
+        m_terminal->setPlainText(m_history.next());
+        m_terminal->moveCursor(QTextCursor::End);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString LogPage::proposedFileName() const
@@ -297,7 +504,7 @@ bool LogPage::saveTo(const QString &path, QString *error) const
     // Each row as the list shows it; the data keeps the device's own bytes.
     const ReceiveState &state = m_pipeline.state();
     for (const Packet &packet : std::as_const(*state.shownLog)) {
-        const QString line = LogRows::timeText(packet) + u'\t' +
+        const QString line = LogRows::timeText(packet, LogRows::Use::File) + u'\t' +
                              LogRows::dataText(state.buffer, packet, m_hex, LogRows::Use::File) +
                              QStringLiteral("\r\n");
         file.write(line.toLatin1());
@@ -318,14 +525,23 @@ void LogPage::save()
     if (path.isEmpty())
         return;
     QString error;
-    if (!saveTo(path, &error))
+    if (saveTo(path, &error))
+        Q_EMIT hint(1, translate(m_language, QStringLiteral("mes_filesave")));
+    else
         Q_EMIT hint(0, error);
 }
 
 void LogPage::sendTerminalText()
 {
-    if (Device *device = m_devices.current())
-        device->send(toAnsi(m_terminal->toPlainText() + QStringLiteral("\r\n")));
+    Device *device = m_devices.current();
+    if (!device) {
+        Q_EMIT hint(2, translate(m_language, QStringLiteral("mes_nodevicesend")));
+        return;
+    }
+    const QString text = m_terminal->toPlainText();
+    device->send(toAnsi(text + QStringLiteral("\r\n")));
+    m_history.add(text);
+    m_terminal->clear();
 }
 
 void LogPage::toggleModemOutput()
@@ -344,10 +560,11 @@ void LogPage::takeSelectedRecord()
 {
     const ReceiveState &state = m_pipeline.state();
     const QModelIndex current = m_list->currentIndex();
-    if (!current.isValid() || current.row() >= state.shownLog->size()) {
+    const qsizetype record = current.isValid() ? m_model->recordOf(current.row()) : -1;
+    if (record < 0 || record >= state.shownLog->size()) {
         m_terminal->clear();
         return;
     }
-    m_terminal->setPlainText(LogRows::dataText(state.buffer, state.shownLog->at(current.row()),
-                                               m_hex, LogRows::Use::Terminal));
+    m_terminal->setPlainText(
+        LogRows::dataText(state.buffer, state.shownLog->at(record), m_hex, LogRows::Use::Terminal));
 }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "log/LogModel.h"
+#include "log/TerminalHistory.h"
+
 #include <QWidget>
 
 class DeviceList;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 class QTimer;
 class QToolButton;
 class QLabel;
 class ReceivePipeline;
-class LogModel;
 
 // The data log page: the traffic of the run as a list (text or hex, following the newest
 // record or held still), its byte counters, saving it as text, and a terminal that writes a
@@ -27,7 +32,7 @@ public:
     void setFollowing(bool follow);
     void setHexMode(bool hex);
     void setShowLineEnds(bool show);
-    // The counters speak `language` from the next refresh on.
+    // The page's texts and counters speak `language`.
     void setLanguage(int language);
     // The play and pause icons take the theme's text colour.
     void applyTheme();
@@ -47,6 +52,15 @@ public:
     void forgetModemOutput() { m_modemOutput = false; }
     // Copies the selected record into the terminal.
     void takeSelectedRecord();
+    // Selects the next (or previous) record whose text holds what the find box holds.
+    bool findNext(bool backwards = false);
+    // Lists only the records of the direction and, with "only matches", the text asked for.
+    void applyFilter();
+    // The selected rows as text, one line each, for the clipboard.
+    QString selectedRowsText() const;
+    void copySelectedRows() const;
+    // Puts the keyboard in the find box.
+    void focusFind();
     // The terminal's height limits, in pixels.
     static bool terminalHeightAllowed(int height);
 
@@ -55,11 +69,18 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createToolbar();
     void createList();
+    void createFindBar();
     void createTerminal();
+    // The user scrolled: away from the end holds the list still, back at the end follows.
+    void followScrolling(int value);
+    // Wide enough for the longest record taken in, so a long row scrolls instead of being cut.
+    void widenForRecords();
+    void retranslate();
     // Catches the list and the counters up with the log, once per burst of changes.
     void refresh();
     void showLogAgain();
@@ -81,6 +102,14 @@ private:
     QLabel *m_received = nullptr;
     QLabel *m_sent = nullptr;
     QTimer *m_refresh = nullptr;
+    QLineEdit *m_find = nullptr;
+    QComboBox *m_direction = nullptr;
+    QCheckBox *m_onlyMatches = nullptr;
+    QToolButton *m_sendButton = nullptr;
+    TerminalHistory m_history;
+    qsizetype m_measured = 0;  // records looked at for their width
+    qint64 m_widestRecord = 0; // bytes
+    bool m_scrollingToEnd = false;
     int m_language = 0;
     bool m_following = true;
     bool m_hex = false;

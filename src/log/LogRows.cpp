@@ -2,11 +2,12 @@
 
 namespace LogRows {
 
-QString timeText(const Packet &packet)
+QString timeText(const Packet &packet, Use use)
 {
-    if (packet.state == Packet::Sent)
-        return QStringLiteral("PC > DEVICE");
-    return fromTimestamp(packet.time).toString(QStringLiteral("hh:mm:ss.zzz"));
+    const QString time = fromTimestamp(packet.time).toString(QStringLiteral("hh:mm:ss.zzz"));
+    if (packet.state != Packet::Sent)
+        return time;
+    return use == Use::File ? time + QStringLiteral(" PC > DEVICE") : QStringLiteral("PC > DEVICE");
 }
 
 QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
@@ -27,10 +28,10 @@ QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Us
     QString text = QString::fromLatin1(bytes.data(), bytes.size());
     const qsizetype lineBreak = text.indexOf(QStringLiteral("\r\n"));
     if (lineBreak >= 0) {
-        if (use == Use::File)
-            text.remove(lineBreak, 2);
-        else if (use == Use::Terminal || showEnter)
+        if (use == Use::List && showEnter)
             text.replace(lineBreak, 2, u'¶');
+        else if (use != Use::List)
+            text.remove(lineBreak, 2);
     }
     return text;
 }

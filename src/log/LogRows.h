@@ -16,11 +16,12 @@ enum class Use
     File
 };
 
-// "PC > DEVICE" for a sent string, else the arrival time as hh:mm:ss.zzz.
-QString timeText(const Packet &packet);
+// The arrival time as hh:mm:ss.zzz; a sent string reads "PC > DEVICE" in the list and the time
+// and "PC > DEVICE" in a file.
+QString timeText(const Packet &packet, Use use = Use::List);
 // Hexadecimal: every byte as two digits and a space. Text: every byte as the character of the
-// same code, with the first line break shown as "¶" (list with `showEnter`, terminal) or dropped
-// (file).
+// same code, with the first line break shown as "¶" (list with `showEnter`) or dropped (file,
+// terminal: a copied record is sent as it reads).
 QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
                  bool showEnter = false);
 

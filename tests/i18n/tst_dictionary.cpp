@@ -83,7 +83,7 @@ void TestDictionary::familyRows_data()
                                  << "Settings saved successfully";
     QTest::newRow("log word") << "OutByteCount"
                               << "Отправлено"
-                              << "Sended";
+                              << "Sent";
     QTest::newRow("unit, Latin B in Russian") << "Units_V"
                                               << "B"
                                               << "V";

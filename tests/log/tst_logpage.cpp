@@ -2,11 +2,19 @@
 #include "log/LogModel.h"
 #include "log/LogPage.h"
 #include "log/LogRows.h"
+#include "log/TerminalHistory.h"
 #include "protocol/ReceivePipeline.h"
+#include "support/FakePorts.h"
+#include "support/PtyPair.h"
 #include "support/RecordingDecoderHost.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -30,6 +38,11 @@ private Q_SLOTS:
     void saveToUnwritablePath();
     void sendAndModemNeedADevice();
     void clearEmptiesTheLog();
+    void followsOnlyAtTheEnd();
+    void findAndFilter();
+    void copiesSelectedRows();
+    void terminalEnterSendsAndRecalls();
+    void terminalHistoryIsKept();
     void terminalHeightLimits_data();
     void terminalHeightLimits();
 
@@ -93,8 +106,8 @@ void TestLogPage::rowTexts_data()
     QTest::newRow("only the first break")
         << QByteArray("A\r\nB\r\n") << false << list << true << "A¶B\r\n";
     QTest::newRow("byte E9") << QByteArray("\xE9") << false << list << false << "é";
-    QTest::newRow("terminal copy")
-        << chunk << false << int(LogRows::Use::Terminal) << false << "AB¶C";
+    QTest::newRow("terminal copy, sent as it reads")
+        << chunk << false << int(LogRows::Use::Terminal) << false << "ABC";
     QTest::newRow("file") << chunk << false << int(LogRows::Use::File) << true << "ABC";
 }
 
@@ -156,7 +169,7 @@ void TestLogPage::clickPausesAndDoubleClickCopies()
     QVERIFY(!m_page->following());
     m_list->setCurrentIndex(m_list->model()->index(0, 0));
     m_page->takeSelectedRecord();
-    QCOMPARE(m_terminal->toPlainText(), QStringLiteral(">DN=1¶"));
+    QCOMPARE(m_terminal->toPlainText(), QStringLiteral(">DN=1"));
     m_list->setCurrentIndex(QModelIndex());
     m_page->takeSelectedRecord();
     QVERIFY(m_terminal->toPlainText().isEmpty());
@@ -164,10 +177,11 @@ void TestLogPage::clickPausesAndDoubleClickCopies()
 
 void TestLogPage::counterGrouping()
 {
+    QCOMPARE(text("InByteCountLabel"), QStringLiteral("Received: 0")); // from the start
     state().bytesReceived = 2500000;
     Q_EMIT m_pipeline->logChanged();
     QTRY_COMPARE(text("InByteCountLabel"), QStringLiteral("Received: 2,500,000"));
-    QCOMPARE(text("OutByteCountLabel"), QStringLiteral("Sended: 0"));
+    QCOMPARE(text("OutByteCountLabel"), QStringLiteral("Sent: 0"));
 }
 
 void TestLogPage::saveFormat()
@@ -186,6 +200,13 @@ void TestLogPage::saveFormat()
     QVERIFY(lines[0].endsWith("\t>TW=1;2\r"));
     QVERIFY(lines[1].endsWith("\tx\xE9\r")); // the device's byte is kept as it came
     QCOMPARE(lines[0].indexOf('\t'), 12);
+    state().noteSent(">I 0\r\n"); // a sent row carries its time too
+    QVERIFY(m_page->saveTo(path, &error));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> again = saved.readAll().split('\n');
+    QVERIFY(again[2].contains(" PC > DEVICE\t>I 0"));
+    QCOMPARE(again[2].indexOf(' '), 12);
 }
 
 void TestLogPage::saveToUnwritablePath()
@@ -201,8 +222,11 @@ void TestLogPage::saveToUnwritablePath()
 
 void TestLogPage::sendAndModemNeedADevice()
 {
+    QSignalSpy hints(m_page.get(), &LogPage::hint);
     m_terminal->setPlainText(">I 0");
     m_page->sendTerminalText();
+    QCOMPARE(hints.size(), 1);                                   // it says so
+    QCOMPARE(m_terminal->toPlainText(), QStringLiteral(">I 0")); // and keeps the text
     m_page->toggleModemOutput();
     QCOMPARE(state().bytesSent, qint64(0));
     QVERIFY(!m_page->showsLineEnds());
@@ -219,6 +243,116 @@ void TestLogPage::clearEmptiesTheLog()
     QCOMPARE(state().bytesReceived, qint64(0));
     QCOMPARE(state().detectionStart, 0);
     QCOMPARE(state().buffer.size(), qint64(3)); // the bytes stay
+    QCOMPARE(text("InByteCountLabel"), QStringLiteral("Received: 0"));
+}
+
+void TestLogPage::followsOnlyAtTheEnd()
+{
+    for (int i = 0; i < 200; ++i)
+        receive(QByteArray(">N=") + QByteArray::number(i) + "\r\n");
+    QTRY_COMPARE(rows(), 200);
+    QScrollBar *bar = m_list->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->setValue(0); // the user scrolls up: the list holds still
+    QVERIFY(!m_page->following());
+    receive(">N=200\r\n");
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), 0);
+    m_list->clearSelection();
+    bar->setValue(bar->maximum()); // back at the end: it follows again
+    QVERIFY(m_page->following());
+    receive(">N=201\r\n");
+    QTRY_COMPARE(m_list->currentIndex().row(), 201);
+}
+
+void TestLogPage::findAndFilter()
+{
+    for (const char *line : {">A=1\r\n", ">B=2\r\n", ">A=3\r\n"})
+        receive(line);
+    state().noteSent(">I 0\r\n");
+    Q_EMIT m_pipeline->logChanged();
+    QTRY_COMPARE(rows(), 4);
+    auto *find = m_page->findChild<QLineEdit *>(QStringLiteral("LogFind"));
+    find->setText("a=");
+    m_list->setCurrentIndex(QModelIndex());
+    QVERIFY(m_page->findNext());
+    QCOMPARE(m_list->currentIndex().row(), 0);
+    QVERIFY(!m_page->following());
+    QVERIFY(m_page->findNext());
+    QCOMPARE(m_list->currentIndex().row(), 2);
+    QVERIFY(m_page->findNext(true));
+    QCOMPARE(m_list->currentIndex().row(), 0);
+    QSignalSpy hints(m_page.get(), &LogPage::hint);
+    find->setText("zzz");
+    QVERIFY(!m_page->findNext());
+    QCOMPARE(hints.size(), 1);
+
+    find->setText("a=");
+    m_page->findChild<QCheckBox *>(QStringLiteral("LogOnlyMatches"))->setChecked(true);
+    QCOMPARE(rows(), 2);
+    QCOMPARE(m_list->model()->index(1, 0).data(LogModel::DataRole).toString().trimmed(),
+             QStringLiteral(">A=3"));
+    m_page->setFollowing(true);
+    receive(">A=4\r\n"); // later records are filtered as they come
+    QTRY_COMPARE(rows(), 3);
+    m_page->findChild<QCheckBox *>(QStringLiteral("LogOnlyMatches"))->setChecked(false);
+    auto *direction = m_page->findChild<QComboBox *>(QStringLiteral("LogDirection"));
+    direction->setCurrentIndex(LogFilter::Sent);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(m_list->model()->index(0, 0).data(LogModel::TimeRole).toString(),
+             QStringLiteral("PC > DEVICE"));
+    direction->setCurrentIndex(LogFilter::Both);
+    QCOMPARE(rows(), 5);
+}
+
+void TestLogPage::copiesSelectedRows()
+{
+    receive(">A=1\r\n");
+    receive(">B=2\r\n");
+    QTRY_COMPARE(rows(), 2);
+    m_list->selectAll();
+    const QStringList lines = m_page->selectedRowsText().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].endsWith(QStringLiteral("\t>A=1")));
+    QVERIFY(lines[1].endsWith(QStringLiteral("\t>B=2")));
+}
+
+void TestLogPage::terminalEnterSendsAndRecalls()
+{
+    PtyPair pty;
+    FakePorts ports;
+    ports.plug(pty);
+    m_devices->rescan(ports.enumerate()); // the one device present becomes current
+    QTest::keyClicks(m_terminal, ">I 0");
+    QTest::keyClick(m_terminal, Qt::Key_Return, Qt::ShiftModifier); // breaks the line
+    QTest::keyClicks(m_terminal, ">I 1");
+    QCOMPARE(m_terminal->toPlainText(), QStringLiteral(">I 0\n>I 1"));
+    QTest::keyClick(m_terminal, Qt::Key_Return); // sends
+    QCOMPARE(pty.receive(11), QByteArray(">I 0\n>I 1\r\n"));
+    QVERIFY(m_terminal->toPlainText().isEmpty());
+    QTest::keyClicks(m_terminal, "draft");
+    QTest::keyClick(m_terminal, Qt::Key_Up);
+    QCOMPARE(m_terminal->toPlainText(), QStringLiteral(">I 0\n>I 1"));
+    QTest::keyClick(m_terminal, Qt::Key_Down);
+    QCOMPARE(m_terminal->toPlainText(), QStringLiteral("draft"));
+}
+
+void TestLogPage::terminalHistoryIsKept()
+{
+    const QString path = m_dir.filePath("history.txt");
+    {
+        TerminalHistory history(path, 3);
+        for (const char *line : {"a", "b", "b", "two\nlines", "c"})
+            history.add(QString::fromLatin1(line));
+        QCOMPARE(history.previous("draft"), QStringLiteral("c"));
+        QCOMPARE(history.previous("draft"), QStringLiteral("two\nlines"));
+        QCOMPARE(history.previous("draft"), QStringLiteral("b"));
+        QCOMPARE(history.previous("draft"), QStringLiteral("b")); // the oldest kept
+        QCOMPARE(history.next(), QStringLiteral("two\nlines"));
+    }
+    // The next run recalls what this one sent; "b" twice in a row was kept once, "a" fell out.
+    const TerminalHistory again(path, 3);
+    QCOMPARE(again.lines(), QStringList({"b", "two\nlines", "c"}));
 }
 
 void TestLogPage::terminalHeightLimits_data()
