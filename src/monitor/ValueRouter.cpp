@@ -100,6 +100,12 @@ void ValueRouter::addSensorResult(const QString &ident, const QString &caption)
     sensor->updateHeight();
 }
 
+void ValueRouter::markStale(QWidget *root)
+{
+    for (DisplayItem *item : root->findChildren<DisplayItem *>())
+        item->setStale(true);
+}
+
 void ValueRouter::clearValues(QWidget *root)
 {
     for (Element *element : root->findChildren<Element *>()) {

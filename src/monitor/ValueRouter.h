@@ -44,6 +44,8 @@ public:
 
     // Every display item and setting editor under `root` loses its value.
     static void clearValues(QWidget *root);
+    // Marks every value under `root` as no longer refreshed.
+    static void markStale(QWidget *root);
 
 private:
     // Remembers where recent names were routed. The decoders route the same few hundred names

@@ -16,6 +16,7 @@
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
 #include "settings/SettingsPage.h"
+#include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "ui/Elements.h"
 #include "ui/FileDialogs.h"
@@ -87,6 +88,12 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     if (!options.noScan && !enumerator) {
         auto *monitor = new UdevMonitor(this);
         connect(monitor, &UdevMonitor::devicesChanged, this, &MainWindow::rescanPorts);
+    }
+    // A port given by hand raises no udev event when it comes and goes (a pseudo-terminal, a
+    // link): it is looked for every second, so a device back on the same path is found again.
+    if (!options.ports.isEmpty()) {
+        QTimer *poll = windowTimer(this, "PortPoll", 1000, true);
+        connect(poll, &QTimer::timeout, this, &MainWindow::pollPorts);
     }
 
     m_showService->setVisible(false);
@@ -304,6 +311,7 @@ void MainWindow::setLanguage(int language)
 {
     m_language = language;
     m_log->setLanguage(language);
+    m_status->setLanguage(language);
     updateCaption();
     updateWelcomePage();
     retranslateComponents(this);

@@ -40,6 +40,7 @@ class CommandMenu;
 class Operations;
 class SettingsPage;
 class WelcomePage;
+class ConnectionStatus;
 
 // The drag in progress on the caption bar or a border.
 enum DragEdge
@@ -77,11 +78,14 @@ public:
     // Makes entry `index` the current device (-1: none).
     void selectDevice(int index);
     void rescanPorts();
+    // Rescans when the ports present differ from those of the last rescan.
+    void pollPorts();
     void askDeviceType() override;
     // A click on tile `index`: selects its device, or pauses and resumes the current one.
     void tileClicked(int index);
     DeviceList *devices() const { return m_devices; }
     DeviceTile *tile(int index) const { return m_tiles.value(index); }
+    ConnectionStatus *connectionStatus() const { return m_status; }
 
     // --- Receive pipeline ----------------------------------------------------------------
     ReceivePipeline *pipeline() const { return m_pipeline; }
@@ -273,6 +277,8 @@ private:
     std::unique_ptr<PortEnumerator> m_enumerator;
     DeviceList *m_devices = nullptr;
     QList<DeviceTile *> m_tiles;
+    static QStringList portNames(const QList<PortDescriptor> &ports);
+    QStringList m_portsSeen;   // the ports of the last rescan
     bool m_deviceSeen = false; // a device was current since the last one was lost
     void connectDevices();
     void attachDevice(Device *device, int index);
@@ -293,6 +299,7 @@ private:
 
     std::unique_ptr<ValueRouter> m_router;
     MonitorPage *m_monitor = nullptr;
+    ConnectionStatus *m_status = nullptr;
     int m_hopCounter = 0;
     bool m_painted = false;
     QString m_lastHint;

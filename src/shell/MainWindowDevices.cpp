@@ -65,7 +65,26 @@ void MainWindow::attachDevice(Device *device, int index)
 
 void MainWindow::rescanPorts()
 {
-    m_devices->rescan(m_enumerator->enumerate());
+    const QList<PortDescriptor> ports = m_enumerator->enumerate();
+    m_portsSeen = portNames(ports);
+    m_devices->rescan(ports);
+}
+
+void MainWindow::pollPorts()
+{
+    // A rescan makes the one device present current again, which restarts its exchange:
+    // only a change of the ports present is worth one.
+    const QList<PortDescriptor> ports = m_enumerator->enumerate();
+    if (portNames(ports) != m_portsSeen)
+        rescanPorts();
+}
+
+QStringList MainWindow::portNames(const QList<PortDescriptor> &ports)
+{
+    QStringList names;
+    for (const PortDescriptor &port : ports)
+        names.append(port.friendlyName);
+    return names;
 }
 
 void MainWindow::showPresence()

@@ -3,8 +3,10 @@
 #include "core/Process.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
+#include "monitor/ValueRouter.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingsPage.h"
+#include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "ui/FlatButtonStyle.h"
 #include "ui/FormHelpers.h"
@@ -158,6 +160,15 @@ QWidget *MainWindow::createCaptionBar()
     layout->addWidget(m_captionIcon);
     layout->addSpacing(8);
     layout->addWidget(m_captionText, 1);
+    auto *status = label(QStringLiteral("CaptionState"), m_captionBar);
+    status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(status);
+    layout->addSpacing(12);
+    m_status = new ConnectionStatus(*m_devices, *m_pipeline, status);
+    connect(m_status, &ConnectionStatus::valuesStale, this,
+            [this] { ValueRouter::markStale(m_monitor); });
+    connect(m_status, &ConnectionStatus::unrecognised, this,
+            [this] { showHint(2, translated(QStringLiteral("mes_unrecognised"))); });
 
     m_commandsButton = flatButton(QStringLiteral("btn_Commands"), m_captionBar);
     m_commandsButton->setFixedHeight(24);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -166,6 +167,22 @@ QString DisplayItem::paintedValue() const
     return m_units.isEmpty() || unitsInCaption ? text : text + u' ' + m_units;
 }
 
+void DisplayItem::setValue(const Variant &value)
+{
+    m_stale = false;
+    m_updatedAt = QDateTime::currentDateTime();
+    Element::setValue(value);
+}
+
+void DisplayItem::setStale(bool stale)
+{
+    stale = stale && !m_value.isEmptyOrNull();
+    if (stale != m_stale) {
+        m_stale = stale;
+        update();
+    }
+}
+
 DisplayItem::PaintedRow DisplayItem::paintedRow(int width) const
 {
     const QFontMetrics metrics = fontMetrics();
@@ -181,20 +198,30 @@ void DisplayItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QFontMetrics metrics = fontMetrics();
     const PaintedRow row = paintedRow(width());
-    // Whatever does not fit is on hover, in full.
+    // Whatever does not fit is on hover, in full; a stale value tells its age.
     const QString value = paintedValue();
-    setToolTip(row.caption == m_caption && row.value == value
-                   ? QString()
-                   : m_caption + QStringLiteral(": ") + value);
+    QStringList tip;
+    if (row.caption != m_caption || row.value != value)
+        tip.append(m_caption + QStringLiteral(": ") + value);
+    if (m_stale)
+        tip.append(translated(QStringLiteral("mes_lastupdate"))
+                       .arg(QLocale().toString(m_updatedAt.time(), QLocale::LongFormat)));
+    setToolTip(tip.join(u'\n'));
 
     const int baseline = 3 + metrics.ascent();
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(0, baseline, row.caption);
-    const QColor valueColor = m_value.isEmptyOrNull()
+    const QColor valueColor = m_value.isEmptyOrNull() || m_stale
                                   ? QColor(ElementGrey)
                                   : (m_color.isValid() ? m_color : QColor(ElementGreen));
     painter.setPen(Theme::legible(valueColor, Theme::current().panel));
+    if (m_stale) {
+        QFont dimmed = painter.font();
+        dimmed.setItalic(true);
+        painter.setFont(dimmed);
+    }
     painter.drawText(row.valueLeft, baseline, row.value);
+    painter.setFont(font());
 
     // The dotted rule from the caption to the right edge.
     painter.setPen(QColor(ElementGrey));

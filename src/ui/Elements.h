@@ -3,6 +3,7 @@
 #include "core/Variant.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QWidget>
 
@@ -101,6 +102,12 @@ public:
     QString m_units;    // its translation
 
     int fullHeight() const override;
+    void setValue(const Variant &value) override;
+    // No longer refreshed (the device went or was paused): shown dimmed, with the time of its
+    // last update on hover, until a fresh value arrives.
+    void setStale(bool stale);
+    bool isStale() const { return m_stale; }
+    QDateTime updatedAt() const { return m_updatedAt; }
     // The value text as painted: "Nodata" translated while empty, else the value and units.
     QString paintedValue() const;
     // The caption and value as painted in a row `width` pixels wide, each elided to its room.
@@ -117,6 +124,10 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool m_stale = false;
+    QDateTime m_updatedAt;
 };
 
 // A collapsible section: an icon and a caption over a body of items, columns or editors.

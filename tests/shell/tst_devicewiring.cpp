@@ -7,6 +7,7 @@
 #include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
+#include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
 #include "support/FakePorts.h"
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void nothingWhileDetecting();
     void identityReachesTheDevice();
     void valuesGoToTheTrace();
+    void lossAndPauseLeaveStaleValues();
+    void portGivenByHandIsFoundAgain();
 
 private:
     static DisplayItem *item(MainWindow *window, const QString &ident);
@@ -57,6 +60,55 @@ void TestDeviceWiring::cleanup()
     delete m_window;
     m_window = nullptr;
     Trace::close();
+}
+
+void TestDeviceWiring::lossAndPauseLeaveStaleValues()
+{
+    PtyPair pty;
+    FakePorts *ports = nullptr;
+    MainWindow *window = start(ports, {&pty});
+    ConnectionStatus *status = window->connectionStatus();
+    QCOMPARE(status->state(), ConnectionStatus::Recognising);
+    window->pipeline()->setVersion(Generation1);
+    QCOMPARE(status->state(), ConnectionStatus::Connected);
+    QVERIFY(status->text().endsWith(QStringLiteral("protocol 1 · connected")));
+    window->routeValue(QStringLiteral("_Speed"), Variant(12), {}, ElementGreen);
+    DisplayItem *speed = item(window, QStringLiteral("_Speed"));
+    QVERIFY(!speed->isStale());
+
+    window->tileClicked(0); // the current tile pauses the exchange
+    QCOMPARE(status->state(), ConnectionStatus::Paused);
+    QVERIFY(speed->isStale());
+    window->tileClicked(0);
+    window->pipeline()->setVersion(Generation1);
+    window->routeValue(QStringLiteral("_Speed"), Variant(13), {}, ElementGreen);
+    QVERIFY(!speed->isStale()); // a fresh value is live again
+
+    ports->unplug(pty);
+    window->rescanPorts();
+    QCOMPARE(status->state(), ConnectionStatus::Lost);
+    QVERIFY(status->text().endsWith(QStringLiteral("connection lost")));
+    QVERIFY(speed->isStale());
+    QCOMPARE(speed->m_value.toString(), QStringLiteral("13")); // kept, but marked
+}
+
+void TestDeviceWiring::portGivenByHandIsFoundAgain()
+{
+    PtyPair pty;
+    const QString link = m_dir.filePath("tracker");
+    QVERIFY(QFile::link(pty.path(), link));
+    Options options;
+    options.language = 1;
+    options.noScan = true;
+    options.ports = {link};
+    m_window = new MainWindow(options);
+    QVERIFY(m_window->currentDevice());
+    QVERIFY(QFile::remove(link)); // unplugged: no udev event comes
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->currentDevice(), 3000);
+    QCOMPARE(m_window->connectionStatus()->state(), ConnectionStatus::Lost);
+    QVERIFY(QFile::link(pty.path(), link)); // back on the same path
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->currentDevice(), 3000);
+    QCOMPARE(m_window->currentDevice()->portName(), link);
 }
 
 MainWindow *TestDeviceWiring::start(FakePorts *&ports, const QList<const PtyPair *> &plugged)
