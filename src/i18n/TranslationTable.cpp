@@ -18,7 +18,7 @@ const Translation TranslationTable[TranslationTableSize] = {
     {u"_BLE9", u"BLE датчик 9", u"BLE sensor 9"},
     {u"_BLE10", u"BLE датчик 10", u"BLE sensor 10"},
     {u"ApplicationCaption", u"Конфигуратор", u"Configurator"},
-    {u"act_PageWellcome", u"|Приветствие", u"|Wellcome"},
+    {u"act_PageWellcome", u"|Приветствие", u"|Welcome"},
     {u"act_PageInfo", u"|Мониторинг", u"|Monitoring"},
     {u"act_PageSettings", u"|Настройки", u"|Settings"},
     {u"act_PageLog", u"|Лог данных", u"|Data Log"},
@@ -186,7 +186,7 @@ const Translation TranslationTable[TranslationTableSize] = {
     {u"Units_L100KM", u"л/100км", u"l/100km"},
     {u"Units_CW1", u"Разомкнуто", u"Open"},
     {u"Units_CW0", u"Замкнуто", u"Closed"},
-    {u"_WellcomeCaption", u"Добро пожаловать", u"Wellcome"},
+    {u"_WellcomeCaption", u"Добро пожаловать", u"Welcome"},
     {u"_WellcomeText",
      u"Здесь Вы можете узнать о выходе обновлений программного обеспечения и других новостях от "
      u"компании производителя",

@@ -97,20 +97,6 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
     setFollowing(true);
     retranslate();
     refresh();
-
-    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
-        auto *action = new QAction(this);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, slot);
-        addAction(action);
-    };
-    shortcut(QKeySequence::Find, &LogPage::focusFind);
-    shortcut(QKeySequence::Save, &LogPage::save);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &LogPage::clear);
-    shortcut(QKeySequence(Qt::Key_F3), [this] { findNext(); });
-    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findNext(true); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { setFollowing(!m_following); });
 }
 
 QToolButton *LogPage::toggle(const QString &name, const QString &text, QWidget *parent, int width)

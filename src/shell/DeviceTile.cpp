@@ -1,6 +1,7 @@
 #include "shell/DeviceTile.h"
 
 #include "core/Colors.h"
+#include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "ui/Theme.h"
 
@@ -58,7 +59,7 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
         port.remove(0, 5);
     centred(port, 5);
 
-    QString id = m_device.name();
+    QString id = m_tile.shownId();
     if (id.isEmpty()) {
         id = QStringLiteral("------");
         // Ask again for the type while the device stays unnamed; not from inside painting.
@@ -78,7 +79,15 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
     font.setPointSize(8);
     painter.setFont(font);
     painter.setPen(Theme::current().text);
-    centred(modelLabel(m_device.type()), 52);
+    if (m_device.isActive() && m_device.isPaused()) {
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Theme::legible(Qt::red, Theme::current().background));
+        centred(translate(m_tile.m_language, QStringLiteral("TilePaused")), 52);
+    } else {
+        const QString type = m_device.type().isEmpty() ? m_tile.m_knownType : m_device.type();
+        centred(type.isEmpty() ? QString() : modelLabel(type), 52);
+    }
 }
 
 DeviceTile::DeviceTile(Device &device, QWidget *parent)
@@ -87,11 +96,40 @@ DeviceTile::DeviceTile(Device &device, QWidget *parent)
 {
     setObjectName(QStringLiteral("DeviceFrame"));
     setFixedSize(76, 76);
-    auto *face = new Face(*this, device);
-    connect(&device, &Device::changed, this, [this, face] {
-        update();
-        face->update();
-    });
+    m_face = new Face(*this, device);
+    connect(&device, &Device::changed, this, &DeviceTile::follow);
+    connect(&device, &Device::identityChanged, this, &DeviceTile::follow);
+    follow();
+}
+
+void DeviceTile::setLanguage(int language)
+{
+    m_language = language;
+    follow();
+}
+
+QString DeviceTile::shownId() const
+{
+    return m_device.name().isEmpty() && !m_device.isActive() ? m_knownId : m_device.name();
+}
+
+void DeviceTile::follow()
+{
+    // What a device told stays on its tile while another device is current and its identity
+    // is forgotten.
+    if (!m_device.name().isEmpty())
+        m_knownId = m_device.name();
+    if (!m_device.type().isEmpty())
+        m_knownType = m_device.type();
+    const QString tip =
+        m_device.isActive()
+            ? translate(m_language, QStringLiteral("TileTip"))
+                  .arg(m_device.portName(), m_device.imei(), m_device.softwareVersion(),
+                       m_knownType)
+            : translate(m_language, QStringLiteral("TileTipOther")).arg(m_device.portName());
+    m_face->setToolTip(tip);
+    update();
+    m_face->update();
 }
 
 QString DeviceTile::modelLabel(const QString &type)

@@ -15,6 +15,10 @@ public:
     DeviceTile(Device &device, QWidget *parent);
 
     QColor frameColor() const;
+    // The tooltip and the paused mark speak `language`.
+    void setLanguage(int language);
+    // The ID shown: the device's, or the last one it told while another device is current.
+    QString shownId() const;
     // Model name shown under the ID for a type code, or "v. <type>".
     static QString modelLabel(const QString &type);
     // Point size of the device ID by its length.
@@ -33,5 +37,11 @@ protected:
 
 private:
     class Face;
+    void follow();
+
     Device &m_device;
+    Face *m_face = nullptr;
+    int m_language = 0;
+    QString m_knownId;
+    QString m_knownType;
 };

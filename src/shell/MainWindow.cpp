@@ -28,18 +28,29 @@
 #include "update/WelcomePage.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <QWindow>
 
 namespace {
+
+// An action's hint with its shortcut, for the tooltip of the button that runs it.
+QString toolTipOf(const QAction *action)
+{
+    const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+    return keys.isEmpty() ? action->toolTip()
+                          : action->toolTip() + QStringLiteral(" (") + keys + u')';
+}
 
 QTimer *windowTimer(QObject *owner, const char *name, int intervalMs, bool enabled)
 {
@@ -238,13 +249,38 @@ void MainWindow::showServicePage()
     showPage(m_servicePanel, m_serviceButton);
 }
 
+void MainWindow::pressPageKey(PageKey key)
+{
+    if (currentPage() == m_log) {
+        switch (key) {
+        case PageKey::Save:
+            m_log->save();
+            break;
+        case PageKey::Find:
+            m_log->focusFind();
+            break;
+        case PageKey::FindNext:
+            m_log->findNext();
+            break;
+        case PageKey::PauseOrPlay:
+            m_log->setFollowing(!m_log->following());
+            break;
+        case PageKey::Clear:
+            m_log->clear();
+            break;
+        }
+    } else if (currentPage() == m_settings && key == PageKey::Save) {
+        m_settings->saveAction()->trigger();
+    }
+}
+
 void MainWindow::updatePageButtons()
 {
     QWidget *onShow = currentPage();
     for (const PageEntry &entry : std::as_const(m_pages)) {
         const bool active = entry.page == onShow;
         entry.button->hintShown = active;
-        entry.button->setToolTip(active ? entry.button->hint : QString());
+
         if (!entry.button->underMouse())
             hideButtonHint(entry.button);
         if (active) {
@@ -310,8 +346,21 @@ void MainWindow::retranslateComponents(QWidget *root)
 void MainWindow::setLanguage(int language)
 {
     m_language = language;
+    // Dates and numbers in the language's own form, and Qt's own dialogs in the language.
+    QLocale::setDefault(language == 0 ? QLocale(QLocale::Russian, QLocale::Russia)
+                                      : QLocale(QLocale::English, QLocale::UnitedKingdom));
+    if (!m_qtTranslator)
+        m_qtTranslator = new QTranslator(this);
+    QCoreApplication::removeTranslator(m_qtTranslator);
+    if (language == 0 && m_qtTranslator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
+                                              QStringLiteral("_"),
+                                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator);
     m_log->setLanguage(language);
     m_status->setLanguage(language);
+    for (DeviceTile *tile : std::as_const(m_tiles))
+        tile->setLanguage(language);
+    m_commandsButton->setToolTip(translated(QStringLiteral("CommandsTip")));
     updateCaption();
     updateWelcomePage();
     retranslateComponents(this);
@@ -352,7 +401,7 @@ void MainWindow::setLanguage(int language)
         linked.append({tools[i], toolActions[i]});
     for (const auto &[button, action] : linked) {
         button->hint = action->toolTip();
-        button->setToolTip(button->hintShown ? button->hint : QString());
+        button->setToolTip(toolTipOf(action));
         if (button->underMouse())
             showButtonHint(button);
     }

@@ -25,6 +25,7 @@ class LogPage;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
+class QTranslator;
 class QToolButton;
 class HintPanel;
 class SerialDriver;
@@ -125,6 +126,17 @@ public:
     void showLogPage();
     void showServicePage();
     QWidget *currentPage() const;
+    // A key that acts on the page on show: Save and Find on the data log and the settings
+    // page, Pause/Play and Clear on the data log.
+    enum class PageKey
+    {
+        Save,
+        Find,
+        FindNext,
+        PauseOrPlay,
+        Clear
+    };
+    void pressPageKey(PageKey key);
 
     void updateCaption();
     bool setOutput0State(bool value) override;
@@ -300,6 +312,7 @@ private:
     std::unique_ptr<ValueRouter> m_router;
     MonitorPage *m_monitor = nullptr;
     ConnectionStatus *m_status = nullptr;
+    QTranslator *m_qtTranslator = nullptr; // Qt's own texts in the chosen language
     int m_hopCounter = 0;
     bool m_painted = false;
     QString m_lastHint;

@@ -139,6 +139,31 @@ void MainWindow::createActions()
     m_updateProgram = action("act_UpdatePro", 0, &MainWindow::updateProgram);
     m_updateModules = action("act_UpdateModule", 0, &MainWindow::updateModules);
 
+    // The pages by number, as they stand in the navigation bar.
+    int number = 0;
+    for (QAction *page : {m_showWelcome, m_showMonitor, m_showSettings, m_showLog, m_showService}) {
+        page->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + number++)));
+        addAction(page);
+    }
+    // Keys that act on the page on show.
+    const auto pageKey = [this](const char *name, const QKeySequence &keys, PageKey key) {
+        auto *result = new QAction(this);
+        result->setObjectName(QString::fromLatin1(name));
+        result->setShortcut(keys);
+        connect(result, &QAction::triggered, this, [this, key] { pressPageKey(key); });
+        addAction(result);
+    };
+    pageKey("act_Save", QKeySequence::Save, PageKey::Save);
+    pageKey("act_Find", QKeySequence::Find, PageKey::Find);
+    pageKey("act_FindNext", QKeySequence(Qt::Key_F3), PageKey::FindNext);
+    pageKey("act_Pause", QKeySequence(Qt::CTRL | Qt::Key_P), PageKey::PauseOrPlay);
+    pageKey("act_Clear", QKeySequence(Qt::CTRL | Qt::Key_L), PageKey::Clear);
+    auto *rescan = new QAction(this);
+    rescan->setObjectName(QStringLiteral("act_Rescan"));
+    rescan->setShortcut(QKeySequence::Refresh);
+    connect(rescan, &QAction::triggered, this, &MainWindow::rescanPorts);
+    addAction(rescan);
+
     // No caption of its own: the shortcut is all there is to it.
     m_serviceMode = new QAction(this);
     m_serviceMode->setObjectName(QStringLiteral("act_debug"));

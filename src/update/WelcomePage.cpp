@@ -163,7 +163,7 @@ void WelcomePage::showState(const WelcomeState &state, const QString &downloaded
 void WelcomePage::showTheme(bool dark)
 {
     // The button names the theme it switches to.
-    m_themeButton->setText(dark ? QStringLiteral("LIGTH") : QStringLiteral("DARK"));
+    m_themeButton->setText(dark ? QStringLiteral("LIGHT") : QStringLiteral("DARK"));
 }
 
 bool WelcomePage::eventFilter(QObject *watched, QEvent *event)

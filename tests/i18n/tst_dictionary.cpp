@@ -89,7 +89,7 @@ void TestDictionary::familyRows_data()
                                               << "V";
     QTest::newRow("welcome") << "_WellcomeCaption"
                              << "Добро пожаловать"
-                             << "Wellcome";
+                             << "Welcome";
     QTest::newRow("section, long|short") << "_DeviceParameters"
                                          << "ПАРАМЕТРЫ УСТРОЙСТВА|ПАРАМЕТРЫ"
                                          << "DEVICE PARAMETERS|PARAMETERS";

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void valuesGoToTheTrace();
     void lossAndPauseLeaveStaleValues();
     void portGivenByHandIsFoundAgain();
+    void tilesTellTheirDevice();
 
 private:
     static DisplayItem *item(MainWindow *window, const QString &ident);
@@ -109,6 +110,26 @@ void TestDeviceWiring::portGivenByHandIsFoundAgain()
     QVERIFY(QFile::link(pty.path(), link)); // back on the same path
     QTRY_VERIFY_WITH_TIMEOUT(m_window->currentDevice(), 3000);
     QCOMPARE(m_window->currentDevice()->portName(), link);
+}
+
+void TestDeviceWiring::tilesTellTheirDevice()
+{
+    PtyPair first;
+    PtyPair second;
+    FakePorts *ports = nullptr;
+    MainWindow *window = start(ports, {&first, &second});
+    window->selectDevice(0);
+    window->currentDevice()->setName(QStringLiteral("204571"));
+    window->currentDevice()->setImei(QStringLiteral("861536030196437"));
+    DeviceTile *tile = window->tile(0);
+    auto *face = tile->findChild<QWidget *>(QStringLiteral("DeviceTile"));
+    QVERIFY(face->toolTip().contains(first.path().mid(5)));
+    QVERIFY(face->toolTip().contains(QStringLiteral("861536030196437")));
+
+    window->selectDevice(1); // the first device's identity is forgotten, its tile keeps the ID
+    QVERIFY(window->devices()->device(0)->name().isEmpty());
+    QCOMPARE(tile->shownId(), QStringLiteral("204571"));
+    QVERIFY(face->toolTip().contains(QStringLiteral("choose")));
 }
 
 MainWindow *TestDeviceWiring::start(FakePorts *&ports, const QList<const PtyPair *> &plugged)

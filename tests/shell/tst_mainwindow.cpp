@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void actionCaptionsAndHints();
     void infoExternal();
     void activityBar();
+    void keysReachThePageOnShow();
+    void qtSpeaksTheLanguage();
 
 private:
     QTemporaryDir m_dir;
@@ -196,7 +199,7 @@ void TestMainWindow::pageRefusals()
 
 void TestMainWindow::themeToggle()
 {
-    QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("LIGTH"));
+    QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("LIGHT"));
     m_window->toggleTheme();
     QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("DARK"));
     QVERIFY(!Theme::isDark());
@@ -204,7 +207,7 @@ void TestMainWindow::themeToggle()
     QCOMPARE(part(m_window, "CaptionPanel")->palette().color(QPalette::Window),
              QColor(195, 200, 205));
     m_window->toggleTheme();
-    QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("LIGTH"));
+    QCOMPARE(part<QToolButton>(m_window, "ButtonFon")->text(), QStringLiteral("LIGHT"));
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(22, 31, 40));
     QCOMPARE(part(m_window, "CaptionPanel")->palette().color(QPalette::Window), QColor(35, 45, 57));
 }
@@ -258,8 +261,10 @@ void TestMainWindow::hoverShowsHint()
     m_window->hideButtonHint(button);
     QCOMPARE(button->text(), QString());
     QCOMPARE(button->iconSize(), QSize(24, 24));
-    QVERIFY(button->toolTip().isEmpty());
-    QCOMPARE(part<SpeedButton>(m_window, "btnWellcome")->toolTip(), QStringLiteral("Wellcome"));
+    // Every page button tells its page and its key, on show or not.
+    QCOMPARE(button->toolTip(), QStringLiteral("Monitoring (Ctrl+2)"));
+    QCOMPARE(part<SpeedButton>(m_window, "btnWellcome")->toolTip(),
+             QStringLiteral("Welcome (Ctrl+1)"));
 }
 
 void TestMainWindow::languageIndicator()
@@ -324,6 +329,42 @@ void TestMainWindow::activityBar()
     QTest::qWait(100);
     m_window->showActivity();
     QVERIFY(part<QLabel>(m_window, "DataLabel")->x() >= 92 + 50);
+}
+
+void TestMainWindow::keysReachThePageOnShow()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    LogPage *log = m_window->logPage();
+    QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_4));
+    QCOMPARE(m_window->currentPage(), log);
+    QVERIFY(log->following());
+    QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(!log->following());
+    QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(log->following());
+    QTest::keySequence(m_window, QKeySequence::Find);
+    QVERIFY(part<QLineEdit>(log, "LogFind")->hasFocus());
+
+    // On another page the log's keys do nothing.
+    QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_1));
+    QCOMPARE(m_window->currentPage(), m_window->welcomePage());
+    QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(log->following());
+    // The monitoring page without a device refuses, as its button does.
+    QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_2));
+    QCOMPARE(m_window->currentPage(), m_window->welcomePage());
+    QCOMPARE(m_window->lastHint(), translate(m_window->language(), "mes_infonodevice"));
+}
+
+void TestMainWindow::qtSpeaksTheLanguage()
+{
+    m_window->setLanguage(0);
+    QCOMPARE(QLocale().language(), QLocale::Russian);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    m_window->setLanguage(1);
+    QCOMPARE(QLocale().language(), QLocale::English);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 QTEST_MAIN(TestMainWindow)
