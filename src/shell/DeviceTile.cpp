@@ -86,7 +86,12 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
         centred(translate(m_tile.m_language, QStringLiteral("TilePaused")), 52);
     } else {
         const QString type = m_device.type().isEmpty() ? m_tile.m_knownType : m_device.type();
-        centred(type.isEmpty() ? QString() : modelLabel(type), 52);
+        const QString generation =
+            m_tile.m_generation > 0
+                ? translate(m_tile.m_language, QStringLiteral("StateGeneration"))
+                      .arg(m_tile.m_generation)
+                : QString();
+        centred(type.isEmpty() ? generation : modelLabel(type), 52);
     }
 }
 
@@ -106,6 +111,12 @@ void DeviceTile::setLanguage(int language)
 {
     m_language = language;
     follow();
+}
+
+void DeviceTile::setGeneration(int generation)
+{
+    m_generation = generation;
+    m_face->update();
 }
 
 QString DeviceTile::shownId() const

@@ -17,6 +17,8 @@ public:
     QColor frameColor() const;
     // The tooltip and the paused mark speak `language`.
     void setLanguage(int language);
+    // The protocol generation the device speaks (0: not known), shown while its type is not.
+    void setGeneration(int generation);
     // The ID shown: the device's, or the last one it told while another device is current.
     QString shownId() const;
     // Model name shown under the ID for a type code, or "v. <type>".
@@ -44,4 +46,5 @@ private:
     int m_language = 0;
     QString m_knownId;
     QString m_knownType;
+    int m_generation = 0;
 };

@@ -456,6 +456,9 @@ void MainWindow::applyTheme()
     pal.setColor(QPalette::Text, set.text);
     pal.setColor(QPalette::Base, set.panel);
     pal.setColor(QPalette::Button, set.panel);
+    // The focus frame and the selection in the accent colour, so the keyboard's place shows.
+    pal.setColor(QPalette::Highlight, Theme::legible(QColor(ElementGreen), set.panel));
+    pal.setColor(QPalette::HighlightedText, Theme::textOn(pal.color(QPalette::Highlight)));
     // Disabled controls (a locked settings page, an action not on offer) fade into the panel.
     const QColor faded = QColor::fromRgbF((set.text.redF() + set.panel.redF()) / 2,
                                           (set.text.greenF() + set.panel.greenF()) / 2,
@@ -898,6 +901,8 @@ void MainWindow::connectPipeline()
 void MainWindow::followVersion(ProtocolVersion version, bool differs)
 {
     ValueRouter::clearValues(this);
+    if (DeviceTile *current = tile(m_devices->currentIndex()))
+        current->setGeneration(version >= Generation1 ? int(version) - int(Generation1) + 1 : 0);
     if (differs)
         m_settings->forgetSettings();
 }

@@ -228,6 +228,9 @@ SpeedButton *MainWindow::createPageButton(const QString &name, QAction *action)
     auto *button = new SpeedButton(name, m_navigationBar);
     button->setFixedSize(76, 56);
     button->setIconSize(QSize(24, 24));
+    QFont caption = button->font(); // "Приветствие" fits the bar's width
+    caption.setPixelSize(11);
+    button->setFont(caption);
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, button,

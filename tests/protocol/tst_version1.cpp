@@ -52,6 +52,7 @@ private Q_SLOTS:
     void fields();
     void records_data();
     void records();
+    void operatorNamedByMLStays();
     void createdItems_data();
     void createdItems();
     void typeQuery_data();
@@ -395,6 +396,19 @@ void TestVersion1::records()
     f.device.reportedType = deviceType;
     QTEST(f.line(line), "state");
     QTEST(f.host.events, "events");
+}
+
+void TestVersion1::operatorNamedByMLStays()
+{
+    Fixture f;
+    f.line("ML=17;250;01");
+    f.host.events.clear();
+    f.line("MO=18;25001"); // the bare code of the same network
+    QCOMPARE(f.host.events, QStringList{"_ModemSignal=" + bar(18)});
+    f.line("ML=5;0;0"); // no network any more: MO names it again
+    f.host.events.clear();
+    f.line("MO=MTS;25001");
+    QCOMPARE(f.host.events.constLast(), QStringLiteral("_ModemOperator=MTS - #250"));
 }
 
 void TestVersion1::createdItems_data()

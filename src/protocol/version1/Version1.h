@@ -36,6 +36,8 @@ public:
     QString m_serverName4;
     // TW records since the last type query, and the uptime above which the next one goes out.
     qint32 m_typeQueryCounter = 20;
+    // The ML record named the operator: a bare MO record does not rename it.
+    bool m_operatorNamed = false;
     quint32 TypeQueryThreshold = 10;
 
 private:

@@ -42,17 +42,22 @@ bool decodeML(const Version1Record &r)
 {
     r.send(QStringLiteral("_ModemSignal"), signalBar(0, 31, r.integer(0)), ElementGreen,
            r.field(0).toString());
-    if (r.integer(1) != 0)
-        r.send(QStringLiteral("_ModemOperator"),
-               mobileOperatorName(r.field(1).toString() + r.field(2)));
-    else
+    if (r.integer(1) != 0) {
+        const QString name = mobileOperatorName(r.field(1).toString() + r.field(2));
+        r.decoder().m_operatorNamed = !name.startsWith(u'#');
+        r.send(QStringLiteral("_ModemOperator"), name);
+    } else {
+        r.decoder().m_operatorNamed = false;
         r.send(QStringLiteral("_ModemOperator"), Variant());
+    }
     return true;
 }
 
 bool decodeMO(const Version1Record &r)
 {
     r.send(QStringLiteral("_ModemSignal"), signalBar(0, 31, r.integer(0)));
+    if (r.decoder().m_operatorNamed)
+        return true;
     const QStringView name = r.field(0);
     if (name.isEmpty() || r.field(1) == u"00000")
         r.send(QStringLiteral("_ModemOperator"), Variant());
