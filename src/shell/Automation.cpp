@@ -9,6 +9,7 @@
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "ui/Elements.h"
+#include "ui/Theme.h"
 #include "update/WelcomePage.h"
 
 #include <QAction>
@@ -30,8 +31,8 @@ const QStringList VerbsWithoutArgument = {
 const QStringList VerbsWithArgument = {
     QStringLiteral("set"),      QStringLiteral("password"), QStringLiteral("open-cfg"),
     QStringLiteral("save-cfg"), QStringLiteral("command"),  QStringLiteral("lang"),
-    QStringLiteral("page"),     QStringLiteral("sleep"),    QStringLiteral("dump-all"),
-    QStringLiteral("dump"),     QStringLiteral("firmware")};
+    QStringLiteral("theme"),    QStringLiteral("page"),     QStringLiteral("sleep"),
+    QStringLiteral("dump-all"), QStringLiteral("dump"),     QStringLiteral("firmware")};
 // An operation ends on its own (a download gives up after 15 s without a block, an upload
 // after 30 s without a request); this only bounds a script that went wrong.
 constexpr int OperationTimeoutMs = 24 * 3600 * 1000;
@@ -86,6 +87,7 @@ std::optional<AutomationStep> AutomationStep::parse(const QString &text, QString
     }
     bool number = false;
     if ((step.verb == u"lang" && step.argument != u"ru" && step.argument != u"en") ||
+        (step.verb == u"theme" && step.argument != u"dark" && step.argument != u"light") ||
         (step.verb == u"page" && !PageNames.contains(step.argument)) ||
         (step.verb == u"sleep" && (step.argument.toDouble(&number) < 0 || !number)) ||
         (step.verb == u"set" && !step.argument.contains(u'='))) {
@@ -190,6 +192,8 @@ void Automation::run(const AutomationStep &step)
         command(step.argument);
     else if (verb == u"lang")
         language(step.argument);
+    else if (verb == u"theme")
+        theme(step.argument == u"dark");
     else if (verb == u"page")
         page(step.argument);
     else if (verb == u"dump-all")
@@ -375,6 +379,13 @@ void Automation::language(const QString &code)
     else
         m_window.switchToRussian();
     report(true, QString());
+}
+
+void Automation::theme(bool dark)
+{
+    if (Theme::isDark() != dark)
+        m_window.toggleTheme();
+    report(Theme::isDark() == dark, QString());
 }
 
 void Automation::operation(int operation, const QString &path)

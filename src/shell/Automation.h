@@ -56,6 +56,7 @@ private:
     void saveConfig(const QString &path);
     void command(const QString &ident);
     void language(const QString &code);
+    void theme(bool dark);
     void page(const QString &name);
     void operation(int operation, const QString &path);
     void cancelOperation();

@@ -41,12 +41,13 @@ Options Options::parse(const QStringList &arguments)
                                     QStringLiteral("Do not look for USB devices."));
     const QCommandLineOption doAction(
         QStringLiteral("do"),
-        QStringLiteral("Run ACTION once the window is up; repeatable, run in order, each "
-                       "reported in the trace: wait-settings, get, set:ALIAS=VALUE, "
-                       "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
-                       "lang:ru|en, page:welcome|monitor|settings|log, dump-all:PATH, "
-                       "dump:PATH, firmware:PATH, cancel, check-update, update-modules, "
-                       "update-program, sleep:SECONDS, quit."),
+        QStringLiteral(
+            "Run ACTION once the window is up; repeatable, run in order, each "
+            "reported in the trace: wait-settings, get, set:ALIAS=VALUE, "
+            "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
+            "lang:ru|en, theme:dark|light, page:welcome|monitor|settings|log, dump-all:PATH, "
+            "dump:PATH, firmware:PATH, cancel, check-update, update-modules, "
+            "update-program, sleep:SECONDS, quit."),
         QStringLiteral("ACTION"));
     const QCommandLineOption updateUrl(
         QStringLiteral("update-url"),

@@ -187,10 +187,15 @@ DisplayItem::PaintedRow DisplayItem::paintedRow(int width) const
 {
     const QFontMetrics metrics = fontMetrics();
     const QString value = paintedValue();
-    const RowSplit split =
-        splitRow(width, metrics.horizontalAdvance(m_caption), metrics.horizontalAdvance(value));
-    return {metrics.elidedText(m_caption, Qt::ElideRight, split.captionWidth),
-            metrics.elidedText(value, Qt::ElideRight, split.valueWidth), split.valueLeft};
+    const int captionWidth = metrics.horizontalAdvance(m_caption);
+    const int valueWidth = metrics.horizontalAdvance(value);
+    const RowSplit split = splitRow(width, captionWidth, valueWidth);
+    // Only what lacks room is elided: the rounded advance can fall short of the exact width.
+    const auto fitted = [&metrics](const QString &text, int room, int needed) {
+        return room >= needed ? text : metrics.elidedText(text, Qt::ElideRight, room);
+    };
+    return {fitted(m_caption, split.captionWidth, captionWidth),
+            fitted(value, split.valueWidth, valueWidth), split.valueLeft};
 }
 
 void DisplayItem::paintEvent(QPaintEvent *)
@@ -353,8 +358,12 @@ void Section::relayout()
     // The long caption while it fits, else the short one the caption offers after "|".
     const QString longCaption = m_caption.section(u'|', 0, 0);
     const QString shortCaption = m_caption.section(u'|', 1, 1);
-    const bool fits = m_label->fontMetrics().horizontalAdvance(longCaption) + 28 + 16 <= width();
-    const QString shown = fits || shortCaption.isEmpty() ? longCaption : shortCaption;
+    const QFontMetrics metrics = m_label->fontMetrics();
+    // Not laid out yet (no width): the long caption, until there is a width to fit.
+    const int room = width() > 0 ? qMax(0, width() - 28 - 16) : QWIDGETSIZE_MAX;
+    const bool fits = metrics.horizontalAdvance(longCaption) <= room;
+    const QString shown = metrics.elidedText(
+        fits || shortCaption.isEmpty() ? longCaption : shortCaption, Qt::ElideRight, room);
     if (m_label->text() != shown) {
         m_label->setText(shown);
         m_label->adjustSize();

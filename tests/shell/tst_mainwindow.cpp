@@ -300,7 +300,7 @@ void TestMainWindow::actionCaptionsAndHints()
     auto *io = static_cast<Section *>(m_window->findElement(m_window, "_InputOutput"));
     m_window->setLanguage(0);
     QCOMPARE(altitude->m_units, QStringLiteral("м"));
-    QCOMPARE(io->m_label->text(), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
+    QCOMPARE(io->m_caption.section(u'|', 0, 0), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
 }
 
 void TestMainWindow::infoExternal()

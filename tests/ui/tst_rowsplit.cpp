@@ -25,9 +25,11 @@ void TestRowSplit::split_data()
     QTest::newRow("a long value, flush right") << 200 << 40 << 130 << RowSplit{40, 70, 130};
     QTest::newRow("exactly full") << 200 << 100 << 88 << RowSplit{100, 112, 88};
     QTest::newRow("too little: the value gives way first")
-        << 200 << 120 << 150 << RowSplit{120, 132, 68};
-    QTest::newRow("much too little: the value keeps its minimum, the caption is cut")
-        << 150 << 140 << 100 << RowSplit{106, 118, 32};
+        << 200 << 120 << 150 << RowSplit{113, 125, 75};
+    QTest::newRow("much too little: the value keeps two fifths, the caption is cut")
+        << 150 << 140 << 100 << RowSplit{83, 95, 55};
+    QTest::newRow("a narrow row: the value keeps its minimum")
+        << 60 << 100 << 100 << RowSplit{16, 28, 32};
     QTest::newRow("a short value keeps its width") << 100 << 120 << 20 << RowSplit{68, 80, 20};
     QTest::newRow("no room at all") << 10 << 50 << 50 << RowSplit{0, 10, 0};
 }
