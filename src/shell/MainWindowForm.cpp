@@ -229,7 +229,7 @@ SpeedButton *MainWindow::createPageButton(const QString &name, QAction *action)
     button->setFixedSize(76, 56);
     button->setIconSize(QSize(24, 24));
     QFont caption = button->font(); // "Приветствие" fits the bar's width
-    caption.setPixelSize(11);
+    caption.setPixelSize(10);
     button->setFont(caption);
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
