@@ -18,9 +18,11 @@ ConnectionStatus::ConnectionStatus(DeviceList &devices, ReceivePipeline &pipelin
     m_recognition->setSingleShot(true);
     m_recognition->setInterval(RecognitionTimeoutMs);
     connect(m_recognition, &QTimer::timeout, this, [this] {
-        // Only a device that said something is unrecognised; a silent one is just detecting.
+        // Only a device that said something is unrecognised; a silent one is just detecting,
+        // and the console type talks plain text to the terminal.
         const ReceiveState &receive = m_pipeline.state();
-        if (m_pipeline.version() == Detecting &&
+        const Device *device = m_devices.current();
+        if (device && !device->isConsole() && m_pipeline.version() == Detecting &&
             receive.rawChunks.size() > receive.detectionStart) {
             m_state = Unrecognised;
             m_label->setText(text());
