@@ -30,6 +30,8 @@ using namespace Form;
 void MainWindow::createForm()
 {
     setObjectName(QStringLiteral("MF"));
+    // A cut caption or value shows in full on hover, whether or not the window has the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setMinimumSize(800, 640);
     resize(903, 640);
