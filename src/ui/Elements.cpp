@@ -170,7 +170,7 @@ QString DisplayItem::paintedValue() const
 void DisplayItem::setValue(const Variant &value)
 {
     m_stale = false;
-    m_updatedAt = QDateTime::currentDateTime();
+    m_updatedAt = QDateTime::currentMSecsSinceEpoch();
     Element::setValue(value);
 }
 
@@ -210,7 +210,7 @@ void DisplayItem::paintEvent(QPaintEvent *)
         tip.append(m_caption + QStringLiteral(": ") + value);
     if (m_stale)
         tip.append(translated(QStringLiteral("mes_lastupdate"))
-                       .arg(QLocale().toString(m_updatedAt.time(), QLocale::LongFormat)));
+                       .arg(QLocale().toString(updatedAt().time(), QLocale::LongFormat)));
     setToolTip(tip.join(u'\n'));
 
     const int baseline = 3 + metrics.ascent();

@@ -107,7 +107,7 @@ public:
     // last update on hover, until a fresh value arrives.
     void setStale(bool stale);
     bool isStale() const { return m_stale; }
-    QDateTime updatedAt() const { return m_updatedAt; }
+    QDateTime updatedAt() const { return QDateTime::fromMSecsSinceEpoch(m_updatedAt); }
     // The value text as painted: "Nodata" translated while empty, else the value and units.
     QString paintedValue() const;
     // The caption and value as painted in a row `width` pixels wide, each elided to its room.
@@ -127,7 +127,7 @@ protected:
 
 private:
     bool m_stale = false;
-    QDateTime m_updatedAt;
+    qint64 m_updatedAt = 0; // ms since the epoch; a clock read per value must stay cheap
 };
 
 // A collapsible section: an icon and a caption over a body of items, columns or editors.
