@@ -106,7 +106,22 @@ void Element::setValue(const Variant &value)
     m_shownValue = value;
     if (m_autoHide && fullHeight() != height())
         updateHeight();
-    update();
+    scheduleRepaint();
+}
+
+void Element::scheduleRepaint()
+{
+    if (m_repaintPending)
+        return;
+    m_repaintPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_repaintPending = false;
+            m_shownAt = QDateTime::currentMSecsSinceEpoch();
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 Variant Element::value()
@@ -170,7 +185,6 @@ QString DisplayItem::paintedValue() const
 void DisplayItem::setValue(const Variant &value)
 {
     m_stale = false;
-    m_updatedAt = QDateTime::currentMSecsSinceEpoch();
     Element::setValue(value);
 }
 
@@ -351,10 +365,13 @@ bool Section::eventFilter(QObject *watched, QEvent *event)
     return Element::eventFilter(watched, event);
 }
 
-void Section::relayout()
+void Section::fitCaption()
 {
-    const int header = headerHeight();
-    m_header->setGeometry(0, 0, width(), header);
+    // Sections relayout whenever an item shows or hides: measure only for a new width or text.
+    if (m_fittedWidth == width() && m_fittedCaption == m_caption)
+        return;
+    m_fittedWidth = width();
+    m_fittedCaption = m_caption;
     // The long caption while it fits, else the short one the caption offers after "|".
     const QString longCaption = m_caption.section(u'|', 0, 0);
     const QString shortCaption = m_caption.section(u'|', 1, 1);
@@ -368,6 +385,13 @@ void Section::relayout()
         m_label->setText(shown);
         m_label->adjustSize();
     }
+}
+
+void Section::relayout()
+{
+    const int header = headerHeight();
+    m_header->setGeometry(0, 0, width(), header);
+    fitCaption();
     m_label->move(28, 4);
     const int ruleLeft = m_label->width() + 40;
     m_separator->setGeometry(ruleLeft, 11, qMax(0, width() - ruleLeft), 1);

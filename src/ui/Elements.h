@@ -85,8 +85,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     QString translated(const QString &key) const;
+    // Repaints once the values of this pass of the event loop are in: a line brings many
+    // values at once, and each repaint request walks up to the window.
+    void scheduleRepaint();
+    // When the value on show was last put there, in ms since the epoch.
+    qint64 shownAt() const { return m_shownAt; }
 
     ElementHost &m_host;
+
+private:
+    bool m_repaintPending = false;
+    qint64 m_shownAt = 0;
 };
 
 // A read-only value of the monitoring page: caption, value and units on one line.
@@ -107,7 +116,7 @@ public:
     // last update on hover, until a fresh value arrives.
     void setStale(bool stale);
     bool isStale() const { return m_stale; }
-    QDateTime updatedAt() const { return QDateTime::fromMSecsSinceEpoch(m_updatedAt); }
+    QDateTime updatedAt() const { return QDateTime::fromMSecsSinceEpoch(shownAt()); }
     // The value text as painted: "Nodata" translated while empty, else the value and units.
     QString paintedValue() const;
     // The caption and value as painted in a row `width` pixels wide, each elided to its room.
@@ -127,7 +136,6 @@ protected:
 
 private:
     bool m_stale = false;
-    qint64 m_updatedAt = 0; // ms since the epoch; a clock read per value must stay cheap
 };
 
 // A collapsible section: an icon and a caption over a body of items, columns or editors.
@@ -156,6 +164,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitCaption();
+    int m_fittedWidth = -1;
+    QString m_fittedCaption;
     struct Measure
     {
         int plain = 0;   // sum of the heights of the non-column children
