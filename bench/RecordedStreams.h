@@ -3,6 +3,7 @@
 #include "core/Common.h"
 
 #include <QFile>
+#include <QList>
 
 // The traffic the receive benchmarks feed: recorded generation-1 and generation-2 sessions and
 // a round of hub replies, each repeated to a long stream cut into serial-sized chunks.
@@ -45,6 +46,24 @@ inline QByteArray repeated(const QByteArray &round)
     while (stream.size() < StreamSize)
         stream += round;
     return stream;
+}
+
+struct NamedStream
+{
+    const char *name;
+    QByteArray bytes;
+};
+
+// The three long streams, one per generation; empty when the recordings are missing.
+inline QList<NamedStream> generationStreams()
+{
+    const QByteArray generation1 = recorded("generation1.bin");
+    const QByteArray generation2 = recorded("generation2.bin");
+    if (generation1.isEmpty() || generation2.isEmpty())
+        return {};
+    return {{"generation 1", repeated(generation1)},
+            {"generation 2", repeated(generation2)},
+            {"generation 3", repeated(hubReplies())}};
 }
 
 // Hands `stream` to `receive` chunk by chunk.

@@ -73,14 +73,12 @@ void measure(const char *name, const QByteArray &stream)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QByteArray generation1 = recorded("generation1.bin");
-    const QByteArray generation2 = recorded("generation2.bin");
-    if (generation1.isEmpty() || generation2.isEmpty()) {
+    const QList<NamedStream> streams = generationStreams();
+    if (streams.isEmpty()) {
         std::fprintf(stderr, "recorded traffic missing in %s\n", BENCH_DATA);
         return 1;
     }
-    measure("generation 1", repeated(generation1));
-    measure("generation 2", repeated(generation2));
-    measure("generation 3", repeated(hubReplies()));
+    for (const NamedStream &stream : streams)
+        measure(stream.name, stream.bytes);
     return 0;
 }

@@ -228,9 +228,9 @@ void LogPage::createTerminal()
     m_terminal->setFrameShape(QFrame::StyledPanel);
     m_terminal->installEventFilter(this);
     // On the left: the status hint slides in over the right of the page.
-    m_sendButton = flatButton(QStringLiteral("btn_Send"), panel, QSize(96, 28));
-    connect(m_sendButton, &QToolButton::clicked, this, &LogPage::sendTerminalText);
-    layout->addWidget(m_sendButton, 0, Qt::AlignTop);
+    QToolButton *send = flatButton(QStringLiteral("btn_Send"), panel, QSize(96, 28));
+    connect(send, &QToolButton::clicked, this, &LogPage::sendTerminalText);
+    layout->addWidget(send, 0, Qt::AlignTop);
     layout->addWidget(m_terminal, 1);
 }
 
@@ -419,8 +419,7 @@ QString LogPage::selectedRowsText() const
     QStringList lines;
     for (const QModelIndex &row : std::as_const(rows)) {
         const Packet &packet = state.shownLog->at(m_model->recordOf(row.row()));
-        lines.append(LogRows::timeText(packet, LogRows::Use::File) + u'\t' +
-                     LogRows::dataText(state.buffer, packet, m_hex, LogRows::Use::File));
+        lines.append(LogRows::fileLine(state.buffer, packet, m_hex));
     }
     return lines.join(u'\n');
 }
@@ -490,9 +489,8 @@ bool LogPage::saveTo(const QString &path, QString *error) const
     // Each row as the list shows it; the data keeps the device's own bytes.
     const ReceiveState &state = m_pipeline.state();
     for (const Packet &packet : std::as_const(*state.shownLog)) {
-        const QString line = LogRows::timeText(packet, LogRows::Use::File) + u'\t' +
-                             LogRows::dataText(state.buffer, packet, m_hex, LogRows::Use::File) +
-                             QStringLiteral("\r\n");
+        const QString line =
+            LogRows::fileLine(state.buffer, packet, m_hex) + QStringLiteral("\r\n");
         file.write(line.toLatin1());
     }
     if (!file.commit()) {

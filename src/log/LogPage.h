@@ -105,7 +105,6 @@ private:
     QLineEdit *m_find = nullptr;
     QComboBox *m_direction = nullptr;
     QCheckBox *m_onlyMatches = nullptr;
-    QToolButton *m_sendButton = nullptr;
     TerminalHistory m_history;
     qsizetype m_measured = 0;  // records looked at for their width
     qint64 m_widestRecord = 0; // bytes

@@ -36,4 +36,9 @@ QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Us
     return text;
 }
 
+QString fileLine(const TrafficBuffer &buffer, const Packet &packet, bool hex)
+{
+    return timeText(packet, Use::File) + u'\t' + dataText(buffer, packet, hex, Use::File);
+}
+
 } // namespace LogRows

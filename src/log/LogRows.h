@@ -25,4 +25,7 @@ QString timeText(const Packet &packet, Use use = Use::List);
 QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
                  bool showEnter = false);
 
+// A row as a saved file and the clipboard take it: the time, a tab and the data.
+QString fileLine(const TrafficBuffer &buffer, const Packet &packet, bool hex);
+
 } // namespace LogRows

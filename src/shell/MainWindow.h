@@ -289,6 +289,7 @@ private:
     std::unique_ptr<PortEnumerator> m_enumerator;
     DeviceList *m_devices = nullptr;
     QList<DeviceTile *> m_tiles;
+    void takePorts(const QList<PortDescriptor> &ports);
     static QStringList portNames(const QList<PortDescriptor> &ports);
     QStringList m_portsSeen;   // the ports of the last rescan
     bool m_deviceSeen = false; // a device was current since the last one was lost

@@ -66,9 +66,7 @@ void MainWindow::attachDevice(Device *device, int index)
 
 void MainWindow::rescanPorts()
 {
-    const QList<PortDescriptor> ports = m_enumerator->enumerate();
-    m_portsSeen = portNames(ports);
-    m_devices->rescan(ports);
+    takePorts(m_enumerator->enumerate());
 }
 
 void MainWindow::pollPorts()
@@ -77,7 +75,13 @@ void MainWindow::pollPorts()
     // only a change of the ports present is worth one.
     const QList<PortDescriptor> ports = m_enumerator->enumerate();
     if (portNames(ports) != m_portsSeen)
-        rescanPorts();
+        takePorts(ports);
+}
+
+void MainWindow::takePorts(const QList<PortDescriptor> &ports)
+{
+    m_portsSeen = portNames(ports);
+    m_devices->rescan(ports);
 }
 
 QStringList MainWindow::portNames(const QList<PortDescriptor> &ports)
