@@ -1,11 +1,11 @@
 // The settings page of the largest description (type 224, 236 editors): building it, switching
 // its language and applying a settings block that reports every setting.
 #include "core/Process.h"
-#include "EverySetting.h"
 #include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "support/EverySetting.h"
 #include "support/FakePorts.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The settings of the largest description (type 224) without a page: loading the description,
 // reading a block of every setting, and composing the image an Apply or a Save writes. No
 // widget is made: the program links none.
-#include "EverySetting.h"
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsModel.h"
+#include "support/EverySetting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,3 +8,5 @@ inline constexpr QRgb ElementRed = 0xFFFF0000;
 inline constexpr QRgb ElementWhite = 0xFFFFFFFF;
 inline constexpr QRgb ElementGrey = 0xFF4B565C;
 inline constexpr QRgb ElementSilver = 0xFFC0C0C0;
+// Marks what an Apply would change.
+inline constexpr QRgb ElementAmber = 0xFFE8A317;

@@ -40,21 +40,30 @@ bool enabled()
     return stream() != nullptr;
 }
 
-void write(std::initializer_list<std::pair<QString, QJsonValue>> event)
+namespace {
+
+void appendField(QByteArray &line, const QString &key, const QJsonValue &value)
+{
+    if (line.size() > 1)
+        line += ',';
+    const QByteArray pair = QJsonDocument(QJsonArray{key, value}).toJson(QJsonDocument::Compact);
+    const qsizetype comma = pair.indexOf("\",") + 1; // the key itself holds no quote
+    line += pair.mid(1, comma - 1) + ':' + pair.mid(comma + 1, pair.size() - comma - 2);
+}
+
+} // namespace
+
+void write(std::initializer_list<std::pair<QString, QJsonValue>> event, const QJsonObject &extra)
 {
     if (!stream())
         return;
     // QJsonObject would sort the keys; build the line by hand to keep the event type first,
     // letting QJsonDocument escape each value.
     QByteArray line = "{";
-    for (const auto &[key, value] : event) {
-        if (line.size() > 1)
-            line += ',';
-        const QByteArray pair =
-            QJsonDocument(QJsonArray{key, value}).toJson(QJsonDocument::Compact);
-        const qsizetype comma = pair.indexOf("\",") + 1; // the key itself holds no quote
-        line += pair.mid(1, comma - 1) + ':' + pair.mid(comma + 1, pair.size() - comma - 2);
-    }
+    for (const auto &[key, value] : event)
+        appendField(line, key, value);
+    for (auto field = extra.begin(); field != extra.end(); ++field)
+        appendField(line, field.key(), field.value());
     line += "}\n";
     stream()->write(line);
 }

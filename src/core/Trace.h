@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -14,7 +15,9 @@ namespace Trace {
 bool open(const QString &path);
 void close();
 bool enabled();
-// Writes the fields as one JSON object, in the order given ("t", the event type, first).
-void write(std::initializer_list<std::pair<QString, QJsonValue>> event);
+// Writes the fields as one JSON object, in the order given ("t", the event type, first), then
+// the fields of `extra`.
+void write(std::initializer_list<std::pair<QString, QJsonValue>> event,
+           const QJsonObject &extra = {});
 
 } // namespace Trace

@@ -114,6 +114,27 @@ void SettingEditor::markUnreported()
         colorLabels(Qt::red);
 }
 
+void SettingEditor::showChange(bool changed, const QString &was)
+{
+    if (changed && !m_changeMark) {
+        m_changeMark = new QWidget(this);
+        m_changeMark->setObjectName(QStringLiteral("ChangeMark"));
+        m_changeMark->setAutoFillBackground(true);
+        QPalette pal = m_changeMark->palette();
+        pal.setColor(QPalette::Window, QColor(ElementAmber));
+        m_changeMark->setPalette(pal);
+    }
+    QFont font = m_captionLabel->font();
+    font.setBold(changed);
+    m_captionLabel->setFont(font);
+    m_captionLabel->setToolTip(was);
+    if (m_changeMark) {
+        m_changeMark->setGeometry(0, 2, 3, height() - 4);
+        m_changeMark->setToolTip(was);
+        m_changeMark->setVisible(changed);
+    }
+}
+
 void SettingEditor::colorLabels(const QColor &color)
 {
     // A locked page shows its labels in the theme's disabled colour.
@@ -454,12 +475,35 @@ void SectionTab::resizeEvent(QResizeEvent *)
     m_shade->setGeometry(12, height() - 3, qMax(0, width() - 17), 1);
 }
 
+void SectionTab::setChangeCount(int count)
+{
+    if (count == m_changeCount)
+        return;
+    m_changeCount = count;
+    update();
+}
+
 void SectionTab::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    QRect text = rect().adjusted(16, 0, -12, -5);
+    if (m_changeCount > 0) {
+        // A badge at the right end: how many settings of the tab an Apply changes.
+        const QString count = QString::number(m_changeCount);
+        const int badgeWidth = qMax(22, fontMetrics().horizontalAdvance(count) + 12);
+        const QRect badge(text.right() - badgeWidth, text.center().y() - 10, badgeWidth, 20);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(ElementAmber));
+        painter.drawRoundedRect(badge, 10, 10);
+        painter.setPen(Theme::textOn(QColor(ElementAmber)));
+        painter.drawText(badge, Qt::AlignCenter, count);
+        text.setRight(badge.left() - 6);
+    }
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(16, 0, -12, -5), Qt::AlignVCenter | Qt::AlignLeft,
-                     m_caption.section(u'|', 0, 0));
+    painter.drawText(
+        text, Qt::AlignVCenter | Qt::AlignLeft,
+        fontMetrics().elidedText(m_caption.section(u'|', 0, 0), Qt::ElideRight, text.width()));
 }
 
 void SectionTab::mousePressEvent(QMouseEvent *)

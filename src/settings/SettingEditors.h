@@ -40,6 +40,9 @@ public:
     bool isSet() const;
     // Red labels for a setting the device never reported.
     void markUnreported();
+    // Marks an editor whose value an Apply would change; `was` (the tooltip) says from what.
+    void showChange(bool changed, const QString &was);
+    bool showsChange() const { return m_changeMark && m_changeMark->isVisible(); }
     void relayout() override;
 
 protected:
@@ -54,6 +57,7 @@ protected:
 private:
     SettingsModel *m_model = nullptr;
     int m_row = -1;
+    QWidget *m_changeMark = nullptr;
 };
 
 // The common part of the text and integer editors: an edit box that shows the value and, for
@@ -174,6 +178,9 @@ public:
     void setCaption(const QString &caption);
     void setChecked(bool checked);
     void updateStyle();
+    // The number of changed settings on the tab, shown as a badge when not zero.
+    void setChangeCount(int count);
+    int changeCount() const { return m_changeCount; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -185,6 +192,7 @@ protected:
 private:
     void colorLeftBar(const QColor &color);
     QList<SectionTab *> siblings() const;
+    int m_changeCount = 0;
 };
 
 // A combo box that leaves the mouse wheel to the page, so scrolling never changes a value.

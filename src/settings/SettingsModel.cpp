@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 
 using namespace SettingsExchange;
 
@@ -33,8 +34,10 @@ void SettingsModel::clear()
     m_sections.clear();
     m_byAlias.clear();
     m_values.clear();
+    m_places.clear();
     m_errors.clear();
     m_loaded = false;
+    Q_EMIT valuesChanged();
 }
 
 void SettingsModel::load(const QJsonObject &description)
@@ -70,6 +73,7 @@ void SettingsModel::load(const QJsonObject &description)
                     block.rows.append(int(m_table.rows().size()));
                     m_table.append(row);
                     m_values.append(RowValue());
+                    m_places.append({int(m_sections.size()), int(section.blocks.size())});
                 }
             }
             section.blocks.append(block);
@@ -77,6 +81,7 @@ void SettingsModel::load(const QJsonObject &description)
         m_sections.append(section);
     }
     m_loaded = true;
+    Q_EMIT valuesChanged();
 }
 
 // --- Values --------------------------------------------------------------------------------
@@ -88,17 +93,62 @@ bool SettingsModel::isChanged(int row) const
 
 void SettingsModel::setRead(int row, const Variant &value)
 {
-    m_values[row] = {value, value, true};
+    RowValue &entry = m_values[row];
+    entry.current = value;
+    entry.read = value;
+    entry.set = true;
+    // A file opened over the device's settings is measured against what the device holds.
+    if (!m_readingFile || !entry.reported) {
+        entry.baseline = value;
+        entry.reported = !m_readingFile;
+    }
+    Q_EMIT valuesChanged();
 }
 
 void SettingsModel::setEdited(int row, const Variant &value)
 {
     m_values[row].current = value;
+    Q_EMIT valuesChanged();
 }
 
 void SettingsModel::clearValue(int row)
 {
     m_values[row] = {};
+    Q_EMIT valuesChanged();
+}
+
+// --- What differs --------------------------------------------------------------------------
+
+std::optional<Variant> SettingsModel::baseline(int row) const
+{
+    return m_values[row].baseline;
+}
+
+bool SettingsModel::differs(int index) const
+{
+    const RowValue &entry = m_values[index];
+    return entry.set && entry.baseline && row(index).holdsValue() &&
+           !entry.current.sameAs(*entry.baseline);
+}
+
+QHash<int, Variant> SettingsModel::writtenValues() const
+{
+    QHash<int, Variant> values;
+    for (int index = 0; index < rowCount(); ++index) {
+        if (isSet(index) && row(index).holdsValue())
+            values.insert(index, value(index));
+    }
+    return values;
+}
+
+QHash<int, Variant> SettingsModel::imageValues(QByteArrayView image) const
+{
+    QHash<int, Variant> values;
+    for (const SettingsImage::Record &record : SettingsImage::parse(image)) {
+        for (const SettingValue &value : m_table.valuesOf(record.number, record.data))
+            values.insert(indexOf(value.row), value.value);
+    }
+    return values;
 }
 
 // --- Images and files ----------------------------------------------------------------------
@@ -106,6 +156,7 @@ void SettingsModel::clearValue(int row)
 void SettingsModel::readImage(QByteArrayView image, Source source,
                               const std::function<void(const SettingValue &)> &deliver)
 {
+    const QScopedValueRollback fromFile(m_readingFile, source == Source::File);
     for (const SettingsImage::Record &record : SettingsImage::parse(image)) {
         m_table.rememberRead(record.number, record.data);
         if (record.number == PasswordNumber && source == Source::Device)
@@ -117,7 +168,7 @@ void SettingsModel::readImage(QByteArrayView image, Source source,
             if (deliver)
                 deliver(value);
             else
-                setRead(rowOf(value.row->alias), value.value);
+                setRead(indexOf(value.row), value.value);
         }
     }
 }

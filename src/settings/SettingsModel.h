@@ -69,6 +69,8 @@ public:
     const SettingRow &row(int index) const { return m_table.rows()[index]; }
     // The row named `alias`, -1 for none.
     int rowOf(const QString &alias) const { return m_byAlias.value(alias, -1); }
+    // The section (tab) and the block of that section a row is shown in.
+    std::pair<int, int> placeOf(int row) const { return m_places[row]; }
 
     // --- Values ----------------------------------------------------------------------------
     Variant value(int row) const { return m_values[row].current; }
@@ -82,6 +84,17 @@ public:
     void setEdited(int row, const Variant &value);
     // The row loses its value and is unset: nothing of it is written until it is read again.
     void clearValue(int row);
+
+    // --- What differs ----------------------------------------------------------------------
+    // What the device last reported for the row or, for a row it has not reported, what the
+    // file last opened supplied; nullopt when neither did.
+    std::optional<Variant> baseline(int row) const;
+    // An Apply writes the row's value and it differs from the baseline.
+    bool differs(int index) const;
+    // The values an Apply writes, by row.
+    QHash<int, Variant> writtenValues() const;
+    // The values the records of `image` give the rows, by row, without taking them.
+    QHash<int, Variant> imageValues(QByteArrayView image) const;
 
     // --- Images and files ------------------------------------------------------------------
     // Reads the records of `image` in order: each is remembered as read, and each value it gives
@@ -115,6 +128,8 @@ public:
 
 Q_SIGNALS:
     void devicePasswordRead(const QByteArray &password);
+    // A value, its baseline or the rows changed.
+    void valuesChanged();
 
 private:
     struct RowValue
@@ -122,13 +137,20 @@ private:
         Variant current;
         Variant read;
         bool set = false;
+        std::optional<Variant> baseline;
+        bool reported = false; // the baseline is the device's
     };
     ApplyPlan hubPlan() const;
+    // The row a value of the table's rows is for.
+    int indexOf(const SettingRow *row) const { return int(row - m_table.rows().constData()); }
 
     SettingTable m_table;
     QList<Section> m_sections;
     QHash<QString, int> m_byAlias;
     QList<RowValue> m_values;
+    QList<std::pair<int, int>> m_places;
+    // Values arriving now come from a file, not from the device.
+    bool m_readingFile = false;
     SettingsErrors m_errors;
     QByteArray m_filePassword;
     bool m_loaded = false;

@@ -5,8 +5,11 @@
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
+#include "settings/ChangesDialog.h"
 #include "settings/SettingEditors.h"
 #include "settings/SettingsDescription.h"
+#include "settings/SettingsExport.h"
+#include "settings/SettingsFinder.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPageHost.h"
 #include "ui/Elements.h"
@@ -16,12 +19,14 @@
 #include "ui/Theme.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QEvent>
-#include <QFile>
-#include <QJsonArray>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 using namespace Form;
@@ -67,11 +72,17 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     m_saveAction = createAction("act_SaveCFG", -1);
     m_readAction = createAction("act_GetCFG", 0);
     m_applyAction = createAction("act_SetCFG", 0);
+    m_compareAction = createAction("act_CompareCFG", -1);
+    m_exportAction = createAction("act_ExportCFG", -1);
     connect(m_openAction, &QAction::triggered, this, &SettingsPage::openSettingsFile);
     connect(m_saveAction, &QAction::triggered, this, &SettingsPage::saveSettingsFile);
     connect(m_readAction, &QAction::triggered, this, &SettingsPage::readSettings);
-    connect(m_applyAction, &QAction::triggered, this, [this] { applySettings(); });
-    for (QAction *disabled : {m_openAction, m_saveAction, m_applyAction})
+    connect(m_applyAction, &QAction::triggered, this, &SettingsPage::confirmApply);
+    connect(m_compareAction, &QAction::triggered, this, &SettingsPage::compareWithChosenFile);
+    connect(m_exportAction, &QAction::triggered, this, &SettingsPage::exportSettingsFile);
+    connect(m_model, &SettingsModel::valuesChanged, this, &SettingsPage::queueChangeMarks);
+    for (QAction *disabled :
+         {m_openAction, m_saveAction, m_applyAction, m_compareAction, m_exportAction})
         disabled->setEnabled(false);
     for (QAction *action : toolActions())
         connect(action, &QAction::changed, this, &SettingsPage::traceActions);
@@ -178,6 +189,7 @@ void SettingsPage::createForm()
     lockedText->setAlignment(Qt::AlignCenter);
     locked->addWidget(lockedText);
     m_lockedPanel->hide();
+    rightLayout->addWidget(createHeader(right));
     rightLayout->addWidget(m_scrollBox);
     rightLayout->addWidget(m_lockedPanel);
     layout->addWidget(right, 1);
@@ -187,6 +199,29 @@ void SettingsPage::createForm()
     m_toolsSlide->setEasingCurve(QEasingCurve::InOutSine); // the full cosine ease
     connect(m_toolsSlide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &height) { m_toolsPanel->setFixedHeight(height.toInt()); });
+}
+
+QWidget *SettingsPage::createHeader(QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("SettingsHeader"));
+    auto *layout = bare(new QHBoxLayout(header));
+    layout->setContentsMargins(0, 4, 4, 6);
+    layout->setSpacing(6);
+    m_finder = new SettingsFinder(this, header);
+    connect(m_finder, &SettingsFinder::rowChosen, this, &SettingsPage::showRow);
+    layout->addWidget(m_finder, 1);
+    const auto button = [header, layout](const QString &name, QAction *action) {
+        auto *tool = new QToolButton(header);
+        tool->setObjectName(name);
+        tool->setDefaultAction(action);
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        layout->addWidget(tool);
+        return tool;
+    };
+    m_compareButton = button(QStringLiteral("btnCompare"), m_compareAction);
+    m_exportButton = button(QStringLiteral("btnExport"), m_exportAction);
+    return header;
 }
 
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
@@ -231,7 +266,7 @@ void SettingsPage::fitToColumn(int height)
     // As tall as the column on show, or as the view when the column is shorter: a shorter
     // column must not leave the taller one's scroll range behind.
     m_columnsPanel->setMinimumHeight(height);
-    const int view = static_cast<QScrollArea *>(m_scrollBox)->viewport()->height();
+    const int view = m_scrollBox->viewport()->height();
     m_columnsPanel->resize(m_columnsPanel->width(), qMax(height, view));
 }
 
@@ -274,7 +309,8 @@ void SettingsPage::build(const QString &type)
         traceError(shownError);
     }
     m_passwordEdit->setEnabled(false);
-    for (QAction *action : {m_applyAction, m_openAction, m_saveAction})
+    for (QAction *action :
+         {m_applyAction, m_openAction, m_saveAction, m_compareAction, m_exportAction})
         action->setEnabled(false);
     if (type.isEmpty()) {
         clearTabs();
@@ -379,11 +415,23 @@ void SettingsPage::finishBuilding()
     if (!m_tabs.isEmpty())
         m_tabs.first()->setChecked(true);
     m_canShow = true;
+    retranslateHeader();
     Q_EMIT built();
+}
+
+void SettingsPage::retranslateHeader()
+{
+    m_finder->setPlaceholder(translated(QStringLiteral("SettingsFind")),
+                             translated(QStringLiteral("SettingsNoMatch")));
+    m_finder->index(*m_model, m_host.language());
+    m_compareAction->setText(translated(QStringLiteral("SettingsCompare")));
+    m_exportAction->setText(translated(QStringLiteral("SettingsExport")));
+    markChanges();
 }
 
 void SettingsPage::retranslate()
 {
+    retranslateHeader();
     for (SectionTab *tab : std::as_const(m_tabs))
         tab->setCaption(translated(tab->m_captionKey));
     for (int i = 0; i < m_editors.size(); ++i) {
@@ -427,6 +475,94 @@ void SettingsPage::showSettingsAccess(bool haveSettings)
 {
     m_lockedPanel->setVisible(!haveSettings);
     m_scrollBox->setVisible(haveSettings);
+}
+
+// --- Changes ---------------------------------------------------------------------------------
+
+QList<SettingDifference> SettingsPage::pendingChanges() const
+{
+    return SettingsComparison::pendingChanges(*m_model);
+}
+
+void SettingsPage::queueChangeMarks()
+{
+    if (m_changeMarksQueued)
+        return;
+    m_changeMarksQueued = true;
+    QTimer::singleShot(0, this, &SettingsPage::markChanges);
+}
+
+void SettingsPage::markChanges()
+{
+    m_changeMarksQueued = false;
+    if (!m_described)
+        return;
+    QList<int> perTab(m_tabs.size(), 0);
+    for (int row = 0; row < m_editors.size(); ++row) {
+        SettingEditor *editor = asSettingEditor(m_editors[row]);
+        if (!editor)
+            continue;
+        const bool changed = m_model->differs(row);
+        editor->showChange(changed, changed ? translated(QStringLiteral("SettingsWas"))
+                                                  .arg(SettingsComparison::valueText(
+                                                      m_model->row(row), m_model->baseline(row),
+                                                      m_host.language()))
+                                            : QString());
+        if (changed)
+            ++perTab[m_model->placeOf(row).first];
+    }
+    for (qsizetype tab = 0; tab < m_tabs.size(); ++tab)
+        m_tabs[tab]->setChangeCount(perTab[tab]);
+}
+
+void SettingsPage::confirmApply()
+{
+    const Device *device = m_host.currentDevice();
+    // Nothing to confirm when Apply refuses anyway: it says why.
+    if (!device ||
+        !m_model->applyPlan(device->type(), m_passwordEdit->text()).refusalKey.isEmpty()) {
+        applySettings();
+        return;
+    }
+    const QList<SettingDifference> changes = pendingChanges();
+    auto *dialog = new ChangesDialog(*m_model, changes, m_host.language(), m_host.dialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(translated(QStringLiteral("ChangesTitle")));
+    dialog->setSides(translated(QStringLiteral("ChangesWas")),
+                     translated(QStringLiteral("ChangesWillBe")));
+    dialog->setSummary(changes.isEmpty()
+                           ? translated(QStringLiteral("ChangesNone"))
+                           : translated(QStringLiteral("ChangesSummary")).arg(changes.size()));
+    QPushButton *write = dialog->buttons()->addButton(translated(QStringLiteral("ChangesWrite")),
+                                                      QDialogButtonBox::AcceptRole);
+    dialog->buttons()->addButton(translated(QStringLiteral("ChangesBack")),
+                                 QDialogButtonBox::RejectRole);
+    write->setDefault(true);
+    connect(dialog->buttons(), &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(dialog->buttons(), &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this] { applySettings(); });
+    dialog->open();
+}
+
+// --- Search ----------------------------------------------------------------------------------
+
+void SettingsPage::focusFind()
+{
+    if (m_described)
+        m_finder->focusBox();
+}
+
+void SettingsPage::showRow(int row)
+{
+    SettingEditor *editor = row >= 0 && row < m_editors.size() ? m_editors[row] : nullptr;
+    if (!editor)
+        return;
+    m_tabs[m_model->placeOf(row).first]->setChecked(true);
+    // The column shown lays out first.
+    QTimer::singleShot(0, editor, [this, editor] {
+        m_scrollBox->ensureWidgetVisible(editor, 0, editor->height() * 3);
+        editor->m_editor->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // --- Writing ---------------------------------------------------------------------------------
@@ -498,6 +634,8 @@ void SettingsPage::applyLocks()
     m_applyAction->setEnabled(m_described && access.apply);
     m_openAction->setEnabled(m_described && access.open);
     m_saveAction->setEnabled(m_described && access.save);
+    m_compareAction->setEnabled(m_described && access.save);
+    m_exportAction->setEnabled(m_described && access.save);
     m_toolsPanel->setVisible(access.tools);
     m_columnsPanel->setEnabled(access.editorsOn);
     slideToolsPanel(readLocked ? 1 : ToolsHeight);
@@ -556,36 +694,108 @@ void SettingsPage::reportSettingsError(int number, const QString &text)
 
 bool SettingsPage::saveFile(const QString &path)
 {
-    const bool saved = m_model->saveConfig(path);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const Device *device = m_host.currentDevice();
+    const bool saved =
+        suffix == u"json" || suffix == u"csv"
+            ? SettingsExport::save(path, *m_model, device ? device->type() : QString(),
+                                   m_host.language())
+            : m_model->saveConfig(path);
     m_host.showHint(saved ? 1 : 0, translated(saved ? QStringLiteral("mes_filesave")
                                                     : QStringLiteral("mes_filesaveerror")));
     return saved;
 }
 
-bool SettingsPage::openFile(const QString &path)
+std::optional<QByteArray> SettingsPage::readFileImage(const QString &path)
 {
     SettingsModel::FileError error = SettingsModel::FileError::None;
-    const std::optional<QByteArray> image = SettingsModel::readConfig(path, &error);
+    std::optional<QByteArray> image = SettingsModel::readConfig(path, &error);
     if (!image) {
         m_host.showHint(0, translated(error == SettingsModel::FileError::Unreadable
                                           ? QStringLiteral("mes_fileopenerror")
                                           : QStringLiteral("mes_filedataerror")));
-        return false;
     }
+    return image;
+}
+
+bool SettingsPage::openFile(const QString &path)
+{
+    const std::optional<QByteArray> image = readFileImage(path);
+    if (!image)
+        return false;
     routeImage(*image, SettingsModel::Source::File);
     m_host.showHint(1, translated(QStringLiteral("mes_fileopen")));
     return true;
 }
 
-void SettingsPage::saveSettingsFile()
+QString SettingsPage::proposedFileName() const
 {
     const Device *device = m_host.currentDevice();
-    const QString name =
-        device && !device->name().isEmpty() ? device->name() : QStringLiteral("settings");
-    const QString path = FileDialogs::askSave(
-        m_host.dialogParent(), FileDialogs::SaveKind::Configuration, name + QStringLiteral(".cfg"));
+    return device && !device->name().isEmpty() ? device->name() : QStringLiteral("settings");
+}
+
+void SettingsPage::saveSettingsFile()
+{
+    const QString path =
+        FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::Configuration,
+                             proposedFileName() + QStringLiteral(".cfg"));
     if (!path.isEmpty())
         saveFile(path);
+}
+
+void SettingsPage::exportSettingsFile()
+{
+    const QString path =
+        FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::ReadableSettings,
+                             proposedFileName() + QStringLiteral(".json"));
+    if (!path.isEmpty())
+        saveFile(path);
+}
+
+std::optional<QList<SettingDifference>> SettingsPage::compareWithFile(const QString &path)
+{
+    const std::optional<QByteArray> image = readFileImage(path);
+    if (!image)
+        return std::nullopt;
+    return SettingsComparison::differences(*m_model, m_model->writtenValues(),
+                                           m_model->imageValues(*image), true);
+}
+
+void SettingsPage::compareWithChosenFile()
+{
+    const QString path =
+        FileDialogs::askOpen(m_host.dialogParent(), FileDialogs::OpenKind::Configuration);
+    if (!path.isEmpty())
+        showComparison(path);
+}
+
+void SettingsPage::showComparison(const QString &path)
+{
+    const std::optional<QList<SettingDifference>> differences = compareWithFile(path);
+    if (!differences)
+        return;
+    auto *dialog =
+        new ChangesDialog(*m_model, *differences, m_host.language(), m_host.dialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(
+        translated(QStringLiteral("CompareTitle")).arg(QFileInfo(path).fileName()));
+    dialog->setSides(translated(QStringLiteral("ComparePage")),
+                     translated(QStringLiteral("CompareFile")));
+    dialog->setSummary(differences->isEmpty()
+                           ? translated(QStringLiteral("CompareNone"))
+                           : translated(QStringLiteral("CompareSummary")).arg(differences->size()));
+    QDialogButtonBox *buttons = dialog->buttons();
+    connect(
+        buttons->addButton(translated(QStringLiteral("CompareSwap")), QDialogButtonBox::ActionRole),
+        &QPushButton::clicked, dialog, &ChangesDialog::swapSides);
+    QPushButton *open =
+        buttons->addButton(translated(QStringLiteral("CompareOpen")), QDialogButtonBox::AcceptRole);
+    open->setEnabled(m_openAction->isEnabled());
+    buttons->addButton(translated(QStringLiteral("Close")), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, path] { openFile(path); });
+    dialog->open();
 }
 
 void SettingsPage::openSettingsFile()

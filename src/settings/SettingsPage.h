@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/SettingsComparison.h"
 #include "settings/SettingsModel.h"
 
 #include <QPointer>
@@ -7,6 +8,8 @@
 
 class QAction;
 class QLineEdit;
+class QScrollArea;
+class QToolButton;
 class QVariantAnimation;
 class Element;
 class Column;
@@ -16,6 +19,7 @@ class Device;
 class SettingsPageHost;
 class SpeedButton;
 class SectionTab;
+class SettingsFinder;
 
 // What an Apply came to: sent, with the number of answers the device owes, or refused with the
 // hint that says why.
@@ -56,6 +60,9 @@ public:
     QAction *saveAction() const { return m_saveAction; }
     QAction *readAction() const { return m_readAction; }
     QAction *applyAction() const { return m_applyAction; }
+    QAction *compareAction() const { return m_compareAction; }
+    QAction *exportAction() const { return m_exportAction; }
+    SettingsFinder *finder() const { return m_finder; }
     // The settings the editors show.
     const SettingsModel &model() const { return *m_model; }
     const SettingsErrors &errors() const { return m_model->errors(); }
@@ -87,12 +94,31 @@ public:
     // The device answered a settings write.
     void writeAnswered(bool ok) { Q_EMIT settingsWritten(ok); }
 
+    // --- Changes ---------------------------------------------------------------------------
+    // What an Apply changes now, in page order.
+    QList<SettingDifference> pendingChanges() const;
+    // The Apply button: lists the changes and writes when the user confirms.
+    void confirmApply();
+
     // --- Files ---------------------------------------------------------------------------
     void saveSettingsFile();
     void openSettingsFile();
-    // Save and open without the dialogs; both show their outcome as a hint.
+    // Save and open without the dialogs; both show their outcome as a hint. A path ending in
+    // .json or .csv saves the readable document instead of the .cfg.
     bool saveFile(const QString &path);
     bool openFile(const QString &path);
+    // How the page differs from a .cfg file (the page's values first, then the file's),
+    // without taking the file's values; nullopt, with a hint, when the file gives no image.
+    std::optional<QList<SettingDifference>> compareWithFile(const QString &path);
+    // Lets the user choose a file and shows how the page differs from it.
+    void compareWithChosenFile();
+    void showComparison(const QString &path);
+    void exportSettingsFile();
+
+    // --- Search ----------------------------------------------------------------------------
+    void focusFind();
+    // Brings the editor of `row` into view on its tab and puts the cursor in it.
+    void showRow(int row);
 
     // The device reported its settings (the hub: its last sensor).
     void noteSettingsReported() { Q_EMIT settingsReported(); }
@@ -117,19 +143,33 @@ private:
     SpeedButton *m_saveButton = nullptr;
     SpeedButton *m_readButton = nullptr;
     SpeedButton *m_applyButton = nullptr;
-    QWidget *m_scrollBox = nullptr;
+    QScrollArea *m_scrollBox = nullptr;
     QWidget *m_columnsPanel = nullptr; // the section columns
     QWidget *m_lockedPanel = nullptr;
     QAction *m_openAction = nullptr;
     QAction *m_saveAction = nullptr;
     QAction *m_readAction = nullptr;
     QAction *m_applyAction = nullptr;
+    QAction *m_compareAction = nullptr;
+    QAction *m_exportAction = nullptr;
+    SettingsFinder *m_finder = nullptr;
+    QToolButton *m_compareButton = nullptr;
+    QToolButton *m_exportButton = nullptr;
 
     bool m_canShow = false;       // a description is built for the current device
     bool m_settingsReady = false; // the device's settings arrived since the generation was set
     QList<SectionTab *> m_tabs;
 
     void createForm();
+    QWidget *createHeader(QWidget *parent);
+    void retranslateHeader();
+    // Marks the changed editors and counts them on their tabs, once per pass of the event loop.
+    void queueChangeMarks();
+    void markChanges();
+    // The image of a .cfg file; nullopt, with a hint, when it gives none.
+    std::optional<QByteArray> readFileImage(const QString &path);
+    // The name a saved file starts with: the device's, or "settings".
+    QString proposedFileName() const;
     QAction *createAction(const char *name, int tag);
     SpeedButton *createToolButton(const QString &name, QAction *action);
     QString translated(const QString &key) const;
@@ -156,6 +196,7 @@ private:
     QVariantAnimation *m_toolsSlide = nullptr;
     QList<QPointer<Column>> m_columns;
     bool m_described = false; // the page holds the editors of a description
+    bool m_changeMarksQueued = false;
     // What the trace last reported, to report changes only.
     QString m_tracedLocks;
     QString m_tracedActions;

@@ -2,6 +2,7 @@
 
 #include "core/Trace.h"
 #include "link/Device.h"
+#include "link/DeviceList.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "protocol/operations/Operations.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLineEdit>
 
 namespace {
@@ -23,11 +25,16 @@ constexpr int PollMs = 20;
 constexpr int SettingsTimeoutMs = 30000;
 constexpr int AnswerTimeoutMs = 10000;
 
-const QStringList VerbsWithoutArgument = {
-    QStringLiteral("wait-settings"),  QStringLiteral("get"),
-    QStringLiteral("apply"),          QStringLiteral("cancel"),
-    QStringLiteral("check-update"),   QStringLiteral("update-modules"),
-    QStringLiteral("update-program"), QStringLiteral("quit")};
+const QStringList VerbsWithoutArgument = {QStringLiteral("wait-device"),
+                                          QStringLiteral("wait-settings"),
+                                          QStringLiteral("get"),
+                                          QStringLiteral("apply"),
+                                          QStringLiteral("cancel"),
+                                          QStringLiteral("check-update"),
+                                          QStringLiteral("update-modules"),
+                                          QStringLiteral("update-program"),
+                                          QStringLiteral("repeat"),
+                                          QStringLiteral("quit")};
 const QStringList VerbsWithArgument = {
     QStringLiteral("set"),      QStringLiteral("password"), QStringLiteral("open-cfg"),
     QStringLiteral("save-cfg"), QStringLiteral("command"),  QStringLiteral("lang"),
@@ -56,6 +63,40 @@ QString outcomeText(CommandOutcome outcome)
         return QStringLiteral("no such command for this device");
     }
     return QString();
+}
+
+// The changes of an Apply as the trace reports them.
+std::pair<QString, QJsonArray>
+describeChanges(const SettingsModel &model, const QList<SettingDifference> &changes, int language)
+{
+    using namespace SettingsComparison;
+    QStringList lines;
+    QJsonArray rows;
+    for (const SettingDifference &change : changes) {
+        const SettingRow &row = model.row(change.row);
+        const QString was = valueText(row, change.before, language);
+        const QString now = valueText(row, change.after, language);
+        lines.append(caption(row, language) + QStringLiteral(": ") + was + QStringLiteral(" → ") +
+                     now);
+        rows.append(QJsonObject{{QStringLiteral("number"), row.number},
+                                {QStringLiteral("alias"), row.alias},
+                                {QStringLiteral("caption"), caption(row, language)},
+                                {QStringLiteral("was"), was},
+                                {QStringLiteral("now"), now}});
+    }
+    const QString text = changes.isEmpty() ? QStringLiteral("no setting changed")
+                                           : QStringLiteral("%1 changed: ").arg(changes.size()) +
+                                                 lines.join(QStringLiteral("; "));
+    return {text, rows};
+}
+
+// Which device a step ran for, as the trace reports it.
+QJsonObject deviceFields(const Device &device)
+{
+    return {{QStringLiteral("port"), device.portName()},
+            {QStringLiteral("name"), device.name()},
+            {QStringLiteral("imei"), device.imei()},
+            {QStringLiteral("type"), device.type()}};
 }
 
 // A flag as a script may write it.
@@ -98,6 +139,17 @@ std::optional<AutomationStep> AutomationStep::parse(const QString &text, QString
     return step;
 }
 
+QString AutomationStep::checkScript(const QList<AutomationStep> &steps)
+{
+    bool waits = false;
+    for (const AutomationStep &step : steps) {
+        waits = waits || step.verb == u"wait-device";
+        if (step.verb == u"repeat" && !waits)
+            return QStringLiteral("--do repeat needs a wait-device step before it");
+    }
+    return QString();
+}
+
 Automation::Automation(MainWindow &window, QList<AutomationStep> steps)
     : m_window(window)
     , m_steps(std::move(steps))
@@ -119,6 +171,8 @@ Automation::Automation(MainWindow &window, QList<AutomationStep> steps)
             });
     connect(window.updateService(), &UpdateService::programUpdated, this,
             [this](bool ok, const QString &detail) { m_updateOutcome = std::pair(ok, detail); });
+    // A port that comes back is the same entry of the list, but another device may be behind it.
+    connect(window.devices(), &DeviceList::currentLost, this, [this] { m_served = nullptr; });
     connect(window.operations(), &Operations::ended, this,
             [this](int, const QString &state, const QString &detail) {
                 m_operationState = state;
@@ -140,14 +194,15 @@ void Automation::next()
     run(step);
 }
 
-void Automation::report(bool ok, const QString &detail)
+void Automation::report(bool ok, const QString &detail, const QJsonObject &extra)
 {
     m_poll.stop();
     m_check = nullptr;
     Trace::write({{QStringLiteral("t"), QStringLiteral("do")},
                   {QStringLiteral("action"), m_current},
                   {QStringLiteral("ok"), ok},
-                  {QStringLiteral("detail"), detail}});
+                  {QStringLiteral("detail"), detail}},
+                 extra);
     QTimer::singleShot(0, this, &Automation::next);
 }
 
@@ -166,15 +221,19 @@ void Automation::poll()
     if (!m_check)
         return;
     if (const Outcome outcome = m_check())
-        report(outcome->first, outcome->second);
+        report(outcome->first, outcome->second, std::exchange(m_extra, {}));
     else if (m_clock.elapsed() >= m_timeoutMs)
-        report(false, m_late);
+        report(false, m_late, std::exchange(m_extra, {}));
 }
 
 void Automation::run(const AutomationStep &step)
 {
     const QString &verb = step.verb;
-    if (verb == u"wait-settings")
+    if (verb == u"wait-device")
+        waitDevice();
+    else if (verb == u"repeat")
+        repeat();
+    else if (verb == u"wait-settings")
         waitSettings();
     else if (verb == u"get")
         read();
@@ -217,6 +276,30 @@ void Automation::run(const AutomationStep &step)
         report(true, QString());
         m_window.close();
     }
+}
+
+void Automation::waitDevice()
+{
+    await(
+        [this]() -> Outcome {
+            Device *device = m_window.currentDevice();
+            // A device counts once it has said what it is.
+            if (!device || device == m_served || device->type().isEmpty())
+                return std::nullopt;
+            m_served = device;
+            m_extra = {{QStringLiteral("device"), deviceFields(*device)}};
+            return std::pair(
+                true, QStringLiteral("%1, IMEI %2, type %3 on %4")
+                          .arg(device->name(), device->imei(), device->type(), device->portName()));
+        },
+        OperationTimeoutMs, QStringLiteral("no device came"));
+}
+
+void Automation::repeat()
+{
+    m_served = m_window.currentDevice();
+    m_next = 0;
+    report(true, QString());
 }
 
 void Automation::waitSettings()
@@ -327,20 +410,27 @@ void Automation::apply()
     }
     m_answers = 0;
     m_saved = 0;
+    // Once written the device reports the new values: the changes are taken before.
+    const auto [changes, rows] =
+        describeChanges(page->model(), page->pendingChanges(), m_window.language());
+    m_extra = {{QStringLiteral("changes"), rows}};
+    if (const Device *device = m_window.currentDevice())
+        m_extra.insert(QStringLiteral("device"), deviceFields(*device));
     const ApplyResult result = page->applySettings();
     if (!result.sent) {
-        report(false, result.hint);
+        report(false, result.hint, std::exchange(m_extra, {}));
         return;
     }
     const int expected = result.answers;
     await(
-        [this, expected]() -> Outcome {
+        [this, expected, changes]() -> Outcome {
             if (m_answers < expected)
                 return std::nullopt;
-            return std::pair(m_saved == m_answers,
-                             m_saved == m_answers ? QStringLiteral("saved") : m_window.lastHint());
+            const QString answer =
+                m_saved == m_answers ? QStringLiteral("saved") : m_window.lastHint();
+            return std::pair(m_saved == m_answers, answer + QStringLiteral("; ") + changes);
         },
-        AnswerTimeoutMs, QStringLiteral("the device did not answer"));
+        AnswerTimeoutMs, QStringLiteral("the device did not answer; ") + changes);
 }
 
 void Automation::openConfig(const QString &path)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <optional>
 
+class Device;
 class MainWindow;
 
 // One step of a --do script: a verb and what follows its colon ("set:1_2_1=8080").
@@ -20,12 +23,15 @@ struct AutomationStep
     // The step a --do value names; nullopt (with the reason) for an unknown verb or a verb
     // without the argument it needs.
     static std::optional<AutomationStep> parse(const QString &text, QString *error);
+    // Why a whole script cannot run: a repeat with no wait-device before it would run again
+    // and again on the same device. Empty when it can.
+    static QString checkScript(const QList<AutomationStep> &steps);
 };
 
 // Runs the --do steps in order once the window is up, as a user would: each step acts, waits
 // for its effect or a time-out, and reports {"t":"do","action":…,"ok":…,"detail":…} to the
-// trace. The window goes on after the last step unless a step quits it; the automation must
-// not outlive the window.
+// trace. The window goes on after the last step unless a step quits it, or a repeat starts the
+// steps again for the next device; the automation must not outlive the window.
 class Automation : public QObject
 {
     Q_OBJECT
@@ -42,11 +48,14 @@ private:
 
     void next();
     void run(const AutomationStep &step);
-    void report(bool ok, const QString &detail);
+    // `extra` adds fields to the step's event.
+    void report(bool ok, const QString &detail, const QJsonObject &extra = {});
     // Polls `check` until it gives an outcome, or reports failure with `late` after `timeoutMs`.
     void await(Check check, int timeoutMs, const QString &late);
     void poll();
 
+    void waitDevice();
+    void repeat();
     void waitSettings();
     void read();
     void setValue(const QString &assignment);
@@ -83,4 +92,8 @@ private:
     QString m_operationDetail;
     // How the last download of descriptions or of the program ended; empty while one runs.
     Outcome m_updateOutcome;
+    // The device the steps last ran for: wait-device waits for another one.
+    QPointer<Device> m_served;
+    // Fields the running step adds to its event.
+    QJsonObject m_extra;
 };

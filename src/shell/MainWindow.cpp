@@ -271,6 +271,8 @@ void MainWindow::pressPageKey(PageKey key)
         }
     } else if (currentPage() == m_settings && key == PageKey::Save) {
         m_settings->saveAction()->trigger();
+    } else if (currentPage() == m_settings && key == PageKey::Find) {
+        m_settings->focusFind();
     }
 }
 

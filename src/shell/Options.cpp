@@ -5,8 +5,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 Options Options::parse(const QStringList &arguments)
 {
@@ -47,7 +49,8 @@ Options Options::parse(const QStringList &arguments)
             "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
             "lang:ru|en, theme:dark|light, page:welcome|monitor|settings|log, dump-all:PATH, "
             "dump:PATH, firmware:PATH, cancel, check-update, update-modules, "
-            "update-program, sleep:SECONDS, quit."),
+            "update-program, sleep:SECONDS, wait-device, repeat, quit. save-cfg to a "
+            ".json or .csv path writes a readable document."),
         QStringLiteral("ACTION"));
     const QCommandLineOption updateUrl(
         QStringLiteral("update-url"),
@@ -61,13 +64,29 @@ Options Options::parse(const QStringList &arguments)
                        "8089 unless the URL names another (default: \"%1\"; empty: not asked).")
             .arg(QStringLiteral(QUORVEL_CONFIG_URL)),
         QStringLiteral("URL"));
-    parser.addOptions(
-        {lang, dataDir, trace, quitAfter, port, noScan, doAction, updateUrl, configUrl});
+    const QCommandLineOption compareCfg(
+        QStringLiteral("compare-cfg"),
+        QStringLiteral("Compare two .cfg files of the device type given by --type and print the "
+                       "settings that differ (number, caption, A, B), then exit: 0 when they "
+                       "are equal, 1 when they differ, 2 when a file or the type cannot be "
+                       "used. Needs no display."),
+        QStringLiteral("A.cfg B.cfg"));
+    const QCommandLineOption type(QStringLiteral("type"),
+                                  QStringLiteral("Device type of the files --compare-cfg reads."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Print the comparison as JSON."));
+    parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, doAction, updateUrl,
+                       configUrl, compareCfg, type, json});
+    parser.addPositionalArgument(QStringLiteral("B.cfg"),
+                                 QStringLiteral("The second file of --compare-cfg."),
+                                 QStringLiteral("[B.cfg]"));
     parser.process(arguments);
 
-    const auto fail = [](const QString &message) {
+    const int failure = parser.isSet(compareCfg) ? 2 : 1;
+    const auto fail = [failure](const QString &message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
-        std::exit(1);
+        std::exit(failure);
     };
 
     Options options;
@@ -94,6 +113,16 @@ Options Options::parse(const QStringList &arguments)
             fail(
                 QStringLiteral("--%1 takes an http or https address").arg(option->names().first()));
     }
+    if (parser.isSet(compareCfg)) {
+        if (parser.positionalArguments().size() != 1 || !parser.isSet(type))
+            fail(QStringLiteral("--compare-cfg takes two files and --type: "
+                                "--compare-cfg A.cfg B.cfg --type N"));
+        options.compareFiles = {parser.value(compareCfg), parser.positionalArguments().first()};
+        options.compareType = parser.value(type);
+        options.json = parser.isSet(json);
+    } else if (!parser.positionalArguments().isEmpty()) {
+        fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    }
     for (const QString &action : parser.values(doAction)) {
         QString error;
         const std::optional<AutomationStep> step = AutomationStep::parse(action, &error);
@@ -101,5 +130,15 @@ Options Options::parse(const QStringList &arguments)
             fail(error);
         options.steps.append(*step);
     }
+    if (const QString error = AutomationStep::checkScript(options.steps); !error.isEmpty())
+        fail(error);
     return options;
+}
+
+bool Options::comparesFiles(int argc, char *argv[])
+{
+    return std::any_of(argv + 1, argv + argc, [](const char *argument) {
+        return std::strcmp(argument, "--compare-cfg") == 0 ||
+               std::strncmp(argument, "--compare-cfg=", 14) == 0;
+    });
 }

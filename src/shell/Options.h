@@ -19,8 +19,15 @@ struct Options
     // The update server and the configuration service; empty: not asked.
     QUrl updateUrl = QUrl(QStringLiteral(QUORVEL_UPDATE_URL));
     QUrl configUrl = QUrl(QStringLiteral(QUORVEL_CONFIG_URL));
+    // --compare-cfg: the two files, the device type and whether to print JSON; no window.
+    QStringList compareFiles;
+    QString compareType;
+    bool json = false;
 
     // Parses the arguments; prints help or version and exits the process when asked to, and
-    // prints the error and exits with status 1 on a bad argument.
+    // prints the error and exits with status 1 on a bad argument (2 for a comparison, whose 1
+    // means "different").
     static Options parse(const QStringList &arguments);
+    // The arguments ask for a comparison of files, which needs no display.
+    static bool comparesFiles(int argc, char *argv[]);
 };

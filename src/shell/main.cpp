@@ -1,25 +1,52 @@
 #include "core/Process.h"
 #include "core/Trace.h"
+#include "settings/ConfigComparison.h"
 #include "shell/Automation.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
 
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2023.08.09"));
+}
+
+// Compares two .cfg files and exits, without a window.
+int compareFiles(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    const Options options = Options::parse(QCoreApplication::arguments());
+    Process::initDataFolder(options.dataDir);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return ConfigComparison::run({options.compareFiles[0], options.compareFiles[1],
+                                  options.compareType, options.language, options.json},
+                                 out, err);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (Options::comparesFiles(argc, argv))
+        return compareFiles(argc, argv);
     // The program lives on timers (a 10 ms poll per open port): Qt's own event dispatcher wakes
     // at a fraction of GLib's cost, which keeps an idle program below 1% of a core.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quorvel"));
+    nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel Configurator"));
-    QApplication::setApplicationVersion(QStringLiteral("2023.08.09"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
 
     const Options options = Options::parse(QApplication::arguments());

@@ -16,7 +16,9 @@ struct Filter
 const QList<Filter> SaveFilters = {
     {QStringLiteral("Log files (*.log)"), QStringLiteral("log")},
     {QStringLiteral("Memory dump files (*.dump)"), QStringLiteral("dump")},
-    {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")}};
+    {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")},
+    {QStringLiteral("Readable settings (*.json)"), QStringLiteral("json")},
+    {QStringLiteral("Settings table (*.csv)"), QStringLiteral("csv")}};
 const QList<Filter> OpenFilters = {
     {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")},
     {QStringLiteral("Firmware files (*.fwr *.dfw)"), QStringLiteral("fwr")},

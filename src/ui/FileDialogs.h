@@ -12,7 +12,9 @@ enum class SaveKind
 {
     Log,
     Dump,
-    Configuration
+    Configuration,
+    ReadableSettings,
+    SettingsTable
 };
 enum class OpenKind
 {

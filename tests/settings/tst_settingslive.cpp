@@ -5,6 +5,7 @@
 #include "support/LiveRun.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QtTest>
 
 namespace {
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void roundTrip();
     void wrongPasswordAndItsUnlock_data();
     void wrongPasswordAndItsUnlock();
+    void fleetRecipe();
 };
 
 void TestSettingsLive::roundTrip_data()
@@ -102,18 +104,20 @@ void TestSettingsLive::wrongPasswordAndItsUnlock_data()
         << QStringList{"--gen", "1", "--type", "206", "--password", "123456"} << QString()
         << QStringList{"wait-settings",   "apply", "password:123456",
                        "set:206_13_1=45", "apply", "quit"}
-        << QStringList{"ok", "Apply is disabled: the device is locked", "unlocked", "ok", "saved",
+        << QStringList{"ok",
+                       "Apply is disabled: the device is locked",
+                       "unlocked",
+                       "ok",
+                       "saved; 1 changed: Sending period in motion: 30 s → 45 s",
                        "ok"};
     // The console refuses the factory password and hands out nothing until it gets its own.
-    QTest::newRow("console") << QStringList{"--console", "--password", "654321"} << ConsoleId
-                             << QStringList{"sleep:3",       "set:1_13_1=45", "password:654321",
-                                            "wait-settings", "set:1_13_1=45", "apply",
-                                            "quit"}
-                             << QStringList{
-                                    "ok", "the page is locked until the device's password is given",
-                                    "ok", "ok",
-                                    "ok", "saved",
-                                    "ok"};
+    QTest::newRow("console")
+        << QStringList{"--console", "--password", "654321"} << ConsoleId
+        << QStringList{"sleep:3",       "set:1_13_1=45", "password:654321",
+                       "wait-settings", "set:1_13_1=45", "apply",
+                       "quit"}
+        << QStringList{"ok", "the page is locked until the device's password is given", "ok", "ok",
+                       "ok", "saved; 1 changed: Sending period in motion: 30 s → 45 s", "ok"};
 }
 
 void TestSettingsLive::wrongPasswordAndItsUnlock()
@@ -136,6 +140,70 @@ void TestSettingsLive::wrongPasswordAndItsUnlock()
             QVERIFY2(detail == outcomes[i], qPrintable(LiveRun::describe(done)));
     }
     QCOMPARE(records(run.path("stored.cfg")).value(13), QByteArray::fromHex("002D"));
+}
+
+// The README's recipe for many terminals: read a reference terminal to a .cfg, then apply it to
+// each terminal plugged in after it, unattended.
+void TestSettingsLive::fleetRecipe()
+{
+    LiveRun reference;
+    const QString preset = reference.path("preset.cfg");
+    QFile presetFile(preset);
+    QVERIFY(presetFile.open(QIODevice::WriteOnly));
+    presetFile.write(SettingsImage::compose(
+                         {{2, QByteArray::fromHex("51E5")}, {13, QByteArray::fromHex("003C")}})
+                         .toBase64());
+    presetFile.close();
+    const QString referenceCfg = reference.path("reference.cfg");
+    QVERIFY(reference.start({"--gen", "1", "--type", "206", "--settings", preset}, QString(),
+                            {"wait-device", "wait-settings", "save-cfg:" + referenceCfg, "quit"}));
+    for (const QJsonObject &step : reference.steps())
+        QVERIFY2(step.value("ok").toBool(), qPrintable(LiveRun::describe(reference.steps())));
+    const QMap<int, QByteArray> wanted = records(referenceCfg);
+    QCOMPARE(wanted.value(13), QByteArray::fromHex("003C"));
+
+    // The terminals come one after the other on the same port.
+    LiveRun fleet;
+    const QString port = fleet.path("terminal");
+    QVERIFY(fleet.startConfigurator(
+        port, QString(),
+        {"wait-device", "wait-settings", "open-cfg:" + referenceCfg, "apply", "repeat"}));
+    for (int terminal = 1; terminal <= 2; ++terminal) {
+        const QString stored = fleet.path(QStringLiteral("stored%1.cfg").arg(terminal));
+        QVERIFY(!fleet
+                     .startSimulator({"--gen", "1", "--type", "206", "--strict", "--seed",
+                                      QString::number(terminal), "--link", port, "--settings-out",
+                                      stored})
+                     .isEmpty());
+        QVERIFY2(fleet.waitFor("\"action\":\"repeat\"", 60000, terminal),
+                 qPrintable(fleet.traceSoFar()));
+        LiveRun::stop(fleet.simulator);
+        QCOMPARE(records(stored), wanted);
+    }
+    LiveRun::stop(fleet.configurator);
+
+    // Every terminal is logged: which one it was, what changed and how it answered.
+    QList<QJsonObject> devices;
+    QList<QJsonObject> applies;
+    for (const QJsonObject &step : fleet.steps()) {
+        if (step.value("action").toString() == u"wait-device")
+            devices.append(step);
+        else if (step.value("action").toString() == u"apply")
+            applies.append(step);
+    }
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(applies.size(), 2);
+    for (int terminal = 0; terminal < 2; ++terminal) {
+        QCOMPARE(devices[terminal].value("device").toObject().value("type").toString(),
+                 QStringLiteral("206"));
+        const QJsonObject device = applies[terminal].value("device").toObject();
+        QVERIFY(!device.value("name").toString().isEmpty());
+        QVERIFY(!device.value("imei").toString().isEmpty());
+        QCOMPARE(applies[terminal].value("detail").toString(),
+                 QStringLiteral("saved; 2 changed: Port: 0 → 20965; Sending period in motion: "
+                                "30 s → 60 s"));
+        QCOMPARE(applies[terminal].value("changes").toArray().size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsLive)

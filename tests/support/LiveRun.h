@@ -22,10 +22,23 @@ public:
 
     bool start(const QStringList &terminal, const QString &hardwareId, const QStringList &steps)
     {
+        const QString port = startSimulator(terminal);
+        return !port.isEmpty() && startConfigurator(port, hardwareId, steps);
+    }
+
+    // Starts (or starts again, once stopped) the simulator; the port it serves, empty when it
+    // did not come up.
+    QString startSimulator(const QStringList &terminal)
+    {
         simulator.start(QStringLiteral(DEVSIM_PATH), terminal);
         if (!simulator.waitForReadyRead(5000))
-            return false;
-        const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+            return QString();
+        return QString::fromLocal8Bit(simulator.readLine()).trimmed();
+    }
+
+    // Starts the configurator on `port`, which need not exist yet.
+    bool startConfigurator(const QString &port, const QString &hardwareId, const QStringList &steps)
+    {
         QStringList arguments{"--port",    hardwareId.isEmpty() ? port : port + u'=' + hardwareId,
                               "--no-scan", "--trace",
                               "-",         "--lang",
@@ -41,17 +54,20 @@ public:
         return configurator.waitForStarted(5000);
     }
 
-    // Waits until the trace holds `text`; false after `timeoutMs`.
-    bool waitFor(const QByteArray &text, int timeoutMs)
+    // Waits until the trace holds `text` `times` times; false after `timeoutMs`.
+    bool waitFor(const QByteArray &text, int timeoutMs, int times = 1)
     {
         QElapsedTimer clock;
         clock.start();
-        while (!m_output.contains(text) && clock.elapsed() < timeoutMs) {
+        while (m_output.count(text) < times && clock.elapsed() < timeoutMs) {
             configurator.waitForReadyRead(100);
             m_output += configurator.readAllStandardOutput();
         }
-        return m_output.contains(text);
+        return m_output.count(text) >= times;
     }
+
+    // The trace as read so far.
+    QString traceSoFar() const { return QString::fromUtf8(m_output); }
 
     // The events of the trace once the program has quit (or `timeoutMs` passed).
     QList<QJsonObject> events(int timeoutMs = 60000)
