@@ -17,7 +17,7 @@ echo "== the programs"
 # The window program's application object needs a display even for --version.
 QT_QPA_PLATFORM=offscreen /usr/bin/quorvel --version
 /usr/bin/quorvel-devsim --help >/dev/null
-man -l /usr/share/man/man1/quorvel.1.gz /usr/share/man/man1/quorvel-devsim.1.gz >/dev/null
+man -w quorvel quorvel-devsim # where man finds the pages
 
 echo "== the desktop entry and its icon"
 desktop-file-validate /usr/share/applications/quorvel.desktop
