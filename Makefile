@@ -9,11 +9,11 @@ PACKAGES := cmake ninja-build g++ pkg-config clang-format \
 	qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins \
 	libqt6svg6 libudev-dev libgl-dev fonts-dejavu-core socat qt6-translations-l10n
 DEMO_PACKAGES := xvfb xauth xdotool imagemagick
+# ... and the ones that make the Debian package and check it.
+PACKAGE_PACKAGES := dpkg-dev file help2man man-db desktop-file-utils lintian
 
-.PHONY: deps demo-deps build run demo test bench format clean
-
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# Installs those of the Debian packages $(1) that are missing.
+install-missing = missing=$$(for p in $(1); do \
 		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	done); \
 	if [ -n "$$missing" ]; then \
@@ -21,6 +21,11 @@ deps:
 		$(SUDO) apt-get update -qq && \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+
+.PHONY: deps demo-deps package-deps build run demo test bench package package-check format clean
+
+deps:
+	@$(call install-missing,$(PACKAGES))
 
 $(BUILD)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -40,6 +45,15 @@ test: build
 bench: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -L bench --output-on-failure -V
 
+# The Debian package, in $(BUILD); configured again so that it finds the tools just installed.
+package: deps package-deps $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target package
+
+# Installs the package on this machine, checks what it put there, and removes it again.
+package-check: package
+	SUDO=$(SUDO) packaging/check-package.sh $(BUILD)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -47,10 +61,7 @@ clean:
 	rm -rf $(BUILD)
 
 demo-deps:
-	@missing=$$(for p in $(DEMO_PACKAGES); do \
-		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
-	done); \
-	if [ -n "$$missing" ] && [ -z "$$DISPLAY" ]; then \
-		$(SUDO) apt-get update -qq && \
-		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+	@if [ -z "$$DISPLAY" ]; then $(call install-missing,$(DEMO_PACKAGES)); fi
+
+package-deps:
+	@$(call install-missing,$(PACKAGE_PACKAGES))

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <libudev.h>
 
 PortDescriptor describeUsbTty(const UsbTtyProperties &usb)
@@ -15,19 +16,37 @@ PortDescriptor describeUsbTty(const UsbTtyProperties &usb)
     return {id, product + QStringLiteral(" (") + usb.devNode + u')'};
 }
 
+QString UsbIdentity::hardwareIdPart() const
+{
+    QString part = QStringLiteral("VID_") + vendorId + QStringLiteral("&PID_") + productId;
+    if (!revision.isEmpty())
+        part += QStringLiteral("&REV_") + revision;
+    if (!interfaceNumber.isEmpty())
+        part += QStringLiteral("&MI_") + interfaceNumber;
+    return part;
+}
+
+const QList<UsbIdentity> &supportedUsbIdentities()
+{
+    static const QList<UsbIdentity> identities = {
+        {QStringLiteral("0483"), QStringLiteral("5740"), {}, {}, true},
+        {QStringLiteral("2E3C"), QStringLiteral("5740")},
+        {QStringLiteral("303A"), QStringLiteral("1001")},
+        {QStringLiteral("0E8D"), QStringLiteral("0003")},
+        {QStringLiteral("1E0E"), QStringLiteral("9011"), QStringLiteral("0100"),
+         QStringLiteral("04")},
+        {QStringLiteral("0483"), QStringLiteral("5742")},
+        {QStringLiteral("1CBE"), QStringLiteral("0009")},
+    };
+    return identities;
+}
+
 bool isSupportedHardwareId(const QString &hardwareId)
 {
-    static const QStringList anywhere = {
-        QStringLiteral("VID_2E3C&PID_5740"), QStringLiteral("VID_303A&PID_1001"),
-        QStringLiteral("VID_0E8D&PID_0003"), QStringLiteral("VID_1E0E&PID_9011&REV_0100&MI_04"),
-        QStringLiteral("VID_0483&PID_5742"), QStringLiteral("VID_1CBE&PID_0009")};
-    if (hardwareId.contains(u"VID_0483&PID_5740") && hardwareId.startsWith(u"USB"))
-        return true;
-    for (const QString &id : anywhere) {
-        if (hardwareId.contains(id))
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(supportedUsbIdentities(), [&hardwareId](const UsbIdentity &id) {
+        return hardwareId.contains(id.hardwareIdPart()) &&
+               (!id.usbBusOnly || hardwareId.startsWith(u"USB"));
+    });
 }
 
 QString portNameFromFriendlyName(const QString &friendlyName)

@@ -37,7 +37,25 @@ struct UsbTtyProperties
 // of a composite device, and the friendly name "<product> (<node>)".
 PortDescriptor describeUsbTty(const UsbTtyProperties &usb);
 
-// True when the hardware ID names a supported terminal.
+// A USB identity the program takes for a terminal: vendor and product, and the revision and
+// the interface where only those of a device are the terminal's port.
+struct UsbIdentity
+{
+    QString vendorId;             // idVendor, four upper-case hex digits as in a hardware ID
+    QString productId;            // idProduct
+    QString revision = {};        // bcdDevice; empty: any
+    QString interfaceNumber = {}; // bInterfaceNumber, two hex digits; empty: any
+    bool usbBusOnly = false;      // only in a hardware ID that starts with "USB"
+
+    // "VID_vvvv&PID_pppp", then "&REV_rrrr" and "&MI_nn" where given, as a hardware ID has them.
+    QString hardwareIdPart() const;
+};
+
+// Every USB identity of a supported terminal: the device recognition and the udev rule that
+// gives the user the port are both made from it.
+const QList<UsbIdentity> &supportedUsbIdentities();
+
+// True when the hardware ID holds a supported identity.
 bool isSupportedHardwareId(const QString &hardwareId);
 // The port name a friendly name ends in: "COMn" on Windows, the device node elsewhere; empty
 // when it has no usable bracketed port.
