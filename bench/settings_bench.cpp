@@ -1,8 +1,9 @@
 // The settings page of the largest description (type 224, 236 editors): building it, switching
-// its language and applying a settings block that reports every setting.
+// its language, applying a settings block that reports every setting, and searching it.
 #include "core/Process.h"
 #include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
+#include "settings/SettingsFinder.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 #include "support/EverySetting.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -63,6 +66,15 @@ int main(int argc, char *argv[])
     measure(
         "a block of every setting applied", 11,
         [page, &image](int) { page->applySettingsBlock(image); }, 20);
+    // A technician types a caption letter by letter, in the page's language.
+    window.setLanguage(0);
+    const QString typed = QStringLiteral("период отправки");
+    QLineEdit *box = page->finder()->box();
+    measure(
+        "a keystroke in the settings search", int(typed.size()),
+        [box, &typed](int run) { box->setText(typed.left(run + 1)); }, 20);
+    std::printf("  (%d matches for \"%s\")\n", int(page->finder()->matches()->count()),
+                qPrintable(typed));
     pty.drain();
     return 0;
 }

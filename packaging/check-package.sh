@@ -14,8 +14,9 @@ dpkg-query -W -f='${Status}\n' quorvel | grep -qx 'install ok installed'
 echo "Depends: $(dpkg-query -W -f='${Depends}' quorvel)"
 
 echo "== the programs"
-# The window program's application object needs a display even for --version.
-QT_QPA_PLATFORM=offscreen /usr/bin/quorvel --version
+# Neither needs a display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/quorvel --version
+/usr/bin/quorvel --help | grep -q -- --compare-cfg
 /usr/bin/quorvel-devsim --help >/dev/null
 man -w quorvel quorvel-devsim # where man finds the pages
 

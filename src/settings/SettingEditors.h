@@ -42,7 +42,7 @@ public:
     void markUnreported();
     // Marks an editor whose value an Apply would change; `was` (the tooltip) says from what.
     void showChange(bool changed, const QString &was);
-    bool showsChange() const { return m_changeMark && m_changeMark->isVisible(); }
+    bool showsChange() const { return m_changeMark && !m_changeMark->isHidden(); }
     void relayout() override;
 
 protected:

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,10 +136,16 @@ Options Options::parse(const QStringList &arguments)
     return options;
 }
 
-bool Options::comparesFiles(int argc, char *argv[])
+bool Options::needsNoDisplay(int argc, char *argv[])
 {
+    static const std::array<const char *, 6> answeredAlone = {
+        "--compare-cfg", "--help", "--help-all", "-h", "--version", "-v"};
     return std::any_of(argv + 1, argv + argc, [](const char *argument) {
-        return std::strcmp(argument, "--compare-cfg") == 0 ||
-               std::strncmp(argument, "--compare-cfg=", 14) == 0;
+        return std::any_of(answeredAlone.cbegin(), answeredAlone.cend(),
+                           [argument](const char *option) {
+                               const size_t length = std::strlen(option);
+                               return std::strncmp(argument, option, length) == 0 &&
+                                      (argument[length] == 0 || argument[length] == '=');
+                           });
     });
 }

@@ -28,6 +28,7 @@ struct Options
     // prints the error and exits with status 1 on a bad argument (2 for a comparison, whose 1
     // means "different").
     static Options parse(const QStringList &arguments);
-    // The arguments ask for a comparison of files, which needs no display.
-    static bool comparesFiles(int argc, char *argv[]);
+    // The arguments ask for what is answered without a window (help, the version, a comparison
+    // of files), so that it works with no display.
+    static bool needsNoDisplay(int argc, char *argv[]);
 };

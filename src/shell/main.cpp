@@ -20,8 +20,8 @@ void nameApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral("2023.08.09"));
 }
 
-// Compares two .cfg files and exits, without a window.
-int compareFiles(int argc, char *argv[])
+// Prints the help or the version, or compares two .cfg files, without a window.
+int runWithoutWindow(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     nameApplication();
@@ -38,8 +38,8 @@ int compareFiles(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (Options::comparesFiles(argc, argv))
-        return compareFiles(argc, argv);
+    if (Options::needsNoDisplay(argc, argv))
+        return runWithoutWindow(argc, argv);
     // The program lives on timers (a 10 ms poll per open port): Qt's own event dispatcher wakes
     // at a fraction of GLib's cost, which keeps an idle program below 1% of a core.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))

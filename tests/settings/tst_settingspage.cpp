@@ -4,7 +4,9 @@
 #include "core/Process.h"
 #include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
+#include "settings/ChangesDialog.h"
 #include "settings/SettingEditors.h"
+#include "settings/SettingsFinder.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -17,10 +19,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace SettingsImage;
@@ -82,6 +88,9 @@ private Q_SLOTS:
     void damagedConfigurationChangesNothing_data();
     void damagedConfigurationChangesNothing();
     void languageSwitchRecaptions();
+    void changesAreMarkedAndConfirmed();
+    void findJumpsToTheEditor();
+    void comparisonWithAFile();
 
 private:
     void start(const QString &type, const QString &id = FakePorts::TerminalId);
@@ -464,6 +473,152 @@ void TestSettingsPage::languageSwitchRecaptions()
     m_window->switchToEnglish();
     QCOMPARE(page->tabs().first()->m_caption, englishTab);
     QCOMPARE(protocol->comboBox()->currentText(), englishLine);
+}
+
+// The dialog a button of the page opened, once it is up.
+static ChangesDialog *openDialog(QWidget *window)
+{
+    ChangesDialog *dialog = nullptr;
+    QTest::qWaitFor([&] {
+        dialog = window->findChild<ChangesDialog *>();
+        return dialog && dialog->isVisible();
+    });
+    return dialog;
+}
+
+// The texts of the dialog's lines: caption, section, one side, the other.
+static QList<QStringList> dialogLines(const ChangesDialog *dialog)
+{
+    QList<QStringList> lines;
+    for (int line = 0; line < dialog->list()->topLevelItemCount(); ++line) {
+        const QTreeWidgetItem *item = dialog->list()->topLevelItem(line);
+        lines.append({item->text(0), item->text(1), item->text(2), item->text(3)});
+    }
+    return lines;
+}
+
+static void press(ChangesDialog *dialog, const QString &button)
+{
+    for (QAbstractButton *candidate : dialog->buttons()->buttons()) {
+        if (candidate->text() == button)
+            candidate->click();
+    }
+}
+
+void TestSettingsPage::changesAreMarkedAndConfirmed()
+{
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
+    feed(settingsLine(Reported));
+    auto *period = static_cast<SettingEditor *>(editor("206_13_1"));
+    SectionTab *periodTab = nullptr;
+    for (SectionTab *tab : page->tabs()) {
+        if (tab->m_column->isAncestorOf(period))
+            periodTab = tab;
+    }
+    QVERIFY(periodTab);
+    QVERIFY(!period->showsChange());
+
+    edit("206_13_1")->setText(QStringLiteral("45"));
+    QTRY_VERIFY(period->showsChange());
+    QCOMPARE(periodTab->changeCount(), 1);
+    QCOMPARE(period->m_captionLabel->toolTip(), QStringLiteral("Was: 30 s"));
+    int changed = 0;
+    for (SectionTab *tab : page->tabs())
+        changed += tab->changeCount();
+    QCOMPARE(changed, 1);
+
+    // Apply lists the change first; Back writes nothing.
+    page->applyAction()->trigger();
+    ChangesDialog *dialog = openDialog(m_window);
+    QVERIFY(dialog);
+    QCOMPARE(dialogLines(dialog),
+             (QList<QStringList>{{"Sending period in motion", "Data to transfer › Sending periods",
+                                  "30 s", "45 s"}}));
+    press(dialog, "Back");
+    QTRY_VERIFY(!m_window->findChild<ChangesDialog *>());
+    QVERIFY(m_pty->drain().isEmpty());
+    // Write goes on with the Apply as before: every reported setting.
+    page->applyAction()->trigger();
+    press(openDialog(m_window), "Write");
+    QVERIFY(m_pty->receiveLine().startsWith("470913*CONF*"));
+
+    // The device reports what was written: no mark, no count, and Apply says there is no change.
+    feed(settingsLine(
+        {Reported[0], Reported[1], Reported[2], number(13, KindUInt16, 45), Reported[4]}));
+    QTRY_VERIFY(!period->showsChange());
+    QCOMPARE(periodTab->changeCount(), 0);
+    page->applyAction()->trigger();
+    dialog = openDialog(m_window);
+    QVERIFY(dialogLines(dialog).isEmpty());
+    QVERIFY(dialog->findChild<QLabel *>()->text().startsWith("No setting differs"));
+    press(dialog, "Back");
+}
+
+void TestSettingsPage::findJumpsToTheEditor()
+{
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
+    feed(settingsLine(Reported));
+    QVERIFY(page->tabs().first()->m_checked);
+    m_window->pressPageKey(MainWindow::PageKey::Find);
+    QLineEdit *box = page->finder()->box();
+    QTRY_VERIFY(box->hasFocus());
+
+    QTest::keyClicks(box, "egts");
+    QListWidget *matches = page->finder()->matches();
+    QVERIFY(matches->isVisible());
+    QVERIFY(matches->count() >= 1); // the first server's protocol comes first
+    QVERIFY(matches->item(0)->text().startsWith("Protocol"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(!matches->isVisible());
+    // The device never reported the protocol: it is shown, but says so rather than take input.
+    auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
+    QTRY_VERIFY(protocol->isVisible());
+    for (SectionTab *tab : page->tabs())
+        QCOMPARE(tab->m_checked, tab->m_column->isAncestorOf(protocol));
+
+    // By number, from another tab; a query nothing matches says so.
+    page->tabs().last()->setChecked(true);
+    box->setText("13");
+    QVERIFY(matches->count() >= 1);
+    QCOMPARE(matches->item(0)->text().section("  —  ", 0, 0),
+             QStringLiteral("Sending period in motion"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(edit("206_13_1")->hasFocus());
+    box->setText("no such setting");
+    QCOMPARE(matches->count(), 1);
+    QCOMPARE(matches->item(0)->text(), QStringLiteral("Nothing found"));
+    QCOMPARE(matches->item(0)->flags(), Qt::NoItemFlags);
+}
+
+void TestSettingsPage::comparisonWithAFile()
+{
+    start(QStringLiteral("206"));
+    SettingsPage *page = settingsPage();
+    feed(settingsLine(Reported));
+    const QString path = m_dir.filePath("compared.cfg");
+    QVERIFY(page->saveFile(path));
+    edit("206_13_1")->setText(QStringLiteral("45"));
+
+    const std::optional<QList<SettingDifference>> differences = page->compareWithFile(path);
+    QVERIFY(differences);
+    QCOMPARE(differences->size(), 1);
+    QVERIFY(!page->compareWithFile(m_dir.filePath("missing.cfg")));
+    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("Error opening file."));
+
+    page->showComparison(path);
+    ChangesDialog *dialog = openDialog(m_window);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->list()->headerItem()->text(2), QStringLiteral("On the page"));
+    QCOMPARE(dialogLines(dialog).first().mid(2), (QStringList{"45 s", "30 s"}));
+    press(dialog, "Swap sides");
+    QCOMPARE(dialog->list()->headerItem()->text(2), QStringLiteral("In the file"));
+    QCOMPARE(dialogLines(dialog).first().mid(2), (QStringList{"30 s", "45 s"}));
+    // The page keeps its value until the file is opened from the dialog.
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("45"));
+    press(dialog, "Open the file");
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
 }
 
 QTEST_MAIN(TestSettingsPage)
