@@ -137,6 +137,7 @@ void SettingEditor::showChange(bool changed, const QString &was)
 
 void SettingEditor::colorLabels(const QColor &color)
 {
+    m_labelColor = color;
     // A locked page shows its labels in the theme's disabled colour.
     const QColor shade = Theme::legible(color, Theme::current().panel);
     for (QLabel *label : {m_captionLabel, m_unitsLabel}) {

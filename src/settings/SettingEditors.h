@@ -40,6 +40,8 @@ public:
     bool isSet() const;
     // Red labels for a setting the device never reported.
     void markUnreported();
+    // Shows the labels in the current theme.
+    void applyTheme() { colorLabels(m_labelColor); }
     // Marks an editor whose value an Apply would change; `was` (the tooltip) says from what.
     void showChange(bool changed, const QString &was);
     bool showsChange() const { return m_changeMark && !m_changeMark->isHidden(); }
@@ -58,6 +60,7 @@ private:
     SettingsModel *m_model = nullptr;
     int m_row = -1;
     QWidget *m_changeMark = nullptr;
+    QColor m_labelColor; // before the theme makes it legible
 };
 
 // The common part of the text and integer editors: an edit box that shows the value and, for

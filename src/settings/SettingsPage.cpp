@@ -444,6 +444,16 @@ void SettingsPage::retranslate()
     }
 }
 
+void SettingsPage::applyTheme()
+{
+    for (SectionTab *tab : std::as_const(m_tabs))
+        tab->updateStyle();
+    for (SettingEditor *editor : std::as_const(m_editors)) {
+        if (editor)
+            editor->applyTheme();
+    }
+}
+
 // --- Reading ---------------------------------------------------------------------------------
 
 void SettingsPage::readSettings()

@@ -76,6 +76,8 @@ public:
     // Re-captions the tabs and editors in the window's language.
     void retranslate();
     void fitLeftColumn();
+    // Repaints the tabs and the editors' labels in the current theme.
+    void applyTheme();
 
     // --- Reading -------------------------------------------------------------------------
     void readSettings();

@@ -486,6 +486,7 @@ void MainWindow::applyTheme()
 
     updateCaption();
     m_log->applyTheme();
+    m_settings->applyTheme();
     updatePageButtons();
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->update();

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void changesAreMarkedAndConfirmed();
     void findJumpsToTheEditor();
     void comparisonWithAFile();
+    void themeSwitchRepaintsThePage();
 
 private:
     void start(const QString &type, const QString &id = FakePorts::TerminalId);
@@ -619,6 +620,25 @@ void TestSettingsPage::comparisonWithAFile()
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("45"));
     press(dialog, "Open the file");
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
+}
+
+void TestSettingsPage::themeSwitchRepaintsThePage()
+{
+    start(QStringLiteral("206"));
+    feed(settingsLine(Reported));
+    const auto labelColor = [this](const QString &alias) {
+        return static_cast<SettingEditor *>(editor(alias))
+            ->m_captionLabel->palette()
+            .color(QPalette::WindowText);
+    };
+    SectionTab *tab = settingsPage()->tabs().last();
+    for (int round = 0; round < 2; ++round) {
+        m_window->toggleTheme();
+        const QColor panel = Theme::current().panel;
+        QCOMPARE(labelColor("206_13_1"), Theme::legible(QColor(ElementGreen), panel));
+        QCOMPARE(labelColor("206_20_1"), Theme::legible(Qt::red, panel)); // never reported
+        QCOMPARE(tab->palette().color(QPalette::Window), panel);
+    }
 }
 
 QTEST_MAIN(TestSettingsPage)
