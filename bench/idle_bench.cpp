@@ -1,5 +1,9 @@
-// CPU time of the program sitting idle with an open, quiet port (polled every 10 ms).
+// CPU time and wake-ups of the program with an open port: quiet, and taking a generation-1
+// stream at the serial line's rate one byte at a time, as a USB bridge may hand it over.
+#include "RecordedStreams.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,14 +15,54 @@
 
 namespace {
 
-double cpuSeconds(qint64 pid)
+struct Usage
 {
+    double cpuSeconds = 0;
+    qint64 switches = 0; // context switches: each is a wake-up of the program's thread
+};
+
+Usage usage(qint64 pid)
+{
+    Usage now;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-    // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
-    return (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+        now.cpuSeconds =
+            (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.endsWith("ctxt_switches") || line.contains("ctxt_switches:"))
+                now.switches += line.split(':').last().trimmed().toLongLong();
+        }
+    }
+    return now;
+}
+
+void report(const char *what, const Usage &before, const Usage &after, int seconds)
+{
+    const double used = after.cpuSeconds - before.cpuSeconds;
+    std::printf("%s: %.2f s of CPU in %d s = %.2f%% of one core, %.0f wake-ups a second\n", what,
+                used, seconds, 100.0 * used / seconds,
+                double(after.switches - before.switches) / seconds);
+}
+
+// Writes `stream` to `fd` one byte at a time at the line rate, for `seconds`.
+void trickle(int fd, const QByteArray &stream, int seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype sent = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        const auto due = qsizetype(clock.nsecsElapsed() / 1e9 * RecordedStreams::LineRate);
+        for (; sent < due; ++sent) {
+            if (write(fd, stream.constData() + sent % stream.size(), 1) != 1)
+                return;
+        }
+        usleep(50);
+    }
 }
 
 } // namespace
@@ -36,17 +80,22 @@ int main(int argc, char *argv[])
     program.start(QStringLiteral(QUORVEL_PATH),
                   {QStringLiteral("--port"), QString::fromLocal8Bit(name),
                    QStringLiteral("--no-scan"), QStringLiteral("--data-dir"), dataDir.path(),
-                   QStringLiteral("--quit-after"), QStringLiteral("60")});
+                   QStringLiteral("--quit-after"), QStringLiteral("90")});
     if (!program.waitForStarted())
         return 1;
     QThread::sleep(3); // start-up is not idling
-    const double before = cpuSeconds(program.processId());
     const int seconds = 20;
+    Usage before = usage(program.processId());
     QThread::sleep(seconds);
-    const double used = cpuSeconds(program.processId()) - before;
+    Usage after = usage(program.processId());
+    report("idle with a quiet open port", before, after, seconds);
+
+    const QByteArray stream = RecordedStreams::recorded("generation1.bin");
+    before = usage(program.processId());
+    trickle(master, stream, seconds);
+    after = usage(program.processId());
+    report("a generation-1 stream at the line rate, byte by byte", before, after, seconds);
     program.kill();
     program.waitForFinished();
-    std::printf("idle with a quiet open port: %.2f s of CPU in %d s = %.2f%% of one core\n", used,
-                seconds, 100.0 * used / seconds);
     return 0;
 }

@@ -15,6 +15,32 @@ constexpr int MinimumPollMs = 10;
 constexpr qint32 BaudRates[] = {110,   300,   600,   1200,  2400,  4800,  9600,
                                 14400, 19200, 38400, 56000, 57600, 115200};
 
+// Between polls the port object reads one byte ahead and then stops listening: bytes that
+// trickle in wake the program once per poll, not at every fragment, and whatever else arrives
+// waits in the system's buffer rather than in ours.
+constexpr qint64 ReadAhead = 1;
+// What one poll takes in at most: far more than a serial line delivers in a poll, and a bound
+// on the work of one pass of the event loop when something delivers faster.
+constexpr qint64 MostPerPoll = 1 << 20;
+
+// While it lives the port object reads all that arrives: a poll takes it in, and a write,
+// which waits for the line, goes on however many bytes wait to be read.
+class ReadingWide
+{
+public:
+    explicit ReadingWide(QSerialPort &port)
+        : m_port(port)
+    {
+        m_port.setReadBufferSize(MostPerPoll);
+    }
+    ~ReadingWide() { m_port.setReadBufferSize(ReadAhead); }
+    ReadingWide(const ReadingWide &) = delete;
+    ReadingWide &operator=(const ReadingWide &) = delete;
+
+private:
+    QSerialPort &m_port;
+};
+
 } // namespace
 
 SerialDriver::SerialDriver(QObject *parent)
@@ -62,7 +88,7 @@ void SerialDriver::applySettings()
     m_serial->setFlowControl(m_hardwareHandshake == RtsCts    ? QSerialPort::HardwareControl
                              : m_softwareHandshake == XonXoff ? QSerialPort::SoftwareControl
                                                               : QSerialPort::NoFlowControl);
-    m_serial->setReadBufferSize(0);
+    m_serial->setReadBufferSize(ReadAhead);
     m_serial->setDataTerminalReady(true);
     m_serial->clearError();
 }
@@ -112,6 +138,15 @@ void SerialDriver::poll()
         return;
     }
     QMutexLocker lock(&m_mutex);
+    const ReadingWide wide(*m_serial);
+    while (m_serial->bytesAvailable() < MostPerPoll && m_serial->waitForReadyRead(0)) {
+    }
+    while (m_serial->bytesAvailable() > 0 && isOpen())
+        takePiece();
+}
+
+void SerialDriver::takePiece()
+{
     const qint64 room = m_inputBufferSize - m_frameLength;
     const qint64 read = room > 0 ? m_serial->read(m_frame.data() + m_frameLength, room) : 0;
     if (read <= 0 || !m_receiveHandler)
@@ -135,6 +170,7 @@ bool SerialDriver::write(const char *data, qint64 size)
     QMutexLocker lock(&m_mutex);
     if (!isOpen())
         return false;
+    const ReadingWide wide(*m_serial);
     if (m_serial->write(data, size) != size) {
         m_serial->clear(QSerialPort::Output);
         return false;

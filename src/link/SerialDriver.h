@@ -54,8 +54,9 @@ class SerialDriver;
 using ReceiveHandler = std::function<void(SerialDriver *sender, const char *data, int size)>;
 
 // One serial port: opened exclusively at 115200 8N1 without flow control, polled from a timer
-// on the GUI thread, written synchronously. Each poll that reads something hands the bytes to
-// the receive handler, or cuts them into frames ending in endByte when that is set.
+// on the GUI thread, written synchronously. Each poll takes in everything that has arrived and
+// hands it to the receive handler in pieces of the input buffer's size, or cuts it into frames
+// ending in endByte when that is set.
 class SerialDriver : public QObject
 {
     Q_OBJECT
@@ -105,6 +106,8 @@ Q_SIGNALS:
 private:
     void applySettings();
     void handleError(int error);
+    // Hands one piece of what the port holds, up to the input buffer's size, to the handler.
+    void takePiece();
 
     QSerialPort *m_serial;
     QTimer *m_pollTimer;

@@ -34,6 +34,8 @@ using namespace Form;
 
 namespace {
 
+constexpr int RefreshEveryMs = 100;
+
 constexpr int TerminalMinimum = 60;
 constexpr int TerminalMaximum = 300;
 
@@ -75,13 +77,17 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
     splitter->setSizes({400, 80});
     layout->addWidget(splitter, 1);
 
-    // Runs after every chunk and every string sent; the list and the counters catch up once the
-    // burst is over, so a fast line costs one redraw instead of one per chunk.
+    // Every chunk and every string sent changes the log; the list and the counters catch up at
+    // a pace the eye follows, so a line that delivers every few milliseconds costs one redraw
+    // per period instead of one per chunk.
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
-    m_refresh->setInterval(0);
+    m_refresh->setInterval(RefreshEveryMs);
     connect(m_refresh, &QTimer::timeout, this, &LogPage::refresh);
-    connect(&m_pipeline, &ReceivePipeline::logChanged, m_refresh, qOverload<>(&QTimer::start));
+    connect(&m_pipeline, &ReceivePipeline::logChanged, this, [this] {
+        if (!m_refresh->isActive())
+            m_refresh->start();
+    });
     // Each generation has a log of its own, and its natural mode.
     connect(&m_pipeline, &ReceivePipeline::versionChanged, this, [this](ProtocolVersion version) {
         if (version == Generation1)

@@ -16,7 +16,9 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -109,19 +111,60 @@ void Element::setValue(const Variant &value)
     scheduleRepaint();
 }
 
+namespace {
+
+// Values may change a hundred times a second; the page is redrawn at a pace the eye follows,
+// every element that changed meanwhile at once.
+constexpr int RepaintEveryMs = 100;
+
+class RepaintPacer : public QObject
+{
+public:
+    explicit RepaintPacer(QObject *parent)
+        : QObject(parent)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(RepaintEveryMs);
+        connect(&m_timer, &QTimer::timeout, this, &RepaintPacer::repaint);
+    }
+
+    void request(Element *element)
+    {
+        m_pending.append(element);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+private:
+    void repaint()
+    {
+        const QList<QPointer<Element>> pending = std::exchange(m_pending, {});
+        for (Element *element : pending) {
+            if (element)
+                element->repaintNow();
+        }
+    }
+
+    QTimer m_timer;
+    QList<QPointer<Element>> m_pending;
+};
+
+} // namespace
+
 void Element::scheduleRepaint()
 {
     if (m_repaintPending)
         return;
     m_repaintPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repaintPending = false;
-            m_shownAt = QDateTime::currentMSecsSinceEpoch();
-            update();
-        },
-        Qt::QueuedConnection);
+    static RepaintPacer *const pacer = new RepaintPacer(qApp);
+    pacer->request(this);
+}
+
+void Element::repaintNow()
+{
+    m_repaintPending = false;
+    m_shownAt = QDateTime::currentMSecsSinceEpoch();
+    update();
 }
 
 Variant Element::value()
@@ -197,19 +240,38 @@ void DisplayItem::setStale(bool stale)
     }
 }
 
+int DisplayItem::captionAdvance() const
+{
+    if (m_captionAdvance < 0 || m_measuredCaption != m_caption) {
+        m_measuredCaption = m_caption;
+        m_captionAdvance = fontMetrics().horizontalAdvance(m_caption);
+    }
+    return m_captionAdvance;
+}
+
+void DisplayItem::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_captionAdvance = -1;
+    Element::changeEvent(event);
+}
+
 DisplayItem::PaintedRow DisplayItem::paintedRow(int width) const
 {
     const QFontMetrics metrics = fontMetrics();
     const QString value = paintedValue();
-    const int captionWidth = metrics.horizontalAdvance(m_caption);
+    const int captionWidth = captionAdvance();
     const int valueWidth = metrics.horizontalAdvance(value);
     const RowSplit split = splitRow(width, captionWidth, valueWidth);
     // Only what lacks room is elided: the rounded advance can fall short of the exact width.
     const auto fitted = [&metrics](const QString &text, int room, int needed) {
         return room >= needed ? text : metrics.elidedText(text, Qt::ElideRight, room);
     };
-    return {fitted(m_caption, split.captionWidth, captionWidth),
-            fitted(value, split.valueWidth, valueWidth), split.valueLeft};
+    const bool captionFits = split.captionWidth >= captionWidth;
+    return {captionFits ? m_caption
+                        : metrics.elidedText(m_caption, Qt::ElideRight, split.captionWidth),
+            fitted(value, split.valueWidth, valueWidth), split.valueLeft,
+            captionFits ? captionWidth : split.captionWidth};
 }
 
 void DisplayItem::paintEvent(QPaintEvent *)
@@ -242,13 +304,16 @@ void DisplayItem::paintEvent(QPaintEvent *)
     painter.drawText(row.valueLeft, baseline, row.value);
     painter.setFont(font());
 
-    // The dotted rule from the caption to the right edge.
-    painter.setPen(QColor(ElementGrey));
+    // The dotted rule from the caption to the right edge: a dot on every third pixel.
+    QPen dots(QColor(ElementGrey), 1, Qt::CustomDashLine);
+    dots.setDashPattern({1, 2});
+    dots.setCapStyle(Qt::FlatCap);
+    const int start = (row.captionWidth + 2) / 3 * 3;
+    dots.setDashOffset(0);
+    painter.setPen(dots);
     const int y = height() - 1;
-    for (int x = metrics.horizontalAdvance(row.caption); x < width(); ++x) {
-        if (x % 3 == 0)
-            painter.drawPoint(x, y);
-    }
+    if (start < width())
+        painter.drawLine(QPointF(start, y + 0.5), QPointF(width(), y + 0.5));
 }
 
 void DisplayItem::enterEvent(QEnterEvent *)

@@ -81,12 +81,14 @@ public:
 
     // Lays the children out again after a change of size.
     virtual void relayout() {}
+    // Puts the value on screen now (the repaint scheduled for it comes due).
+    void repaintNow();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     QString translated(const QString &key) const;
-    // Repaints once the values of this pass of the event loop are in: a line brings many
-    // values at once, and each repaint request walks up to the window.
+    // Repaints at the page's pace (ten times a second) rather than at every value: a
+    // line brings many values at once, and each repaint request walks up to the window.
     void scheduleRepaint();
     // When the value on show was last put there, in ms since the epoch.
     qint64 shownAt() const { return m_shownAt; }
@@ -125,6 +127,7 @@ public:
         QString caption;
         QString value;
         int valueLeft = 0;
+        int captionWidth = 0; // of the caption as painted
     };
     PaintedRow paintedRow(int width) const;
 
@@ -133,9 +136,16 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The caption's width in the item's font, measured once per caption: values repaint many
+    // times a second, the caption stays.
+    int captionAdvance() const;
+
     bool m_stale = false;
+    mutable QString m_measuredCaption;
+    mutable int m_captionAdvance = -1;
 };
 
 // A collapsible section: an icon and a caption over a body of items, columns or editors.

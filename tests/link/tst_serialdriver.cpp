@@ -16,6 +16,7 @@ private Q_SLOTS:
     void deliversOneBatchPerPoll();
     void framing();
     void synchronousWrite();
+    void pollTakesAllThatArrived();
     void writeToClosedPortFails();
     void vanishedPeerClosesOnce();
 };
@@ -126,6 +127,34 @@ void TestSerialDriver::synchronousWrite()
     QVERIFY(driver.open());
     QVERIFY(driver.write(">I 0\r\n"));
     QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
+}
+
+// A burst larger than the input buffer is taken in by one poll, in pieces of the buffer's size,
+// and a write goes out while received bytes wait to be read.
+void TestSerialDriver::pollTakesAllThatArrived()
+{
+    PtyPair pty;
+    SerialDriver driver;
+    driver.setPortName(pty.path());
+    QList<QByteArray> pieces;
+    driver.setReceiveHandler([&pieces](SerialDriver *, const char *data, int size) {
+        pieces.append(QByteArray(data, size));
+    });
+    QVERIFY(driver.open());
+    driver.setPollingDelay(60000); // polls by hand below
+    driver.setInputBufferSize(1024);
+    QByteArray burst; // what the system's buffer of a pseudo-terminal holds
+    for (int i = 0; burst.size() < 3 * 1024 + 100; ++i)
+        burst += ">N=" + QByteArray::number(i) + "\r\n";
+    QVERIFY(pty.send(burst));
+    QTest::qWait(100);
+    QVERIFY(driver.write(">I 0\r\n"));
+    QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
+    driver.poll();
+    QCOMPARE(pieces.join(), burst);
+    QCOMPARE(pieces.size(), 4);
+    for (const QByteArray &piece : std::as_const(pieces))
+        QVERIFY(piece.size() <= 1024);
 }
 
 void TestSerialDriver::writeToClosedPortFails()

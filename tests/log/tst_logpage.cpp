@@ -152,9 +152,8 @@ void TestLogPage::pauseKeepsCounting()
     QVERIFY(m_page->findChild<QToolButton *>(QStringLiteral("btnPause"))->isChecked());
     receive("two");
     receive("three");
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(text("InByteCountLabel"), QStringLiteral("Received: 11"));
     QCOMPARE(rows(), 1);
-    QCOMPARE(text("InByteCountLabel"), QStringLiteral("Received: 11"));
     m_page->setFollowing(true);
     QVERIFY(m_page->findChild<QToolButton *>(QStringLiteral("btnPlay"))->isChecked());
     QCOMPARE(rows(), 3);
@@ -252,11 +251,12 @@ void TestLogPage::followsOnlyAtTheEnd()
         receive(QByteArray(">N=") + QByteArray::number(i) + "\r\n");
     QTRY_COMPARE(rows(), 200);
     QScrollBar *bar = m_list->verticalScrollBar();
-    QCOMPARE(bar->value(), bar->maximum());
+    QTRY_COMPARE(bar->value(), bar->maximum());
     bar->setValue(0); // the user scrolls up: the list holds still
     QVERIFY(!m_page->following());
+    const QString counted = text("InByteCountLabel");
     receive(">N=200\r\n");
-    QCoreApplication::processEvents();
+    QTRY_VERIFY(text("InByteCountLabel") != counted); // the list has caught up
     QCOMPARE(bar->value(), 0);
     m_list->clearSelection();
     bar->setValue(bar->maximum()); // back at the end: it follows again
