@@ -2,6 +2,15 @@
 
 namespace LogRows {
 
+namespace {
+
+// A list row shows this much of its entry: an entry that never closed (noise, a line without its
+// end) may be very long, and the list draws its rows many times. The terminal and a saved file
+// take the whole entry.
+constexpr qsizetype ShownInList = 1024;
+
+} // namespace
+
 QString timeText(const Packet &packet, Use use)
 {
     const QString time = fromTimestamp(packet.time).toString(QStringLiteral("hh:mm:ss.zzz"));
@@ -13,7 +22,10 @@ QString timeText(const Packet &packet, Use use)
 QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
                  bool showEnter)
 {
-    const QByteArrayView bytes = buffer.view(packet.position, packet.size);
+    QByteArrayView bytes = buffer.view(packet.position, packet.size);
+    const qsizetype hidden = use == Use::List ? qMax<qsizetype>(0, bytes.size() - ShownInList) : 0;
+    bytes.chop(hidden);
+    const QString more = hidden > 0 ? QStringLiteral(" … +%1 B").arg(hidden) : QString();
     if (hex) {
         static const char digits[] = "0123456789ABCDEF";
         QString text(bytes.size() * 3, Qt::Uninitialized);
@@ -23,7 +35,7 @@ QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Us
             *out++ = QLatin1Char(digits[quint8(byte) & 0x0F]);
             *out++ = u' ';
         }
-        return text;
+        return text + more;
     }
     QString text = QString::fromLatin1(bytes.data(), bytes.size());
     const qsizetype lineBreak = text.indexOf(QStringLiteral("\r\n"));
@@ -33,7 +45,7 @@ QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Us
         else if (use != Use::List)
             text.remove(lineBreak, 2);
     }
-    return text;
+    return text + more;
 }
 
 QString fileLine(const TrafficBuffer &buffer, const Packet &packet, bool hex)

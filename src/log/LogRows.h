@@ -21,7 +21,8 @@ enum class Use
 QString timeText(const Packet &packet, Use use = Use::List);
 // Hexadecimal: every byte as two digits and a space. Text: every byte as the character of the
 // same code, with the first line break shown as "¶" (list with `showEnter`) or dropped (file,
-// terminal: a copied record is sent as it reads).
+// terminal: a copied record is sent as it reads). The list shows the first kilobyte of a longer
+// entry and how many bytes follow.
 QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
                  bool showEnter = false);
 

@@ -27,3 +27,24 @@ void splitLastEntry(PacketList &packets, const Packet &chunk, qint64 position)
     packets.last().size = position - packets.constLast().position;
     appendChunkRest(packets, chunk, position);
 }
+
+qint64 searchStart(const Packet &last, const Packet &chunk, qint64 markerSize)
+{
+    return qMax(last.position, chunk.position - (markerSize - 1));
+}
+
+void closeOverlongEntry(PacketList &packets)
+{
+    if (!packets.isEmpty() && packets.constLast().state == Packet::Open &&
+        packets.constLast().size > LongestOpenEntry)
+        packets.last().state = Packet::Received;
+}
+
+qint64 findMarker(const TrafficBuffer &buffer, const Packet &last, const Packet &chunk,
+                  const char (&marker)[2])
+{
+    if (buffer.view(last.position, 2) == QByteArrayView(marker, 2))
+        return last.position;
+    const qint64 from = searchStart(last, chunk, 2);
+    return buffer.arrayPosition(from, last.position + last.size - from, marker, 2);
+}

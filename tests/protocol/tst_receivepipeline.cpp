@@ -1,6 +1,8 @@
 #include "core/Common.h"
 #include "link/Device.h"
 #include "link/SerialDriver.h"
+#include "log/LogRows.h"
+#include "protocol/PacketAssembly.h"
 #include "protocol/ReceivePipeline.h"
 #include "support/HubReplies.h"
 #include "support/PtyPair.h"
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void consoleAnswers();
     void consoleAnswerFromAnotherTypeIsIgnored();
     void rawTrafficIsNeverParsed();
+    void endlessEntriesAreBounded_data();
+    void endlessEntriesAreBounded();
 };
 
 void TestReceivePipeline::election_data()
@@ -147,6 +151,49 @@ void TestReceivePipeline::rawTrafficIsNeverParsed()
     QCOMPARE(f.pipeline.state().rawChunks.constLast().size, qint64(11));
     QCOMPARE(f.pipeline.version(), Raw);
     QVERIFY(f.host.events.isEmpty());
+}
+
+void TestReceivePipeline::endlessEntriesAreBounded_data()
+{
+    QTest::addColumn<bool>("elected");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("a line without its end, in detection") << false << QByteArray(">GS=");
+    QTest::newRow("a line without its end, generation 1") << true << QByteArray(">GS=");
+    QTest::newRow("noise, in detection") << false << QByteArray("~");
+    QTest::newRow("a frame's marker and noise, in detection") << false << QByteArray("\x55\xAA");
+}
+
+// A megabyte that never closes an entry: every list ends its entries at a bound, the data log
+// shows a bounded part of each, and later records are read again.
+void TestReceivePipeline::endlessEntriesAreBounded()
+{
+    QFETCH(bool, elected);
+    QFETCH(QByteArray, start);
+    Fixture f;
+    if (elected)
+        f.pipeline.setVersion(Generation1);
+    f.feed(start);
+    const QByteArray filler(4096, 'A');
+    for (int i = 0; i < 256; ++i)
+        f.feed(filler);
+    const ReceiveState &state = f.pipeline.state();
+    for (const PacketList *packets :
+         {&state.version1Packets, &state.version2Packets, &state.version3Packets}) {
+        for (const Packet &packet : *packets) {
+            QVERIFY(packet.size <= LongestOpenEntry + filler.size());
+            for (const bool hex : {false, true}) {
+                const QString row =
+                    LogRows::dataText(state.buffer, packet, hex, LogRows::Use::List);
+                QVERIFY(row.size() <= 3 * 1024 + 20);
+            }
+        }
+    }
+    // Closed entries are whole in a saved file; what comes next is read as ever.
+    const Packet &first = state.version1Packets.first();
+    QCOMPARE(LogRows::dataText(state.buffer, first, false, LogRows::Use::File).size(), first.size);
+    f.feed("\r\n>DN=12345\r\n");
+    QVERIFY2(f.host.events.contains(QStringLiteral("_DeviceID=12345")),
+             qPrintable(f.host.events.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestReceivePipeline)

@@ -42,17 +42,32 @@ void Version1::assembleVersion1(qint64 rawIndex)
         return;
     for (;;) {
         const Packet last = packets.constLast();
-        const qint64 marker = find('>', last.position, last.size);
-        if (marker < 0)
-            return;
-        if (marker == last.position) {
-            const qint64 lineEnd = findLineEnd(last.position, last.size);
-            if (lineEnd < 0 || !completeLine(lineEnd, chunk))
+        const qint64 end = last.position + last.size;
+        const qint64 from = unsearched(last);
+        if (m_receive.buffer.asByte(last.position) == '>') {
+            const qint64 lineEnd = findLineEnd(from, end - from);
+            if (lineEnd < 0)
+                break;
+            if (!completeLine(lineEnd, chunk))
                 return;
         } else {
+            const qint64 marker = find('>', from, end - from);
+            if (marker < 0)
+                break;
             splitLastEntry(packets, chunk, marker); // the text before it is an entry of its own
         }
     }
+    const Packet &open = packets.constLast();
+    m_searchedEntry = open.position;
+    m_searchedTo = open.position + open.size;
+    closeOverlongEntry(packets);
+}
+
+qint64 Version1::unsearched(const Packet &last) const
+{
+    if (last.position != m_searchedEntry)
+        return last.position;
+    return qMax(last.position, m_searchedTo - 1); // a line end's CR may be the last byte seen
 }
 
 bool Version1::completeLine(qint64 lineEnd, const Packet &chunk)

@@ -46,7 +46,14 @@ private:
     bool completeLine(qint64 lineEnd, const Packet &chunk);
     qint64 find(char sign, qint64 from, qint64 size) const;
     qint64 findLineEnd(qint64 from, qint64 size) const;
+    // Where the search of the open last entry starts: after what an earlier search of the same
+    // entry found nothing in (less what a sign cut in two may need), else at its start.
+    qint64 unsearched(const Packet &last) const;
 
     ReceiveState &m_receive;
     DecoderHost &m_host;
+    // The open entry searched last and how far: an entry that never ends is not read again
+    // with every chunk.
+    qint64 m_searchedEntry = -1;
+    qint64 m_searchedTo = 0;
 };

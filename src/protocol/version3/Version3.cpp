@@ -61,10 +61,11 @@ void Version3::assembleVersion3(qint64 rawIndex)
         return;
     for (;;) {
         const Packet last = packets.constLast();
-        const qint64 marker =
-            m_receive.buffer.arrayPosition(last.position, last.size, ReplyMarker, 2);
-        if (marker < 0)
+        const qint64 marker = findMarker(m_receive.buffer, last, chunk, ReplyMarker);
+        if (marker < 0) {
+            closeOverlongEntry(packets);
             return;
+        }
         if (marker != last.position) {
             // The bytes before the marker stay an entry of their own.
             splitLastEntry(packets, chunk, marker);
