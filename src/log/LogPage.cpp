@@ -88,6 +88,7 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
         if (!m_refresh->isActive())
             m_refresh->start();
     });
+    connect(&m_pipeline, &ReceivePipeline::logTrimmed, this, &LogPage::showLogAgain);
     // Each generation has a log of its own, and its natural mode.
     connect(&m_pipeline, &ReceivePipeline::versionChanged, this, [this](ProtocolVersion version) {
         if (version == Generation1)

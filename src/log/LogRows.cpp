@@ -22,6 +22,9 @@ QString timeText(const Packet &packet, Use use)
 QString dataText(const TrafficBuffer &buffer, const Packet &packet, bool hex, Use use,
                  bool showEnter)
 {
+    if (packet.state == Packet::Dropped)
+        return QStringLiteral("… %1 MB of earlier traffic let go to keep memory bounded")
+            .arg(double(buffer.base()) / (1024 * 1024), 0, 'f', 1);
     QByteArrayView bytes = buffer.view(packet.position, packet.size);
     const qsizetype hidden = use == Use::List ? qMax<qsizetype>(0, bytes.size() - ShownInList) : 0;
     bytes.chop(hidden);

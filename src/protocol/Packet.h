@@ -14,6 +14,7 @@ struct Packet
         Open = 0,
         Received = 1,
         Recognised = 2,
+        Dropped = 254, // stands for the older traffic let go to keep memory bounded
         Sent = 255
     };
 
@@ -33,6 +34,8 @@ struct Packet
             return qRgb(0, 128, 0);
         case 3:
             return qRgb(252, 15, 192);
+        case 254:
+            return qRgb(128, 128, 128);
         case 255:
             return qRgb(176, 176, 0);
         default:

@@ -106,9 +106,27 @@ void ReceivePipeline::receive(Device *device, QByteArrayView chunk)
 
     m_state.bytesReceived += size;
     m_state.flushSent(false); // what was written meanwhile, now that the packet is complete
+    if (m_state.trim(assembledLists()))
+        Q_EMIT logTrimmed();
     Q_EMIT logChanged();
     if (entryVersion == Detecting && m_version != Detecting)
         Q_EMIT detectionEnded();
+}
+
+QList<const PacketList *> ReceivePipeline::assembledLists() const
+{
+    switch (m_version) {
+    case Detecting:
+        return {&m_state.version1Packets, &m_state.version2Packets, &m_state.version3Packets};
+    case Generation1:
+        return {&m_state.version1Packets};
+    case Generation2:
+        return {&m_state.version2Packets};
+    case Generation3:
+        return {&m_state.version3Packets};
+    default:
+        return {};
+    }
 }
 
 ProtocolVersion ReceivePipeline::elect(int c1, int c2, int c3)

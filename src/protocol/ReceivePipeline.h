@@ -60,11 +60,15 @@ Q_SIGNALS:
     void detectionEnded();
     // A chunk or a written string joined the log.
     void logChanged();
+    // The oldest traffic was dropped: the logs lost their first entries.
+    void logTrimmed();
 
 private:
     void assemble(ProtocolVersion version, qint64 rawIndex);
     void detect(qint64 rawIndex);
     void consoleAnswers(Device &device, QByteArrayView chunk);
+    // The packet lists the chunks go to now.
+    QList<const PacketList *> assembledLists() const;
 
     DecoderHost &m_output;
     OperationReplies *m_replies = nullptr;

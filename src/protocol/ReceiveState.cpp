@@ -8,7 +8,48 @@ constexpr double StalledMs = 100; // no byte of the packet for this long
 constexpr double LongestHoldMs = 2000;
 constexpr double MsPerDay = 86400000.0;
 
+// Removes the entries before `cut` and puts a Dropped entry first; how many went.
+qsizetype dropBefore(PacketList &packets, qint64 cut)
+{
+    const auto kept = std::lower_bound(
+        packets.cbegin(), packets.cend(), cut,
+        [](const Packet &packet, qint64 position) { return packet.position < position; });
+    const qsizetype removed = kept - packets.cbegin();
+    if (removed == 0)
+        return 0;
+    const Timestamp lastDropped = packets[removed - 1].time;
+    packets.remove(0, removed);
+    packets.prepend({lastDropped, cut, 0, Packet::Dropped});
+    packets.squeeze();
+    return removed;
+}
+
 } // namespace
+
+bool ReceiveState::trim(const QList<const PacketList *> &assembled)
+{
+    if (buffer.size() - buffer.base() <= 2 * retained)
+        return false;
+    qint64 cut = buffer.size() - retained;
+    for (const PacketList *packets : assembled) {
+        if (!packets->isEmpty() && packets->constLast().state == Packet::Open)
+            cut = qMin(cut, packets->constLast().position);
+    }
+    // At the start of a chunk, so that the kept part reads as it came.
+    const auto chunk = std::lower_bound(
+        rawChunks.cbegin(), rawChunks.cend(), cut,
+        [](const Packet &packet, qint64 position) { return packet.position < position; });
+    if (chunk == rawChunks.cend() || chunk->position <= buffer.base())
+        return false;
+    cut = chunk->position;
+    const qsizetype removedChunks = dropBefore(rawChunks, cut);
+    // A detection that began in the dropped part goes on from the first chunk kept.
+    detectionStart = int(qMax<qsizetype>(1, detectionStart - removedChunks + 1));
+    for (PacketList *packets : {&version1Packets, &version2Packets, &version3Packets})
+        dropBefore(*packets, cut);
+    buffer.dropBefore(cut);
+    return true;
+}
 
 bool ReceiveState::packetGrowing() const
 {

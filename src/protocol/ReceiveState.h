@@ -19,6 +19,13 @@ struct ReceiveState
     qint32 detectionStart = 0;
     qint64 bytesReceived = 0;
     qint64 bytesSent = 0;
+    // How much of the latest traffic a long session keeps: once twice as much is held, the
+    // older part is dropped, and each list starts with a Dropped entry in its place.
+    qint64 retained = 16 * 1024 * 1024;
+
+    // Drops the oldest traffic when more than twice `retained` is held, never the open last
+    // entry of a list being `assembled`; true when it did (the lists' indices changed).
+    bool trim(const QList<const PacketList *> &assembled);
 
     // A string just written to the device: counted, and logged now or held until the packet the
     // device is sending is complete.

@@ -9,14 +9,21 @@ T TrafficBuffer::read(qint64 pos) const
 {
     if (!contains(pos, sizeof(T)))
         return T(0);
-    return qFromLittleEndian<T>(m_data.constData() + pos);
+    return qFromLittleEndian<T>(m_data.constData() + (pos - m_base));
+}
+
+void TrafficBuffer::dropBefore(qint64 position)
+{
+    const qint64 dropped = qBound<qint64>(0, position - m_base, m_data.size());
+    m_data.remove(0, dropped);
+    m_base += dropped;
 }
 
 QByteArrayView TrafficBuffer::view(qint64 pos, qint64 length) const
 {
-    const qint64 begin = qBound<qint64>(0, pos, m_data.size());
-    const qint64 end = qBound<qint64>(begin, pos + qMax<qint64>(length, 0), m_data.size());
-    return QByteArrayView(m_data.constData() + begin, end - begin);
+    const qint64 begin = qBound<qint64>(m_base, pos, size());
+    const qint64 end = qBound<qint64>(begin, pos + qMax<qint64>(length, 0), size());
+    return QByteArrayView(m_data.constData() + (begin - m_base), end - begin);
 }
 
 quint8 TrafficBuffer::asByte(qint64 aPos) const
@@ -94,8 +101,8 @@ qint64 TrafficBuffer::arrayPosition(qint64 aPos, qint64 aSize, const char *aSign
     if (aPos + aSize - aSignLength < aPos)
         return -1;
     const QByteArrayView haystack = view(aPos, aSize);
-    if (haystack.data() != m_data.constData() + aPos)
-        return -1; // the window starts outside the written data
+    if (haystack.data() != m_data.constData() + (aPos - m_base))
+        return -1; // the window starts outside the held data
     const qsizetype found = haystack.indexOf(QByteArrayView(aSign, aSignLength));
     return found < 0 ? -1 : aPos + found;
 }

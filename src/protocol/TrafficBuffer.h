@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// The receive buffer: every byte received and sent, in order. It only ever grows, so a
-// position once handed out stays valid for the whole run.
+// The receive buffer: every byte received and sent, in order. Positions count from the first
+// byte of the run and stay valid; only the oldest bytes may be dropped, after which reading them
+// gives what reading past the end gives.
 //
 // Readers take absolute positions and are little-endian. A numeric reader whose bytes are not
 // all inside the written data returns 0; text and hex readers return only the part that lies
@@ -14,8 +15,12 @@ class TrafficBuffer
 public:
     void write(const char *data, qsizetype size) { m_data.append(data, size); }
     void write(const QByteArray &bytes) { m_data.append(bytes); }
-    qint64 size() const { return m_data.size(); }
-    const char *data() const { return m_data.constData(); }
+    // The position after the last byte written.
+    qint64 size() const { return m_base + m_data.size(); }
+    // The first byte still held: how many were dropped.
+    qint64 base() const { return m_base; }
+    // Drops the bytes before `position`.
+    void dropBefore(qint64 position);
     // Bytes [pos, pos + length) clipped to the written data; valid until the next write.
     QByteArrayView view(qint64 pos, qint64 length) const;
 
@@ -34,10 +39,11 @@ public:
 private:
     bool contains(qint64 pos, qint64 length) const
     {
-        return pos >= 0 && length >= 0 && pos <= m_data.size() - length;
+        return pos >= m_base && length >= 0 && pos <= size() - length;
     }
     template <typename T>
     T read(qint64 pos) const;
 
     QByteArray m_data;
+    qint64 m_base = 0;
 };

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void rawTrafficIsNeverParsed();
     void endlessEntriesAreBounded_data();
     void endlessEntriesAreBounded();
+    void longSessionKeepsTheLatestTraffic_data();
+    void longSessionKeepsTheLatestTraffic();
 };
 
 void TestReceivePipeline::election_data()
@@ -194,6 +196,53 @@ void TestReceivePipeline::endlessEntriesAreBounded()
     f.feed("\r\n>DN=12345\r\n");
     QVERIFY2(f.host.events.contains(QStringLiteral("_DeviceID=12345")),
              qPrintable(f.host.events.join(u' ')));
+}
+
+void TestReceivePipeline::longSessionKeepsTheLatestTraffic_data()
+{
+    QTest::addColumn<bool>("elected");
+    QTest::newRow("generation 1") << true;
+    QTest::newRow("in detection, noise") << false;
+}
+
+// Past its budget the session lets the oldest traffic go, in whole chunks, with a marker in
+// each list; what is kept reads as before, and a detection goes on with the chunks kept.
+void TestReceivePipeline::longSessionKeepsTheLatestTraffic()
+{
+    QFETCH(bool, elected);
+    Fixture f;
+    ReceiveState &state = f.pipeline.state();
+    state.retained = 4096;
+    if (elected)
+        f.pipeline.setVersion(Generation1);
+    QSignalSpy trimmed(&f.pipeline, &ReceivePipeline::logTrimmed);
+    // Records, or noise that closes entries only at their bound.
+    for (int i = 0; i < 2000; ++i)
+        f.feed(elected ? ">DN=" + QByteArray::number(i) + "\r\n" : QByteArray(160, '~'));
+    QVERIFY(trimmed.size() > 0);
+    // An entry still growing is kept whole, and none grows past its bound.
+    QVERIFY(state.buffer.size() - state.buffer.base() <= 2 * state.retained + LongestOpenEntry);
+    QVERIFY(state.buffer.base() > 0);
+    QVERIFY(!state.rawChunks.isEmpty() && !state.version1Packets.isEmpty());
+    for (const PacketList *packets : {&state.rawChunks, &state.version1Packets,
+                                      &state.version2Packets, &state.version3Packets}) {
+        if (packets->isEmpty())
+            continue; // a generation not assembled after the election
+        QCOMPARE(packets->first().state, quint8(Packet::Dropped));
+        for (qsizetype i = 1; i < packets->size(); ++i)
+            QVERIFY(packets->at(i).position >= state.buffer.base());
+    }
+    QVERIFY(LogRows::dataText(state.buffer, state.rawChunks.first(), false, LogRows::Use::List)
+                .contains(u"earlier traffic"));
+    const Packet &kept = state.rawChunks[1];
+    QCOMPARE(LogRows::dataText(state.buffer, kept, false, LogRows::Use::List).size(),
+             qMin<qint64>(kept.size, 1024));
+
+    // Records after the cut are read as ever; a detection elects from the chunks kept.
+    f.feed(">DN=77777\r\n>DN=77778\r\n");
+    QCOMPARE(f.pipeline.version(), Generation1);
+    QVERIFY(f.host.events.contains(QStringLiteral("_DeviceID=77778")));
+    QCOMPARE(state.version1Packets.last().state, Packet::Recognised);
 }
 
 QTEST_GUILESS_MAIN(TestReceivePipeline)
