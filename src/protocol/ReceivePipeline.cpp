@@ -10,6 +10,7 @@
 #include "protocol/version3/Version3.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -21,16 +22,19 @@ const char *const ConsoleAnswerTexts[] = {"DEVICE PASSWORD ERROR", "DEVICE PASSW
                                           "Settings write Error EXTFLASH"};
 constexpr qsizetype LongestConsoleAnswer = 51;
 constexpr double ProbeAfterSeconds = 2.0;
+constexpr double ProbeEverySeconds = 5.0;
+constexpr double SecondsPerDay = 86400.0;
 
 // Recognised packets of a generation array that began at or after `from` (the current
-// detection): packets of an earlier device do not vote.
-int countRecognised(const PacketList &packets, qint64 from)
+// detection), and that `counts` takes: packets of an earlier device do not vote.
+int countRecognised(const PacketList &packets, qint64 from,
+                    const std::function<bool(const Packet &)> &counts)
 {
     const auto first = std::lower_bound(
         packets.cbegin(), packets.cend(), from,
         [](const Packet &packet, qint64 position) { return packet.position < position; });
-    return int(std::count_if(first, packets.cend(), [](const Packet &packet) {
-        return packet.state == Packet::Recognised;
+    return int(std::count_if(first, packets.cend(), [&counts](const Packet &packet) {
+        return packet.state == Packet::Recognised && counts(packet);
     }));
 }
 
@@ -113,6 +117,20 @@ void ReceivePipeline::receive(Device *device, QByteArrayView chunk)
         Q_EMIT detectionEnded();
 }
 
+std::array<int, 3> ReceivePipeline::votes() const
+{
+    const qint64 from = m_state.detectionStartPosition();
+    const auto any = [](const Packet &) { return true; };
+    // Five bytes of noise can look like a hub's reply: only one whose check byte is right votes.
+    const auto checked = [this](const Packet &packet) {
+        const QByteArrayView frame = m_state.buffer.view(packet.position, packet.size);
+        return frame.size() > 1 && crc8(frame.chopped(1).toByteArray()) == quint8(frame.back());
+    };
+    return {countRecognised(m_state.version1Packets, from, any),
+            countRecognised(m_state.version2Packets, from, any),
+            countRecognised(m_state.version3Packets, from, checked)};
+}
+
 QList<const PacketList *> ReceivePipeline::assembledLists() const
 {
     switch (m_version) {
@@ -142,14 +160,10 @@ ProtocolVersion ReceivePipeline::elect(int c1, int c2, int c3)
 
 void ReceivePipeline::detect(qint64 rawIndex)
 {
-    const qint64 from = m_state.detectionStartPosition();
     m_version1->assembleVersion1(rawIndex);
-    const int c1 = countRecognised(m_state.version1Packets, from);
     m_version2->assembleVersion2(rawIndex);
-    const int c2 = countRecognised(m_state.version2Packets, from);
     m_version3->assembleVersion3(rawIndex);
-    const int c3 = countRecognised(m_state.version3Packets, from);
-
+    const auto [c1, c2, c3] = votes();
     const ProtocolVersion winner = elect(c1, c2, c3);
     if (winner == Detecting)
         return;
@@ -210,23 +224,23 @@ void ReceivePipeline::consoleAnswers(Device &device, QByteArrayView chunk)
 
 void ReceivePipeline::probe()
 {
-    // Asked once per detection, and only while nothing has been received: the strings the
-    // program sends itself (the tile's type request, for one) must not keep a silent hub from
-    // being found.
+    // Asked two seconds into the detection and every five seconds after, as long as nothing
+    // has been recognised: a hub that missed one request, or whose line carries noise, is
+    // still found.
     Device *device = m_output.currentDevice();
-    if (!device || m_version != Detecting || m_probed)
+    if (!device || m_version != Detecting)
         return;
-    if ((timestampNow() - device->activeSince) * 86400.0 <= ProbeAfterSeconds)
+    const Timestamp now = timestampNow();
+    if ((now - device->activeSince) * SecondsPerDay <= ProbeAfterSeconds ||
+        (m_probedAt > 0 && (now - m_probedAt) * SecondsPerDay < ProbeEverySeconds))
         return;
-    const PacketList &raw = m_state.rawChunks;
-    const auto received = std::any_of(
-        raw.cbegin() + qBound<qsizetype>(0, qsizetype(m_state.detectionStart), raw.size()),
-        raw.cend(), [](const Packet &packet) { return packet.state != Packet::Sent; });
-    if (received)
+    const auto [c1, c2, c3] = votes();
+    if (c1 + c2 + c3 > 0)
         return;
-    const qsizetype logged = raw.size();
+    const qsizetype logged = m_state.rawChunks.size();
     device->send(appendCrc8(QByteArray::fromHex("3110B0")));
-    m_probed = raw.size() > logged; // a failed write is tried again next tick
+    if (m_state.rawChunks.size() > logged || m_state.holdsSent())
+        m_probedAt = now; // a failed write is tried again next tick
 }
 
 void ReceivePipeline::attach(Device &device)
@@ -245,7 +259,7 @@ void ReceivePipeline::setVersion(ProtocolVersion version)
         m_state.detectionStart = int(m_state.rawChunks.size());
         m_state.shownLog = &m_state.rawChunks;
         m_consoleTail.clear();
-        m_probed = false;
+        m_probedAt = 0;
         break;
     case Raw:
         m_state.shownLog = &m_state.rawChunks;

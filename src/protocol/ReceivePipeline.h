@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <memory>
 
 class DecoderHost;
@@ -40,8 +41,9 @@ public:
     void setVersion(ProtocolVersion version);
     // The generation whose recognised packets outnumber the other two together, if any.
     static ProtocolVersion elect(int c1, int c2, int c3);
-    // A hub stays silent until asked: a current device that has said nothing two seconds into
-    // its detection is asked once for its master information.
+    // A hub stays silent until asked: a current device in which nothing is recognised two
+    // seconds into its detection is asked for its master information, and again every five
+    // seconds until something is.
     void probe();
     // A packet that stays half received is not waited for: the strings written meanwhile join
     // the log.
@@ -67,6 +69,8 @@ private:
     void assemble(ProtocolVersion version, qint64 rawIndex);
     void detect(qint64 rawIndex);
     void consoleAnswers(Device &device, QByteArrayView chunk);
+    // The recognised packets of each generation in this detection that vote in the election.
+    std::array<int, 3> votes() const;
     // The packet lists the chunks go to now.
     QList<const PacketList *> assembledLists() const;
 
@@ -78,5 +82,5 @@ private:
     std::unique_ptr<Version2> m_version2;
     std::unique_ptr<Version3> m_version3;
     QByteArray m_consoleTail;
-    bool m_probed = false;
+    Timestamp m_probedAt = 0; // of the last probe of this detection; 0: none yet
 };

@@ -24,6 +24,7 @@ namespace {
 constexpr int PollMs = 20;
 constexpr int SettingsTimeoutMs = 30000;
 constexpr int AnswerTimeoutMs = 10000;
+constexpr int IdentityWaitMs = 5000;
 
 const QStringList VerbsWithoutArgument = {QStringLiteral("wait-device"),
                                           QStringLiteral("wait-settings"),
@@ -283,8 +284,16 @@ void Automation::waitDevice()
     await(
         [this]() -> Outcome {
             Device *device = m_window.currentDevice();
-            // A device counts once it has said what it is.
-            if (!device || device == m_served || device->type().isEmpty())
+            // A device counts once it has said what it is, and its name and IMEI for the log
+            // unless they are slow to come.
+            if (!device || device == m_served || device->type().isEmpty()) {
+                m_identityWait.invalidate();
+                return std::nullopt;
+            }
+            if (!m_identityWait.isValid())
+                m_identityWait.start();
+            const bool named = !device->name().isEmpty() && !device->imei().isEmpty();
+            if (!named && m_identityWait.elapsed() < IdentityWaitMs)
                 return std::nullopt;
             m_served = device;
             m_extra = {{QStringLiteral("device"), deviceFields(*device)}};

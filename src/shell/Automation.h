@@ -92,8 +92,10 @@ private:
     QString m_operationDetail;
     // How the last download of descriptions or of the program ended; empty while one runs.
     Outcome m_updateOutcome;
-    // The device the steps last ran for: wait-device waits for another one.
+    // The device the steps last ran for: wait-device waits for another one, and for the name
+    // and IMEI of the new one since it said its type.
     QPointer<Device> m_served;
+    QElapsedTimer m_identityWait;
     // Fields the running step adds to its event.
     QJsonObject m_extra;
 };

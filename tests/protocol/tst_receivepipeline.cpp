@@ -59,6 +59,8 @@ private Q_SLOTS:
     void endlessEntriesAreBounded();
     void longSessionKeepsTheLatestTraffic_data();
     void longSessionKeepsTheLatestTraffic();
+    void noiseDoesNotElectTheHub_data();
+    void noiseDoesNotElectTheHub();
 };
 
 void TestReceivePipeline::election_data()
@@ -243,6 +245,35 @@ void TestReceivePipeline::longSessionKeepsTheLatestTraffic()
     QCOMPARE(f.pipeline.version(), Generation1);
     QVERIFY(f.host.events.contains(QStringLiteral("_DeviceID=77778")));
     QCOMPARE(state.version1Packets.last().state, Packet::Recognised);
+}
+
+void TestReceivePipeline::noiseDoesNotElectTheHub_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("hub");
+    QTest::newRow("a write result with a wrong check byte")
+        << QByteArray::fromHex("3E10B20000") << false;
+    QTest::newRow("a write result with its check byte")
+        << appendCrc8(QByteArray::fromHex("3E10B200")) << true;
+}
+
+// Noise with five bytes that read as a hub's reply: only a right check byte elects the hub.
+// While nothing is recognised the hub is asked, however much noise came.
+void TestReceivePipeline::noiseDoesNotElectTheHub()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, hub);
+    Fixture f;
+    f.feed("\x01\x02\x03" + reply);
+    QCOMPARE(f.pipeline.version() == Generation3, hub);
+    if (hub)
+        return;
+    f.device.activeSince = timestampNow() - 3.0 / 86400; // three seconds into the detection
+    f.pty.drain();
+    f.pipeline.probe();
+    QCOMPARE(f.pty.receive(4), appendCrc8(QByteArray::fromHex("3110B0")));
+    f.pipeline.probe(); // not again at once
+    QCOMPARE(f.pty.drain(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestReceivePipeline)

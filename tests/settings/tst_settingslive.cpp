@@ -194,11 +194,12 @@ void TestSettingsLive::fleetRecipe()
     QCOMPARE(devices.size(), 2);
     QCOMPARE(applies.size(), 2);
     for (int terminal = 0; terminal < 2; ++terminal) {
-        QCOMPARE(devices[terminal].value("device").toObject().value("type").toString(),
-                 QStringLiteral("206"));
-        const QJsonObject device = applies[terminal].value("device").toObject();
-        QVERIFY(!device.value("name").toString().isEmpty());
-        QVERIFY(!device.value("imei").toString().isEmpty());
+        for (const QJsonObject &step : {devices[terminal], applies[terminal]}) {
+            const QJsonObject device = step.value("device").toObject();
+            QCOMPARE(device.value("type").toString(), QStringLiteral("206"));
+            QVERIFY(!device.value("name").toString().isEmpty());
+            QVERIFY(!device.value("imei").toString().isEmpty());
+        }
         QCOMPARE(applies[terminal].value("detail").toString(),
                  QStringLiteral("saved; 2 changed: Port: 0 → 20965; Sending period in motion: "
                                 "30 s → 60 s"));
