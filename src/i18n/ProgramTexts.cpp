@@ -118,6 +118,11 @@ const Translation ProgramTexts[ProgramTextsSize] = {
     {u"CompareSwap", u"Поменять местами", u"Swap sides"},
     {u"CompareOpen", u"Открыть файл", u"Open the file"},
     {u"Close", u"Закрыть", u"Close"},
+    // Captions of monitoring items the layout has and the fixed dictionary lacks.
+    {u"_PointWIFI", u"Точка доступа Wi-Fi", u"Wi-Fi access point"},
+    {u"_StatusExtMemory", u"Внешняя память", u"External memory"},
+    {u"_StatusCardSD", u"Карта SD", u"SD card"},
+    {u"_CanAdBlue", u"AdBlue", u"AdBlue"},
     // The hub's answers to a write or a command that failed, by its result code 250 to 255.
     {u"mes_ERROR_NOT_SUPPROTED", u"Хаб не поддерживает эту команду.",
      u"The hub does not support this command."},

@@ -1,6 +1,7 @@
 // Every message key the program can put on the screen has a text in both languages: the keys
 // its sources name (every key of the message family "mes_", and whatever literal goes to a
-// translation or to a hint by key) and the names of the service commands.
+// translation or to a hint by key), the names of the service commands and the captions of the
+// monitoring layout.
 
 #include "commands/CommandTable.h"
 #include "i18n/Dictionary.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -124,6 +126,19 @@ QSet<QString> translatedKeys()
     return keys;
 }
 
+// Whether the translation finds both texts of `key`: every word of it, as it looks them up,
+// is a key with both texts or a number (a pin's "3 _InOut").
+bool hasBothTexts(const QString &key)
+{
+    static const QSet<QString> translated = translatedKeys();
+    const QStringList words = key.split(u' ', Qt::SkipEmptyParts);
+    return !words.isEmpty() && std::all_of(words.cbegin(), words.cend(), [](const QString &word) {
+        bool number = false;
+        word.toInt(&number);
+        return number || translated.contains(foldAsciiCase(word));
+    });
+}
+
 } // namespace
 
 class TestMessageKeys : public QObject
@@ -135,6 +150,7 @@ private Q_SLOTS:
     void keysOfSourceText();
     void sourceKeysHaveBothTexts();
     void commandNamesHaveBothTexts();
+    void layoutCaptionsHaveBothTexts();
 };
 
 void TestMessageKeys::keysOfSourceText_data()
@@ -181,10 +197,9 @@ void TestMessageKeys::sourceKeysHaveBothTexts()
     // The walk sees the sources: the hub's result messages are among the keys.
     QVERIFY(std::any_of(uses.cbegin(), uses.cend(),
                         [](const KeyUse &use) { return use.key == u"mes_ERROR_SIZE"; }));
-    const QSet<QString> translated = translatedKeys();
     QStringList missing;
     for (const KeyUse &use : uses) {
-        if (!translated.contains(foldAsciiCase(use.key.trimmed())))
+        if (!hasBothTexts(use.key))
             missing.append(use.key + QStringLiteral(" (") + use.where + u')');
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
@@ -193,13 +208,37 @@ void TestMessageKeys::sourceKeysHaveBothTexts()
 void TestMessageKeys::commandNamesHaveBothTexts()
 {
     const CommandTable table;
-    const QSet<QString> translated = translatedKeys();
     QStringList missing;
     for (const Command &command : table.rows()) {
         if (command.show && !command.ident.isEmpty() && command.nameEn.isEmpty() &&
-            !translated.contains(foldAsciiCase(command.ident)))
+            !hasBothTexts(command.ident))
             missing.append(command.ident);
     }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void TestMessageKeys::layoutCaptionsHaveBothTexts()
+{
+    // Sections, items and editors are captioned by the text of their identifier.
+    const QStringList captioned = {"section", "item", "integer", "string", "boolean", "list"};
+    QFile file(QStringLiteral(":/monitor/layout.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader layout(&file);
+    QStringList missing;
+    int captions = 0;
+    while (!layout.atEnd()) {
+        if (layout.readNext() != QXmlStreamReader::StartElement ||
+            !captioned.contains(layout.name().toString().toLower()))
+            continue;
+        const QString ident = layout.attributes().value(QLatin1String("ident")).toString();
+        if (ident.isEmpty())
+            continue;
+        ++captions;
+        if (!hasBothTexts(ident))
+            missing.append(ident);
+    }
+    QVERIFY2(!layout.hasError(), qPrintable(layout.errorString()));
+    QVERIFY(captions > 100);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
