@@ -11,6 +11,17 @@ PACKAGES := cmake ninja-build g++ pkg-config clang-format \
 DEMO_PACKAGES := xvfb xauth xdotool imagemagick
 # ... and the ones that make the Debian package and check it.
 PACKAGE_PACKAGES := dpkg-dev file help2man man-db desktop-file-utils lintian
+# ... and the ones the fuzz targets need (clang with its libFuzzer; the sanitizer build uses g++).
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+# The checked builds, each in its own folder: sanitizers, and the fuzz targets with them.
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD     ?= build-fuzz
+FUZZ_SECONDS   ?= 60
+# Stop at the first finding; leaks are reported, but not those of the system's libraries.
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 # Installs those of the Debian packages $(1) that are missing.
 install-missing = missing=$$(for p in $(1); do \
@@ -22,7 +33,8 @@ install-missing = missing=$$(for p in $(1); do \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-.PHONY: deps demo-deps package-deps build run demo test bench package package-check format clean
+.PHONY: deps demo-deps package-deps fuzz-deps build run demo test bench check-sanitize fuzz \
+	package package-check format clean
 
 deps:
 	@$(call install-missing,$(PACKAGES))
@@ -45,6 +57,20 @@ test: build
 bench: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -L bench --output-on-failure -V
 
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+check-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) \
+		ctest -LE bench --output-on-failure -j $(JOBS)
+
+# Builds the fuzz targets and runs each for FUZZ_SECONDS on its seed corpus.
+fuzz: deps fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_FUZZ=ON \
+		-DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	$(SANITIZER_ENV) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # The Debian package, in $(BUILD); configured again so that it finds the tools just installed.
 package: deps package-deps $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD)
@@ -58,10 +84,13 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
 
 demo-deps:
 	@if [ -z "$$DISPLAY" ]; then $(call install-missing,$(DEMO_PACKAGES)); fi
 
 package-deps:
 	@$(call install-missing,$(PACKAGE_PACKAGES))
+
+fuzz-deps:
+	@$(call install-missing,$(FUZZ_PACKAGES))

@@ -118,4 +118,17 @@ const Translation ProgramTexts[ProgramTextsSize] = {
     {u"CompareSwap", u"Поменять местами", u"Swap sides"},
     {u"CompareOpen", u"Открыть файл", u"Open the file"},
     {u"Close", u"Закрыть", u"Close"},
+    // Captions of monitoring items the layout has and the fixed dictionary lacks.
+    {u"_PointWIFI", u"Точка доступа Wi-Fi", u"Wi-Fi access point"},
+    {u"_StatusExtMemory", u"Внешняя память", u"External memory"},
+    {u"_StatusCardSD", u"Карта SD", u"SD card"},
+    {u"_CanAdBlue", u"AdBlue", u"AdBlue"},
+    // The hub's answers to a write or a command that failed, by its result code 250 to 255.
+    {u"mes_ERROR_NOT_SUPPROTED", u"Хаб не поддерживает эту команду.",
+     u"The hub does not support this command."},
+    {u"mes_ERROR_INVALID_HANDLE", u"Неверный идентификатор датчика.", u"Invalid sensor handle."},
+    {u"mes_ERROR_INTERNAL", u"Внутренняя ошибка хаба.", u"The hub reported an internal error."},
+    {u"mes_ERROR_NOT_CONNECTED", u"Датчик не подключён.", u"The sensor is not connected."},
+    {u"mes_ERROR_NOT_FOUND", u"Датчик не найден.", u"The sensor was not found."},
+    {u"mes_ERROR_SIZE", u"Неверная длина данных.", u"The data has the wrong length."},
 };

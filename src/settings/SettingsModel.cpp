@@ -202,10 +202,17 @@ std::optional<QByteArray> SettingsModel::readConfig(const QString &path, FileErr
         *error = FileError::Unreadable;
         return std::nullopt;
     }
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    return configImage(file.readLine(), error);
+}
+
+std::optional<QByteArray> SettingsModel::configImage(QByteArrayView text, FileError *error)
+{
+    const qsizetype end = text.indexOf('\n');
+    QByteArrayView line = end < 0 ? text : text.first(end);
+    while (line.endsWith('\r'))
         line.chop(1);
-    auto image = QByteArray::fromBase64Encoding(line, QByteArray::AbortOnBase64DecodingErrors);
+    auto image =
+        QByteArray::fromBase64Encoding(line.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     if (!image || !SettingsImage::headerIsValid(*image)) {
         *error = FileError::NoImage;
         return std::nullopt;

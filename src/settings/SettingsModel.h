@@ -113,6 +113,8 @@ public:
     bool saveConfig(const QString &path) const;
     // The image a .cfg file holds; none when the file cannot be read or is no settings image.
     static std::optional<QByteArray> readConfig(const QString &path, FileError *error);
+    // The image the text of a .cfg file holds: its first line, in Base64.
+    static std::optional<QByteArray> configImage(QByteArrayView text, FileError *error);
 
     // --- Writing ---------------------------------------------------------------------------
     // What an Apply with `password` writes to a device of the effective type.

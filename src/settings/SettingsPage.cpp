@@ -184,7 +184,7 @@ void SettingsPage::createForm()
     m_lockedPanel = panel(QStringLiteral("LockedPanel"), right);
     m_lockedPanel->setAutoFillBackground(false);
     auto *locked = bare(new QVBoxLayout(m_lockedPanel), 24);
-    auto *lockedText = label(QStringLiteral("mes_locked"), m_lockedPanel);
+    auto *lockedText = label(QStringLiteral("Label_locked"), m_lockedPanel);
     lockedText->setWordWrap(true);
     lockedText->setAlignment(Qt::AlignCenter);
     locked->addWidget(lockedText);

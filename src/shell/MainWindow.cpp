@@ -614,7 +614,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (style == NoDrag)
         return QWidget::eventFilter(watched, event);
 
-    auto *mouse = static_cast<QMouseEvent *>(event);
+    // Read only once the type says it is a mouse event.
+    const auto mousePoint = [event] {
+        return static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+    };
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         if (style == DragCaption)
@@ -630,12 +633,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
                                                        : style == DragRight ? Qt::RightEdge
                                                                             : Qt::BottomEdge));
         if (!native)
-            startDrag(style, mouse->globalPosition().toPoint());
+            startDrag(style, mousePoint());
         return true;
     }
     case QEvent::MouseMove:
         if (m_dragEdge == style)
-            moveDrag(mouse->globalPosition().toPoint());
+            moveDrag(mousePoint());
         return true;
     case QEvent::MouseButtonRelease:
         endDrag();

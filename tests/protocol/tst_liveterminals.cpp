@@ -207,6 +207,10 @@ void TestLiveTerminals::console()
     QString failure;
     QVERIFY2(run.start({"--console"}, "USB\\VID_0483&PID_5742&REV_0200", &failure),
              qPrintable(failure));
+    // The first hint, the console's firmware notice, is in the language of --lang already.
+    const QJsonObject hint =
+        run.waitFor([](const QJsonObject &e) { return e.value("t").toString() == u"hint"; }, 8000);
+    QCOMPARE(hint.value("text").toString(), "You should update firmware to 2.xx version");
     // The console announces itself in generation-1 records; its settings page gives it the
     // factory password, which unlocks it, and its settings arrive.
     QVERIFY2(!run.waitFor([](const QJsonObject &e) { return isVersion(e, "vtVersion1"); }, 8000)

@@ -165,13 +165,13 @@ void TestVersion3::results_data()
     QTest::newRow("slot written") << 0xB2 << 0
                                   << QStringList{"hint1 Settings saved successfully", "saved"};
     QTest::newRow("invalid handle")
-        << 0xB2 << 0xFB << QStringList{"hint0 mes_ERROR_INVALID_HANDLE", "not saved"};
+        << 0xB2 << 0xFB << QStringList{"hint0 Invalid sensor handle.", "not saved"};
     QTest::newRow("code without text") << 0xB2 << 5 << QStringList{"not saved"};
     QTest::newRow("highest code without text") << 0xB5 << 249 << QStringList{"not saved"};
     QTest::newRow("sensor written, size")
-        << 0xB5 << 0xFF << QStringList{"hint0 mes_ERROR_SIZE", "not saved"};
+        << 0xB5 << 0xFF << QStringList{"hint0 The data has the wrong length.", "not saved"};
     QTest::newRow("command, not supported")
-        << 0xB7 << 0xFA << QStringList{"hint0 mes_ERROR_NOT_SUPPROTED"};
+        << 0xB7 << 0xFA << QStringList{"hint0 The hub does not support this command."};
 }
 
 void TestVersion3::results()
