@@ -195,7 +195,10 @@ void Device::setOperation(quint8 value)
 
 void Device::send(const QByteArray &aString)
 {
-    queue.append(aString);
+    // A hub that repeats a reply would have the requests it leads to queued again each time,
+    // while it takes one at a time: a request already waiting is not queued twice.
+    if (type() != u"250" || !queue.contains(aString))
+        queue.append(aString);
     sendNext();
 }
 

@@ -238,9 +238,17 @@ void TestVersion3::slotSettingsQueueTheSensorReads()
             values.append(QStringLiteral("settings reported"));
         QCOMPARE(f.host.events, values);
     }
+
     QCOMPARE(f.pty.drain(), QByteArray());
     QCOMPARE(f.receive.version3Packets.size(), 7);
     QCOMPARE(f.receive.version3Packets.constLast().state, quint8(Packet::Recognised));
+
+    // The same reply again and again while the first read is unanswered: each read waits once.
+    for (int repeat = 0; repeat < 3; ++repeat)
+        f.feed({::reply(0xB1, blocks)});
+    const QByteArrayList waiting = f.device.queue;
+    QCOMPARE(waiting.size(), 3);
+    QCOMPARE(QSet<QByteArray>(waiting.cbegin(), waiting.cend()).size(), 3);
 }
 
 void TestVersion3::sensorStateAnswersTheRequestBeforeIt_data()
