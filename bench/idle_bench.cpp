@@ -1,5 +1,6 @@
 // CPU time and wake-ups of the program with an open port: quiet, and taking a generation-1
 // stream at the serial line's rate one byte at a time, as a USB bridge may hand it over.
+#include "ProcessUsage.h"
 #include "RecordedStreams.h"
 
 #include <QCoreApplication>
@@ -15,33 +16,7 @@
 
 namespace {
 
-struct Usage
-{
-    double cpuSeconds = 0;
-    qint64 switches = 0; // context switches: each is a wake-up of the program's thread
-};
-
-Usage usage(qint64 pid)
-{
-    Usage now;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-        // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
-        now.cpuSeconds =
-            (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.endsWith("ctxt_switches") || line.contains("ctxt_switches:"))
-                now.switches += line.split(':').last().trimmed().toLongLong();
-        }
-    }
-    return now;
-}
-
-void report(const char *what, const Usage &before, const Usage &after, int seconds)
+void report(const char *what, const ProcessUsage &before, const ProcessUsage &after, int seconds)
 {
     const double used = after.cpuSeconds - before.cpuSeconds;
     std::printf("%s: %.2f s of CPU in %d s = %.2f%% of one core, %.0f wake-ups a second\n", what,
@@ -85,15 +60,15 @@ int main(int argc, char *argv[])
         return 1;
     QThread::sleep(3); // start-up is not idling
     const int seconds = 20;
-    Usage before = usage(program.processId());
+    ProcessUsage before = ProcessUsage::of(program.processId());
     QThread::sleep(seconds);
-    Usage after = usage(program.processId());
+    ProcessUsage after = ProcessUsage::of(program.processId());
     report("idle with a quiet open port", before, after, seconds);
 
     const QByteArray stream = RecordedStreams::recorded("generation1.bin");
-    before = usage(program.processId());
+    before = ProcessUsage::of(program.processId());
     trickle(master, stream, seconds);
-    after = usage(program.processId());
+    after = ProcessUsage::of(program.processId());
     report("a generation-1 stream at the line rate, byte by byte", before, after, seconds);
     program.kill();
     program.waitForFinished();

@@ -16,7 +16,7 @@ public:
     virtual ~DecoderHost() = default;
 
     // Routes a value to the element `name` (ignoring letter case); true when a display item or
-    // a setting editor took it. Nothing is shown while the generation is still being detected.
+    // a setting editor took it.
     virtual bool routeValue(const QString &name, const Variant &value, const QString &alternate,
                             QRgb color) = 0;
     virtual int language() const = 0;

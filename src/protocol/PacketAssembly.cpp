@@ -3,18 +3,25 @@
 bool beginChunk(PacketList &packets, const Packet &chunk)
 {
     const bool sent = chunk.state == Packet::Sent;
-    if (!packets.isEmpty() && packets.constLast().state == Packet::Open) {
-        if (!sent) {
-            packets.last().size = chunk.position + chunk.size - packets.constLast().position;
-            return true;
-        }
-        // A replayed string the program sent is never part of what the device said; the empty
-        // rest after a whole frame gives way to it.
-        if (packets.constLast().size == 0)
-            packets.removeLast();
+    if (sent) {
+        // A replayed string the program sent is never part of what the device said.
+        endOpenEntry(packets);
+    } else if (!packets.isEmpty() && packets.constLast().state == Packet::Open) {
+        packets.last().size = chunk.position + chunk.size - packets.constLast().position;
+        return true;
     }
     packets.append({chunk.time, chunk.position, chunk.size, sent ? Packet::Sent : Packet::Open});
     return !sent;
+}
+
+void endOpenEntry(PacketList &packets)
+{
+    if (packets.isEmpty() || packets.constLast().state != Packet::Open)
+        return;
+    if (packets.constLast().size == 0)
+        packets.removeLast(); // the empty rest after a whole frame
+    else
+        packets.last().state = Packet::Received;
 }
 
 void appendChunkRest(PacketList &packets, const Packet &chunk, qint64 position)

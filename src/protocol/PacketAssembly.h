@@ -28,5 +28,7 @@ qint64 searchStart(const Packet &last, const Packet &chunk, qint64 markerSize);
 // bytes not searched yet; -1 for none.
 qint64 findMarker(const TrafficBuffer &buffer, const Packet &last, const Packet &chunk,
                   const char (&marker)[2]);
+// Ends the open last entry where it is (an empty one goes): a string sent follows it.
+void endOpenEntry(PacketList &packets);
 // Closes the open last entry when it has grown past LongestOpenEntry.
 void closeOverlongEntry(PacketList &packets);

@@ -43,9 +43,10 @@ int countRecognised(const PacketList &packets, qint64 from,
 ReceivePipeline::ReceivePipeline(DecoderHost &output, QObject *parent)
     : QObject(parent)
     , m_output(output)
-    , m_version1(std::make_unique<Version1>(m_state, output))
-    , m_version2(std::make_unique<Version2>(m_state, output))
-    , m_version3(std::make_unique<Version3>(m_state, output))
+    , m_elected(output, [this] { return m_version == Detecting; })
+    , m_version1(std::make_unique<Version1>(m_state, m_elected))
+    , m_version2(std::make_unique<Version2>(m_state, m_elected))
+    , m_version3(std::make_unique<Version3>(m_state, m_elected))
 {
 }
 
@@ -70,6 +71,38 @@ void ReceivePipeline::assemble(ProtocolVersion version, qint64 rawIndex)
 
 void ReceivePipeline::receive(Device *device, QByteArrayView chunk)
 {
+    if (!device || device->type() != u"1") {
+        take(device, chunk);
+        return;
+    }
+    // A console's answer acts on the device where it came among the lines: the chunk is taken
+    // in up to the end of each answer in it, the answer then, and the rest after.
+    qsizetype from = 0;
+    for (const qsizetype end : consoleAnswerEnds(chunk)) {
+        take(device, chunk.sliced(from, end - from));
+        from = end;
+    }
+    if (from < chunk.size())
+        take(device, chunk.sliced(from));
+}
+
+QList<qsizetype> ReceivePipeline::consoleAnswerEnds(QByteArrayView chunk) const
+{
+    const QByteArray text = m_consoleTail + chunk.toByteArray();
+    const qsizetype fresh = m_consoleTail.size();
+    QList<qsizetype> ends;
+    for (const char *answer : ConsoleAnswerTexts) {
+        const qsizetype length = qsizetype(qstrlen(answer));
+        for (qsizetype at = text.indexOf(answer, qMax<qsizetype>(0, fresh - length + 1)); at >= 0;
+             at = text.indexOf(answer, at + length))
+            ends.append(at + length - fresh);
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+void ReceivePipeline::take(Device *device, QByteArrayView chunk)
+{
     const ProtocolVersion entryVersion = m_version;
     // The generation-1 packets this chunk can touch: the last, if still open, and new ones.
     qsizetype touched = m_state.version1Packets.size();
@@ -92,7 +125,7 @@ void ReceivePipeline::receive(Device *device, QByteArrayView chunk)
     else
         assemble(m_version, rawIndex);
 
-    const int operation = device && m_replies ? device->operation() : Device::NoOperation;
+    const int operation = device && m_replies ? device->operation() : int(Device::NoOperation);
     if (operation == Device::FirmwareUpload && size == 5)
         m_replies->firmwareRequest(chunk);
     if (operation == Device::RecordedMemory || operation == Device::WholeMemory) {
@@ -172,6 +205,19 @@ void ReceivePipeline::detect(qint64 rawIndex)
                           : winner == Generation2 ? m_state.version2Packets
                                                   : m_state.version3Packets;
     packets.clear();
+    // The winner reads the chunks again as a decoder that has seen none of them: what it learnt
+    // from the later ones (a server's name, say) must not colour the earlier.
+    switch (winner) {
+    case Generation1:
+        m_version1 = std::make_unique<Version1>(m_state, m_elected);
+        break;
+    case Generation2:
+        m_version2 = std::make_unique<Version2>(m_state, m_elected);
+        break;
+    default:
+        m_version3 = std::make_unique<Version3>(m_state, m_elected);
+        break;
+    }
     setVersion(winner);
     if (winner == Generation3) {
         if (Device *hub = m_output.currentDevice()) {
@@ -281,9 +327,9 @@ void ReceivePipeline::setVersion(ProtocolVersion version)
     Q_EMIT versionChanged(version, differs);
 }
 
-void ReceivePipeline::flushOverdueSent()
+void ReceivePipeline::flushOverdueSent(Timestamp now)
 {
-    if (m_state.sentOverdue() && m_state.flushSent(true))
+    if (m_state.sentOverdue(now) && m_state.flushSent(true))
         Q_EMIT logChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ElectedOutput.h"
 #include "protocol/ProtocolVersion.h"
 #include "protocol/ReceiveState.h"
 
@@ -19,7 +20,8 @@ class Version3;
 // assembler of the device's protocol generation or, while that is unknown, to all three until
 // one of them clearly recognises more than the other two together. The console's answers and
 // the replies of a running operation are picked out on the way. Decoded values leave through the
-// decoder output; the rest of the program follows by the signals. No widget in sight.
+// decoder output, once the generation is known; the rest of the program follows by the signals.
+// No widget in sight.
 class ReceivePipeline : public QObject
 {
     Q_OBJECT
@@ -46,8 +48,8 @@ public:
     // seconds until something is.
     void probe();
     // A packet that stays half received is not waited for: the strings written meanwhile join
-    // the log.
-    void flushOverdueSent();
+    // the log, and the packet ends there.
+    void flushOverdueSent(Timestamp now = timestampNow());
     // Forgets everything logged (the data log's Clear).
     void clear();
 
@@ -66,6 +68,10 @@ Q_SIGNALS:
     void logTrimmed();
 
 private:
+    // Takes in a chunk as one piece.
+    void take(Device *device, QByteArrayView chunk);
+    // Where in `chunk` the console's answers end, in order.
+    QList<qsizetype> consoleAnswerEnds(QByteArrayView chunk) const;
     void assemble(ProtocolVersion version, qint64 rawIndex);
     void detect(qint64 rawIndex);
     void consoleAnswers(Device &device, QByteArrayView chunk);
@@ -75,6 +81,7 @@ private:
     QList<const PacketList *> assembledLists() const;
 
     DecoderHost &m_output;
+    ElectedOutput m_elected; // what the assemblers decode, once a generation is elected
     OperationReplies *m_replies = nullptr;
     ReceiveState m_state;
     ProtocolVersion m_version = Detecting;

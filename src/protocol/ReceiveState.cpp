@@ -1,11 +1,18 @@
 #include "protocol/ReceiveState.h"
 
+#include "protocol/PacketAssembly.h"
+
 #include <algorithm>
 
 namespace {
 
-constexpr double StalledMs = 100; // no byte of the packet for this long
-constexpr double LongestHoldMs = 2000;
+// A packet whose device has said nothing for this long has stalled: the strings held back for
+// it are logged, and it ends there. A line takes milliseconds at the line rate; a device that
+// pauses inside one for a second still has it read whole.
+constexpr double StalledMs = 2000;
+// Bytes that keep a packet growing without end (noise after a marker) hold the strings back at
+// most this long.
+constexpr double LongestHoldMs = 10000;
 constexpr double MsPerDay = 86400000.0;
 
 // Removes the entries before `cut` and puts a Dropped entry first; how many went.
@@ -75,6 +82,10 @@ bool ReceiveState::packetGrowing() const
 
 void ReceiveState::log(const HeldString &sent)
 {
+    // The device's next bytes begin after the string in the buffer: what it said before is
+    // over, whichever generation reads it.
+    for (PacketList *packets : {&version1Packets, &version2Packets, &version3Packets})
+        endOpenEntry(*packets);
     const Packet record{sent.time, buffer.size(), sent.bytes.size(), Packet::Sent};
     rawChunks.append(record);
     buffer.write(sent.bytes);
@@ -104,11 +115,10 @@ bool ReceiveState::flushSent(bool force)
     return true;
 }
 
-bool ReceiveState::sentOverdue() const
+bool ReceiveState::sentOverdue(Timestamp now) const
 {
     if (m_heldSent.isEmpty())
         return false;
-    const Timestamp now = timestampNow();
     const auto lastReceived = std::find_if(rawChunks.crbegin(), rawChunks.crend(),
                                            [](const Packet &p) { return p.state != Packet::Sent; });
     const double quietMs =

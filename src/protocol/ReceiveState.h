@@ -7,7 +7,8 @@
 //
 // A string written to the device while it is in the middle of a packet is logged once that
 // packet is complete: were its bytes logged at once, they would fall between the packet's two
-// halves in the buffer, and the packet, which must be one run of bytes, would be lost.
+// halves in the buffer, and the packet, which must be one run of bytes, would be lost. Only a
+// packet that has stalled gives way: it ends where the string is logged.
 struct ReceiveState
 {
     TrafficBuffer buffer;
@@ -36,9 +37,9 @@ struct ReceiveState
     bool holdsSent() const { return !m_heldSent.isEmpty(); }
     // The last string written has had no answer yet.
     bool awaitsReply() const;
-    // Strings are held back, and the packet they wait for has stalled (no byte for a moment)
-    // or takes too long: they should be logged all the same.
-    bool sentOverdue() const;
+    // Strings are held back, and the packet they wait for has stalled (no byte for two seconds)
+    // or grows without end: they should be logged all the same.
+    bool sentOverdue(Timestamp now) const;
 
     // Position of the raw chunk at the detection start, or the buffer end when there is none.
     qint64 detectionStartPosition() const

@@ -1,4 +1,5 @@
 #include "core/Common.h"
+#include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "link/SerialDriver.h"
 #include "log/LogRows.h"
@@ -6,8 +7,10 @@
 #include "protocol/ReceivePipeline.h"
 #include "support/HubReplies.h"
 #include "support/PtyPair.h"
+#include "support/ReceiveLog.h"
 #include "support/RecordingDecoderHost.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -41,6 +44,30 @@ struct Fixture
     }
 };
 
+// What the window would make of a stream: everything the decoders did, the generation, and
+// the log it shows.
+struct Outcome
+{
+    QStringList events;
+    ProtocolVersion version = Detecting;
+    QStringList log;
+};
+
+// Feeds `stream` in pieces that end at `cuts` (and at the stream's end).
+Outcome receiveInPieces(const QByteArray &stream, const QString &usbId,
+                        const QList<qsizetype> &cuts)
+{
+    Fixture f(usbId);
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts + QList<qsizetype>{stream.size()}) {
+        f.feed(stream.sliced(from, cut - from));
+        from = cut;
+    }
+    f.pipeline.state().flushSent(true);
+    const ReceiveState &state = f.pipeline.state();
+    return {f.host.events, f.pipeline.version(), entries(state, *state.shownLog, true)};
+}
+
 } // namespace
 
 class TestReceivePipeline : public QObject
@@ -61,6 +88,12 @@ private Q_SLOTS:
     void longSessionKeepsTheLatestTraffic();
     void noiseDoesNotElectTheHub_data();
     void noiseDoesNotElectTheHub();
+    void chunkingChangesNothing_data();
+    void chunkingChangesNothing();
+    void detectionShowsEachPacketOnce_data();
+    void detectionShowsEachPacketOnce();
+    void sentStringNeverSplitsALine_data();
+    void sentStringNeverSplitsALine();
 };
 
 void TestReceivePipeline::election_data()
@@ -274,6 +307,131 @@ void TestReceivePipeline::noiseDoesNotElectTheHub()
     QCOMPARE(f.pty.receive(4), appendCrc8(QByteArray::fromHex("3110B0")));
     f.pipeline.probe(); // not again at once
     QCOMPARE(f.pty.drain(), QByteArray());
+}
+
+void TestReceivePipeline::chunkingChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("usbId");
+    // Recordings of the simulator and the console, as the receive fuzz targets keep them: a
+    // byte of the target's own, then the stream.
+    const auto recorded = [](const char *name) {
+        QFile file(QStringLiteral(QUORVEL_CORPUS_DIR "/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().sliced(1) : QByteArray();
+    };
+    QTest::newRow("generation 1") << recorded("receive_generation1/simulator-detecting")
+                                  << QString();
+    QTest::newRow("console") << recorded("receive_generation1/console-detecting") << ConsoleId;
+    QTest::newRow("generation 2") << recorded("receive_generation2/simulator-detecting")
+                                  << QString();
+    // The hub's replies that tell what they answer: a sensor's state does not, and has its
+    // meaning only after the request it follows.
+    const QByteArray sensors = QByteArray::fromHex("01A1A2A3A4A5A6C4"
+                                                   "04B1B2B3B4B5B6D0");
+    QTest::newRow("generation 3") << QByteArray(
+                                         hubMasterReply() +
+                                         appendCrc8(QByteArray::fromHex("3E10B200")) +
+                                         appendCrc8(QByteArray::fromHex("3E10B70000")) +
+                                         appendCrc8(QByteArray::fromHex("3E10B802") + sensors) +
+                                         appendCrc8(QByteArray::fromHex("3E10B2FC")))
+                                  << QString();
+}
+
+// However the port cuts a stream (whole, byte by byte, at random points), the same generation is
+// elected, the same values reach the window and the log reads the same.
+void TestReceivePipeline::chunkingChangesNothing()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, usbId);
+    QVERIFY(!stream.isEmpty());
+    const Outcome whole = receiveInPieces(stream, usbId, {});
+    QVERIFY(whole.version != Detecting);
+    QVERIFY(!whole.events.isEmpty());
+
+    QList<QList<qsizetype>> cutting;
+    QList<qsizetype> everyByte;
+    for (qsizetype at = 1; at < stream.size(); ++at)
+        everyByte.append(at);
+    cutting.append(everyByte);
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        QList<qsizetype> cuts;
+        for (qsizetype at = random.bounded(1, 97); at < stream.size(); at += random.bounded(1, 97))
+            cuts.append(at);
+        cutting.append(cuts);
+    }
+    for (const QList<qsizetype> &cuts : std::as_const(cutting)) {
+        const Outcome pieces = receiveInPieces(stream, usbId, cuts);
+        QCOMPARE(pieces.version, whole.version);
+        QCOMPARE(pieces.events, whole.events);
+        QCOMPARE(pieces.log, whole.log);
+    }
+}
+
+void TestReceivePipeline::detectionShowsEachPacketOnce_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("events");
+    const QString saved = translate(1, QStringLiteral("SR1"));
+    QTest::newRow("a settings write answered")
+        << QByteArray(">DN=12345\r\n>SR=1\r\n")
+        << QStringList{QStringLiteral("_DeviceID=12345"), QStringLiteral("hint1 ") + saved,
+                       QStringLiteral("saved")};
+    // A hub's empty search result, check byte and all, among a terminal's lines: generation 1
+    // wins, and the hub's "no sensor found" never shows.
+    QTest::newRow("a hub's reply in a terminal's stream")
+        << QByteArray(appendCrc8(QByteArray::fromHex("3E10B800")) +
+                      ">DN=10001\r\n>DN=10002\r\n>DN=10003\r\n")
+        << QStringList{QStringLiteral("_DeviceID=10002"), QStringLiteral("_DeviceID=10003")};
+}
+
+// While the generation is being detected all three decoders read every chunk, and the winner
+// reads them again: the window hears of each packet once, from the winner only.
+void TestReceivePipeline::detectionShowsEachPacketOnce()
+{
+    QFETCH(QByteArray, stream);
+    Fixture f;
+    f.feed(stream);
+    QCOMPARE(f.pipeline.version(), Generation1);
+    QTEST(f.host.events, "events");
+}
+
+void TestReceivePipeline::sentStringNeverSplitsALine_data()
+{
+    QTest::addColumn<bool>("elected");
+    QTest::addColumn<double>("pauseSeconds");
+    QTest::addColumn<QStringList>("entries"); // of generation 1
+    const QStringList whole{QStringLiteral("2:>PB=11111;4012\r\n"), QStringLiteral("255:>I 7\r\n")};
+    QTest::newRow("a pause inside the line, generation 1") << true << 0.5 << whole;
+    QTest::newRow("a pause inside the line, in detection") << false << 0.5 << whole;
+    // A device silent for seconds in the middle of a line has dropped it: the line ends there.
+    QTest::newRow("a stalled line, generation 1")
+        << true << 3.0
+        << QStringList{QStringLiteral("1:>PB=11111;4"), QStringLiteral("255:>I 7\r\n"),
+                       QStringLiteral("0:012\r\n")};
+    QTest::newRow("a stalled line, in detection")
+        << false << 3.0
+        << QStringList{QStringLiteral("1:>PB=11111;4"), QStringLiteral("0:012\r\n")};
+}
+
+// The program writes while the device is in the middle of a line: the string is logged after
+// the line, which is read whole; only a line that stalls gives way, and never takes in the
+// string's bytes.
+void TestReceivePipeline::sentStringNeverSplitsALine()
+{
+    QFETCH(bool, elected);
+    QFETCH(double, pauseSeconds);
+    Fixture f;
+    if (elected)
+        f.pipeline.setVersion(Generation1);
+    f.feed(">PB=11111;4");
+    f.device.send(">I 7\r\n");
+    QCOMPARE(f.pty.receive(6), QByteArray(">I 7\r\n"));
+    f.pipeline.flushOverdueSent(timestampNow() + pauseSeconds / 86400);
+    f.feed("012\r\n");
+    const ReceiveState &state = f.pipeline.state();
+    QTEST(entries(state, state.version1Packets), "entries");
+    QCOMPARE(entries(state, state.rawChunks).count(QStringLiteral("255:>I 7\r\n")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestReceivePipeline)

@@ -476,15 +476,15 @@ void TestSettingsPage::languageSwitchRecaptions()
     QCOMPARE(protocol->comboBox()->currentText(), englishLine);
 }
 
-// The dialog a button of the page opened, once it is up.
+// The dialog a button of the page opened, once it is up; none when it did not come up.
 static ChangesDialog *openDialog(QWidget *window)
 {
     ChangesDialog *dialog = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         dialog = window->findChild<ChangesDialog *>();
         return dialog && dialog->isVisible();
     });
-    return dialog;
+    return shown ? dialog : nullptr;
 }
 
 // The texts of the dialog's lines: caption, section, one side, the other.

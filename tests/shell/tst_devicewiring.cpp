@@ -349,9 +349,19 @@ void TestDeviceWiring::nothingWhileDetecting()
     FakePorts *ports = nullptr;
     MainWindow *window = start(ports, {&pty});
     QCOMPARE(window->pipeline()->version(), Detecting);
-    QVERIFY(!window->routeValue("_DeviceID", Variant(QStringLiteral("12345")), {}, ElementGreen));
-    QVERIFY(window->currentDevice()->name().isEmpty());
+    // A hub's reply and a terminal's line: one packet each, no generation wins yet.
+    Device *device = window->currentDevice();
+    const QByteArray lineAndReply =
+        appendCrc8(QByteArray::fromHex("3E10B200")) + QByteArray("\r\n>DN=12345\r\n");
+    window->pipeline()->receive(device, lineAndReply);
+    QCOMPARE(window->pipeline()->version(), Detecting);
+    QVERIFY(device->name().isEmpty());
     QVERIFY(item(window, "_DeviceID")->m_value.isEmpty());
+    // Another line elects generation 1: both lines show, in order.
+    window->pipeline()->receive(device, ">DN=12346\r\n");
+    QCOMPARE(window->pipeline()->version(), Generation1);
+    QCOMPARE(device->name(), QStringLiteral("12346"));
+    QCOMPARE(item(window, "_DeviceID")->m_value.toString(), QStringLiteral("12346"));
 }
 
 void TestDeviceWiring::identityReachesTheDevice()
