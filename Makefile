@@ -11,13 +11,13 @@ PACKAGES := cmake ninja-build g++ pkg-config clang-format \
 DEMO_PACKAGES := xvfb xauth xdotool imagemagick
 # ... and the ones that make the Debian package and check it.
 PACKAGE_PACKAGES := dpkg-dev file help2man man-db desktop-file-utils lintian
-# ... and the ones the fuzz targets need (clang with its libFuzzer; the sanitizer build uses g++).
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+# ... and the ones the checked build needs (clang with its sanitizers and libFuzzer).
+CHECKED_PACKAGES := clang libclang-rt-14-dev
 
-# The checked builds, each in its own folder: sanitizers, and the fuzz targets with them.
-SANITIZE_BUILD ?= build-sanitize
-FUZZ_BUILD     ?= build-fuzz
-FUZZ_SECONDS   ?= 60
+# The checked build, in its own folder: everything built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer and the coverage libFuzzer steers by, the tests and the fuzz targets.
+CHECKED_BUILD ?= build-checked
+FUZZ_SECONDS  ?= 60
 # Stop at the first finding; leaks are reported, but not those of the system's libraries.
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -33,7 +33,7 @@ install-missing = missing=$$(for p in $(1); do \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-.PHONY: deps demo-deps package-deps fuzz-deps build run demo test bench check-sanitize fuzz \
+.PHONY: deps demo-deps package-deps checked-deps build run demo test bench check-sanitize fuzz \
 	package package-check format clean
 
 deps:
@@ -57,19 +57,20 @@ test: build
 bench: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -L bench --output-on-failure -V
 
-# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-check-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) \
+$(CHECKED_BUILD)/build.ninja: CMakeLists.txt | deps checked-deps
+	cmake -S . -B $(CHECKED_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_FUZZ=ON \
+		-DCMAKE_CXX_COMPILER=clang++
+
+# Every test again, in the checked build.
+check-sanitize: $(CHECKED_BUILD)/build.ninja
+	cmake --build $(CHECKED_BUILD) -j $(JOBS)
+	cd $(CHECKED_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) \
 		ctest -LE bench --output-on-failure -j $(JOBS)
 
 # Builds the fuzz targets and runs each for FUZZ_SECONDS on its seed corpus.
-fuzz: deps fuzz-deps
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_FUZZ=ON \
-		-DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
-	$(SANITIZER_ENV) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+fuzz: $(CHECKED_BUILD)/build.ninja
+	cmake --build $(CHECKED_BUILD) -j $(JOBS) --target fuzz_targets
+	$(SANITIZER_ENV) fuzz/run.sh $(CHECKED_BUILD) $(FUZZ_SECONDS)
 
 # The Debian package, in $(BUILD); configured again so that it finds the tools just installed.
 package: deps package-deps $(BUILD)/build.ninja
@@ -84,7 +85,7 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CHECKED_BUILD)
 
 demo-deps:
 	@if [ -z "$$DISPLAY" ]; then $(call install-missing,$(DEMO_PACKAGES)); fi
@@ -92,5 +93,5 @@ demo-deps:
 package-deps:
 	@$(call install-missing,$(PACKAGE_PACKAGES))
 
-fuzz-deps:
-	@$(call install-missing,$(FUZZ_PACKAGES))
+checked-deps:
+	@$(call install-missing,$(CHECKED_PACKAGES))

@@ -9,8 +9,8 @@ const QString ConsoleUsbId = QStringLiteral("VID_0483&PID_5742");
 
 Device::Device(const QString &portName, QObject *parent)
     : QObject(parent)
-    , m_portName(portName)
     , driver(new SerialDriver(this))
+    , m_portName(portName)
 {
     driver->setPortName(portName);
 }

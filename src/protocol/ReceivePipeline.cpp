@@ -268,7 +268,7 @@ void ReceivePipeline::consoleAnswers(Device &device, QByteArrayView chunk)
     m_consoleTail = text.right(LongestConsoleAnswer - 1);
 }
 
-void ReceivePipeline::probe()
+void ReceivePipeline::probe(Timestamp now)
 {
     // Asked two seconds into the detection and every five seconds after, as long as nothing
     // has been recognised: a hub that missed one request, or whose line carries noise, is
@@ -276,7 +276,6 @@ void ReceivePipeline::probe()
     Device *device = m_output.currentDevice();
     if (!device || m_version != Detecting)
         return;
-    const Timestamp now = timestampNow();
     if ((now - device->activeSince) * SecondsPerDay <= ProbeAfterSeconds ||
         (m_probedAt > 0 && (now - m_probedAt) * SecondsPerDay < ProbeEverySeconds))
         return;

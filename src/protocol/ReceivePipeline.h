@@ -46,7 +46,7 @@ public:
     // A hub stays silent until asked: a current device in which nothing is recognised two
     // seconds into its detection is asked for its master information, and again every five
     // seconds until something is.
-    void probe();
+    void probe(Timestamp now = timestampNow());
     // A packet that stays half received is not waited for: the strings written meanwhile join
     // the log, and the packet ends there.
     void flushOverdueSent(Timestamp now = timestampNow());

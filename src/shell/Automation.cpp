@@ -420,9 +420,10 @@ void Automation::apply()
     m_answers = 0;
     m_saved = 0;
     // Once written the device reports the new values: the changes are taken before.
-    const auto [changes, rows] =
+    const auto described =
         describeChanges(page->model(), page->pendingChanges(), m_window.language());
-    m_extra = {{QStringLiteral("changes"), rows}};
+    const QString changes = described.first;
+    m_extra = {{QStringLiteral("changes"), described.second}};
     if (const Device *device = m_window.currentDevice())
         m_extra.insert(QStringLiteral("device"), deviceFields(*device));
     const ApplyResult result = page->applySettings();

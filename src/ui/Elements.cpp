@@ -22,8 +22,6 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include <cmath>
-
 Element *asElement(QObject *object)
 {
     return qobject_cast<Element *>(object);
@@ -37,11 +35,6 @@ QWidget *body(QWidget *owner)
     auto *panel = new QWidget(owner);
     panel->setObjectName(QStringLiteral("Body"));
     return panel;
-}
-
-int rounded(double value)
-{
-    return int(std::lround(value));
 }
 
 } // namespace

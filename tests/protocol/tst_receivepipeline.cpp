@@ -301,12 +301,17 @@ void TestReceivePipeline::noiseDoesNotElectTheHub()
     QCOMPARE(f.pipeline.version() == Generation3, hub);
     if (hub)
         return;
-    f.device.activeSince = timestampNow() - 3.0 / 86400; // three seconds into the detection
+    const auto secondsIn = [&f](double seconds) { return f.device.activeSince + seconds / 86400; };
+    const QByteArray masterRequest = appendCrc8(QByteArray::fromHex("3110B0"));
     f.pty.drain();
-    f.pipeline.probe();
-    QCOMPARE(f.pty.receive(4), appendCrc8(QByteArray::fromHex("3110B0")));
-    f.pipeline.probe(); // not again at once
+    f.pipeline.probe(secondsIn(1));
+    QCOMPARE(f.pty.drain(), QByteArray()); // too early
+    f.pipeline.probe(secondsIn(3));
+    QCOMPARE(f.pty.receive(4), masterRequest);
+    f.pipeline.probe(secondsIn(6)); // not again so soon
     QCOMPARE(f.pty.drain(), QByteArray());
+    f.pipeline.probe(secondsIn(8.5)); // a hub that missed the first request is asked again
+    QCOMPARE(f.pty.receive(4), masterRequest);
 }
 
 void TestReceivePipeline::chunkingChangesNothing_data()
