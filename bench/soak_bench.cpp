@@ -1,7 +1,7 @@
-// A long session: the simulator writes generation-1 traffic as fast as the pseudo-terminal takes
-// it, and the configurator takes it in for SOAK_MINUTES (10 by default). Reports the
-// configurator's resident size at the start and after 1, 5 and 10 minutes, the traffic it took
-// in, and its share of a core.
+// A long session: the simulator writes rounds of generation-1 records as fast as the
+// pseudo-terminal takes them, and the configurator takes it in for SOAK_MINUTES (10 by default).
+// Reports the configurator's resident size at the start and after 1, 5 and 10 minutes, the traffic
+// it took in, and its share of a core.
 #include "ProcessUsage.h"
 
 #include <QCoreApplication>
@@ -21,7 +21,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     QProcess simulator;
     simulator.start(QStringLiteral(DEVSIM_PATH),
-                    {QStringLiteral("--gen"), QStringLiteral("1"), QStringLiteral("--flood")});
+                    {QStringLiteral("--gen"), QStringLiteral("1"), QStringLiteral("--flood"),
+                     QStringLiteral("--continuous")});
     if (!simulator.waitForReadyRead(5000))
         return 1;
     const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();

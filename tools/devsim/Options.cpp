@@ -50,6 +50,9 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
              "Serve an existing serial device (set to 115200 8N1 raw) instead of a new pty."),
          QStringLiteral("PATH")},
         {QStringLiteral("flood"), QStringLiteral("Write at full speed instead of 115200 bit/s.")},
+        {QStringLiteral("continuous"),
+         QStringLiteral("Start the next round of records as soon as the last one is out, instead "
+                        "of once a second (with --flood: as fast as the port takes them).")},
         {QStringLiteral("settings"),
          QStringLiteral(
              "Preload the settings of a .cfg file (one line: the Base64 of a settings image)."),
@@ -137,6 +140,7 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
     options.linkPath = parser.value(QStringLiteral("link"));
     options.devicePath = parser.value(QStringLiteral("device"));
     options.flood = parser.isSet(QStringLiteral("flood"));
+    options.continuous = parser.isSet(QStringLiteral("continuous"));
     options.settingsFile = parser.value(QStringLiteral("settings"));
     options.settingsOut = parser.value(QStringLiteral("settings-out"));
     options.strict = parser.isSet(QStringLiteral("strict"));

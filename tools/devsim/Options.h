@@ -24,6 +24,7 @@ struct SimulatorOptions
     QString linkPath;
     QString devicePath;
     bool flood = false;
+    bool continuous = false; // a round of records whenever the last is out
     QString settingsFile;
     QString settingsOut;
     bool strict = false;

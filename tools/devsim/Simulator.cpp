@@ -50,7 +50,15 @@ bool Simulator::start(QString *error)
     connect(m_line.get(), &SerialLine::received, m_terminal.get(), &Terminal::receive);
     connect(m_terminal.get(), &Terminal::send, m_line.get(), &SerialLine::send);
     connect(m_terminal.get(), &Terminal::settingsStored, this, &Simulator::saveSettings);
-    connect(&m_clock, &QTimer::timeout, m_terminal.get(), &Terminal::tick);
+    if (m_options.continuous) {
+        m_clock.setInterval(0);
+        connect(&m_clock, &QTimer::timeout, this, [this] {
+            if (m_line->isIdle())
+                m_terminal->tick();
+        });
+    } else {
+        connect(&m_clock, &QTimer::timeout, m_terminal.get(), &Terminal::tick);
+    }
     m_clock.start();
     m_terminal->start();
     return true;

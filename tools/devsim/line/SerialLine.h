@@ -23,6 +23,8 @@ public:
 
     QString clientPath() const { return m_port->clientPath(); }
     void send(const QByteArray &bytes, Delivery delivery);
+    // Everything sent is out on the line.
+    bool isIdle() const { return m_pacer.isIdle(); }
 
 Q_SIGNALS:
     void received(const QByteArray &bytes);
