@@ -1,11 +1,15 @@
 // The whole receive path with the full monitoring page: recorded traffic of each generation,
-// fed in 64-byte chunks through the pipeline, the assembler, the decoder and the routing.
+// fed in 64-byte chunks through the pipeline, the assembler, the decoder and the routing. Then
+// the generation-1 stream as a capture, raw and as a trace, read and replayed at full speed.
 #include "BenchWindow.h"
 #include "protocol/ReceivePipeline.h"
+#include "protocol/Replay.h"
 #include "RecordedStreams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,17 +30,68 @@ double throughput(const QByteArray &stream, ProtocolVersion *elected)
     return stream.size() / (clock.nsecsElapsed() / 1e9);
 }
 
-void measure(const char *name, const QByteArray &stream)
+// Bytes per second of `stream` saved as a capture (a trace, or raw bytes) and replayed at full
+// speed through a fresh window, the reading of the file included.
+double replayThroughput(const QByteArray &stream, bool asTrace)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("capture")));
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    if (asTrace)
+        feed(stream, [&file](QByteArrayView chunk) {
+            file.write(R"({"t":"recv","port":"/dev/ttyACM0","hex":")" +
+                       chunk.toByteArray().toHex().toUpper() +
+                       R"(","ts":0})"
+                       "\n");
+        });
+    else
+        file.write(stream);
+    file.close();
+
+    BenchWindow window;
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    std::optional<Capture> capture = Capture::read(file.fileName(), &error);
+    if (!capture)
+        return 0;
+    Replay replay(*window->pipeline(), std::move(*capture), 0);
+    QEventLoop loop;
+    QObject::connect(&replay, &Replay::finished, &loop, &QEventLoop::quit);
+    replay.start();
+    loop.exec();
+    return stream.size() / (clock.nsecsElapsed() / 1e9);
+}
+
+template <typename Run>
+double median(Run run)
 {
     QList<double> rates;
-    ProtocolVersion elected = Detecting;
-    for (int run = 0; run < 3; ++run)
-        rates.append(throughput(stream, &elected));
+    for (int i = 0; i < 3; ++i)
+        rates.append(run());
     std::sort(rates.begin(), rates.end());
-    const double rate = rates[1];
+    return rates[1];
+}
+
+double measure(const char *name, const QByteArray &stream)
+{
+    ProtocolVersion elected = Detecting;
+    const double rate = median([&] { return throughput(stream, &elected); });
     std::printf("%s: %.1f MB, median of 3 runs %.1f MB/s = %.0fx the line rate (elected %s)\n",
                 name, stream.size() / 1e6, rate / 1e6, rate / LineRate,
                 qPrintable(versionName(elected)));
+    return rate;
+}
+
+void measureReplay(const QByteArray &stream, double receiveRate)
+{
+    for (const bool asTrace : {false, true}) {
+        const double rate = median([&] { return replayThroughput(stream, asTrace); });
+        std::printf("replay of generation 1 at max from %s: median of 3 runs %.1f MB/s = %.0f%% "
+                    "of the receive rate\n",
+                    asTrace ? "a trace" : "raw bytes", rate / 1e6, 100 * rate / receiveRate);
+    }
 }
 
 } // namespace
@@ -49,7 +104,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "recorded traffic missing in %s\n", BENCH_DATA);
         return 1;
     }
-    for (const NamedStream &stream : streams)
-        measure(stream.name, stream.bytes);
+    for (const NamedStream &stream : streams) {
+        const double rate = measure(stream.name, stream.bytes);
+        if (&stream == &streams.first())
+            measureReplay(stream.bytes, rate);
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "core/Trace.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +17,12 @@ std::unique_ptr<QFile> &stream()
     static std::unique_ptr<QFile> file;
     return file;
 }
+
+QElapsedTimer &clock()
+{
+    static QElapsedTimer sinceOpen;
+    return sinceOpen;
+}
 } // namespace
 
 bool open(const QString &path)
@@ -25,9 +33,13 @@ bool open(const QString &path)
             ? file->open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered)
             : (file->setFileName(path),
                file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
-    if (ok)
-        stream() = std::move(file);
-    return ok;
+    if (!ok)
+        return false;
+    stream() = std::move(file);
+    clock().start();
+    write({{QStringLiteral("t"), QStringLiteral("start")},
+           {QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+    return true;
 }
 
 void close()
@@ -38,6 +50,11 @@ void close()
 bool enabled()
 {
     return stream() != nullptr;
+}
+
+qint64 elapsedMs()
+{
+    return clock().isValid() ? clock().elapsed() : 0;
 }
 
 namespace {

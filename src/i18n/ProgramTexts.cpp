@@ -59,6 +59,8 @@ const Translation ProgramTexts[ProgramTextsSize] = {
     {u"StateUnrecognised", u"данные не распознаны", u"data not recognised"},
     {u"StatePaused", u"пауза", u"paused"},
     {u"StateLost", u"связь потеряна", u"connection lost"},
+    {u"StateReplay", u"воспроизведение записи", u"replaying"},
+    {u"StateReplayEnded", u"запись воспроизведена", u"replay ended"},
     {u"StateGeneration", u"протокол %1", u"protocol %1"},
     {u"mes_unrecognised",
      u"Данные устройства не распознаны: проверьте, что это поддерживаемый терминал.",

@@ -17,6 +17,24 @@ Device::Device(const QString &portName, QObject *parent)
 
 Device::~Device() = default;
 
+bool Device::takeIdentity(const QString &element, const QString &value)
+{
+    const auto is = [&element](QStringView name) {
+        return element.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (is(u"_DeviceID"))
+        setName(value);
+    else if (is(u"_DeviceType"))
+        setType(value);
+    else if (is(u"_SoftVersion"))
+        setSoftwareVersion(value);
+    else if (is(u"_DeviceIMEI"))
+        setImei(value);
+    else
+        return false;
+    return true;
+}
+
 bool Device::isConsole() const
 {
     return m_usbId.contains(ConsoleUsbId);
@@ -214,6 +232,7 @@ void Device::sendNext()
         return;
     Trace::write({{QStringLiteral("t"), QStringLiteral("sent")},
                   {QStringLiteral("port"), m_portName},
-                  {QStringLiteral("hex"), QString::fromLatin1(bytes.toHex().toUpper())}});
+                  {QStringLiteral("hex"), QString::fromLatin1(bytes.toHex().toUpper())},
+                  {QStringLiteral("ts"), Trace::elapsedMs()}});
     Q_EMIT sent(bytes);
 }

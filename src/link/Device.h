@@ -73,6 +73,9 @@ public:
     // Identity still expected.
     bool awaitsIdentity() const;
 
+    // Takes a routed value that tells the device's identity (its name, type, software version or
+    // IMEI, by the element it goes to); false for any other.
+    bool takeIdentity(const QString &element, const QString &value);
     void setName(const QString &value);
     void setType(const QString &value);
     void setImei(const QString &value);

@@ -1,5 +1,7 @@
 #include "protocol/ElectedOutput.h"
 
+#include "link/Device.h"
+
 ElectedOutput::ElectedOutput(DecoderHost &window, std::function<bool()> detecting)
     : m_window(window)
     , m_detecting(std::move(detecting))
@@ -9,7 +11,11 @@ ElectedOutput::ElectedOutput(DecoderHost &window, std::function<bool()> detectin
 bool ElectedOutput::routeValue(const QString &name, const Variant &value, const QString &alternate,
                                QRgb color)
 {
-    return passes() && m_window.routeValue(name, value, alternate, color);
+    if (!passes())
+        return false;
+    if (m_recorded && !m_window.currentDevice())
+        m_recorded->takeIdentity(name, value.toString());
+    return m_window.routeValue(name, value, alternate, color);
 }
 
 void ElectedOutput::showHint(int kind, const QString &text)

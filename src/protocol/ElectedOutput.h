@@ -18,7 +18,14 @@ public:
                     QRgb color) override;
     int language() const override { return m_window.language(); }
     void showHint(int kind, const QString &text) override;
-    Device *currentDevice() const override { return m_window.currentDevice(); }
+    // The window's current device; with none, the device of the traffic played back.
+    Device *currentDevice() const override
+    {
+        Device *current = m_window.currentDevice();
+        return current ? current : m_recorded;
+    }
+    // What the decoders learn of a recorded device (its memory pointers, say) is kept here.
+    void setRecordedDevice(Device *device) { m_recorded = device; }
     void askDeviceType() override;
     bool setOutput0State(bool value) override;
     bool ensureDisplayItem(const QString &ident, const QString &section,
@@ -37,4 +44,5 @@ private:
 
     DecoderHost &m_window;
     std::function<bool()> m_detecting;
+    Device *m_recorded = nullptr;
 };

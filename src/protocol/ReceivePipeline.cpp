@@ -101,7 +101,7 @@ QList<qsizetype> ReceivePipeline::consoleAnswerEnds(QByteArrayView chunk) const
     return ends;
 }
 
-void ReceivePipeline::take(Device *device, QByteArrayView chunk)
+void ReceivePipeline::take(Device *device, QByteArrayView chunk, Timestamp time)
 {
     const ProtocolVersion entryVersion = m_version;
     // The generation-1 packets this chunk can touch: the last, if still open, and new ones.
@@ -111,14 +111,14 @@ void ReceivePipeline::take(Device *device, QByteArrayView chunk)
 
     const qsizetype size = chunk.size();
     m_state.buffer.write(chunk.data(), size);
-    m_state.rawChunks.append(
-        {timestampNow(), m_state.buffer.size() - size, size, Packet::Received});
+    m_state.rawChunks.append({time, m_state.buffer.size() - size, size, Packet::Received});
     const qint64 rawIndex = m_state.rawChunks.size() - 1;
     if (Trace::enabled())
         Trace::write(
             {{QStringLiteral("t"), QStringLiteral("recv")},
              {QStringLiteral("port"), device ? device->portName() : QString()},
-             {QStringLiteral("hex"), QString::fromLatin1(chunk.toByteArray().toHex().toUpper())}});
+             {QStringLiteral("hex"), QString::fromLatin1(chunk.toByteArray().toHex().toUpper())},
+             {QStringLiteral("ts"), Trace::elapsedMs()}});
 
     if (m_version == Detecting)
         detect(rawIndex);
@@ -288,12 +288,16 @@ void ReceivePipeline::probe(Timestamp now)
         m_probedAt = now; // a failed write is tried again next tick
 }
 
+void ReceivePipeline::logSent(const QByteArray &bytes, Timestamp time)
+{
+    m_state.noteSent(bytes, time);
+    Q_EMIT logChanged();
+}
+
 void ReceivePipeline::attach(Device &device)
 {
-    connect(&device, &Device::sent, this, [this](const QByteArray &bytes) {
-        m_state.noteSent(bytes);
-        Q_EMIT logChanged();
-    });
+    connect(&device, &Device::sent, this,
+            [this](const QByteArray &bytes) { logSent(bytes, timestampNow()); });
     device.setReplyPending([this] { return m_state.awaitsReply(); });
 }
 

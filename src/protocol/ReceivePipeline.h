@@ -36,8 +36,15 @@ public:
     const ReceiveState &state() const { return m_state; }
     ProtocolVersion version() const { return m_version; }
 
-    // A chunk of the current device (none: recorded traffic, played back).
+    // A chunk of the current device (none: traffic with no device behind it).
     void receive(Device *device, QByteArrayView chunk);
+    // Recorded traffic played back: a chunk received at `time`. While no device is current, the
+    // decoders keep what they learn of the recorded one in `device`, which writes nowhere.
+    void receiveRecorded(QByteArrayView chunk, Timestamp time) { take(nullptr, chunk, time); }
+    void setRecordedDevice(Device *device) { m_elected.setRecordedDevice(device); }
+    // A string written at `time`: logged, here or after the packet being received (this only
+    // logs it: a recorded string is written nowhere).
+    void logSent(const QByteArray &bytes, Timestamp time);
     // Logs what `device` writes, and holds a hub's next request until the last one is answered.
     void attach(Device &device);
     void setVersion(ProtocolVersion version);
@@ -68,8 +75,8 @@ Q_SIGNALS:
     void logTrimmed();
 
 private:
-    // Takes in a chunk as one piece.
-    void take(Device *device, QByteArrayView chunk);
+    // Takes in a chunk received at `time` as one piece.
+    void take(Device *device, QByteArrayView chunk, Timestamp time = timestampNow());
     // Where in `chunk` the console's answers end, in order.
     QList<qsizetype> consoleAnswerEnds(QByteArrayView chunk) const;
     void assemble(ProtocolVersion version, qint64 rawIndex);

@@ -93,10 +93,10 @@ void ReceiveState::log(const HeldString &sent)
         shownLog->append(record);
 }
 
-void ReceiveState::noteSent(const QByteArray &bytes)
+void ReceiveState::noteSent(const QByteArray &bytes, Timestamp time)
 {
     bytesSent += bytes.size();
-    m_heldSent.append({timestampNow(), bytes});
+    m_heldSent.append({time, bytes});
     flushSent(false);
 }
 

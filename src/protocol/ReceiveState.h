@@ -28,9 +28,9 @@ struct ReceiveState
     // entry of a list being `assembled`; true when it did (the lists' indices changed).
     bool trim(const QList<const PacketList *> &assembled);
 
-    // A string just written to the device: counted, and logged now or held until the packet the
-    // device is sending is complete.
-    void noteSent(const QByteArray &bytes);
+    // A string just written to the device (or, played back, written at `time`): counted, and
+    // logged now or held until the packet the device is sending is complete.
+    void noteSent(const QByteArray &bytes, Timestamp time = timestampNow());
     // Logs the strings held back once no packet is growing, or, with `force`, in any case.
     // True when it logged any.
     bool flushSent(bool force);

@@ -4,6 +4,7 @@
 #include "link/Device.h"
 #include "link/DeviceList.h"
 #include "protocol/ReceivePipeline.h"
+#include "protocol/Replay.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -63,6 +64,17 @@ void ConnectionStatus::follow(Device *device)
     });
 }
 
+void ConnectionStatus::followReplay(const Replay &replay, const QString &fileName)
+{
+    m_port = fileName;
+    m_replay = ReplayRunning;
+    connect(&replay, &Replay::finished, this, [this] {
+        m_replay = ReplayDone;
+        update();
+    });
+    update();
+}
+
 void ConnectionStatus::setLanguage(int language)
 {
     m_language = language;
@@ -73,7 +85,9 @@ void ConnectionStatus::update()
 {
     const Device *device = m_devices.current();
     const State before = m_state;
-    if (!device)
+    if (!device && m_replay != NoReplay)
+        m_state = m_replay == ReplayRunning ? Replaying : ReplayEnded;
+    else if (!device)
         m_state = m_lost ? Lost : NoDevice;
     else if (device->isPaused())
         m_state = Paused;
@@ -93,13 +107,15 @@ QString ConnectionStatus::text() const
     if (m_state == NoDevice)
         return QString();
     static const char *const keys[] = {
-        "", "StateDetecting", "StateUnrecognised", "StateConnected", "StatePaused", "StateLost"};
+        "",          "StateDetecting", "StateUnrecognised", "StateConnected", "StatePaused",
+        "StateLost", "StateReplay",    "StateReplayEnded"};
     QString port = m_port;
     if (port.startsWith(QStringLiteral("/dev/")))
         port.remove(0, 5);
     QStringList parts{port};
     const ProtocolVersion version = m_pipeline.version();
-    if (m_state == Connected && version >= Generation1 && version <= Generation3)
+    if ((m_state == Connected || m_state >= Replaying) && version >= Generation1 &&
+        version <= Generation3)
         parts.append(translate(m_language, QStringLiteral("StateGeneration"))
                          .arg(int(version) - int(Generation1) + 1));
     parts.append(translate(m_language, QString::fromLatin1(keys[m_state])));

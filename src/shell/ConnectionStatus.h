@@ -11,6 +11,7 @@ class DeviceList;
 class QLabel;
 class QTimer;
 class ReceivePipeline;
+class Replay;
 
 // What the caption bar says about the exchange: the port, the protocol generation and whether
 // the device is connected, being recognised, paused or lost. It also tells when the values on
@@ -27,7 +28,9 @@ public:
         Unrecognised,
         Connected,
         Paused,
-        Lost
+        Lost,
+        Replaying, // a capture is played back instead of a device
+        ReplayEnded
     };
 
     // How long a device may talk without being recognised before the user is told.
@@ -40,6 +43,8 @@ public:
     void setLanguage(int language);
     // Looks again at the device and the pipeline.
     void update();
+    // While no device is chosen, the bar names the capture `fileName` and follows its replay.
+    void followReplay(const Replay &replay, const QString &fileName);
 
 Q_SIGNALS:
     // The values on show are no longer being refreshed.
@@ -58,5 +63,11 @@ private:
     QString m_port;
     State m_state = NoDevice;
     bool m_lost = false;
+    enum
+    {
+        NoReplay,
+        ReplayRunning,
+        ReplayDone
+    } m_replay = NoReplay;
     int m_language = 0;
 };

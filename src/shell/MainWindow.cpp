@@ -832,17 +832,8 @@ Element *MainWindow::findElement(const QWidget *parent, const QString &name) con
 bool MainWindow::routeValue(const QString &name, const Variant &value, const QString &alternate,
                             QRgb color)
 {
-    if (Device *device = currentDevice()) {
-        const QString folded = foldAsciiCase(name);
-        if (folded == u"_deviceid")
-            device->setName(value.toString());
-        else if (folded == u"_devicetype")
-            device->setType(value.toString());
-        else if (folded == u"_softversion")
-            device->setSoftwareVersion(value.toString());
-        else if (folded == u"_deviceimei")
-            device->setImei(value.toString());
-    }
+    if (Device *device = currentDevice())
+        device->takeIdentity(name, value.toString());
     const bool hit = m_router->route(name, value, alternate, color);
     if (Trace::enabled())
         Trace::write({{QStringLiteral("t"), QStringLiteral("value")},

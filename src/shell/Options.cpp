@@ -65,6 +65,17 @@ Options Options::parse(const QStringList &arguments)
                        "8089 unless the URL names another (default: \"%1\"; empty: not asked).")
             .arg(QStringLiteral(QUORVEL_CONFIG_URL)),
         QStringLiteral("URL"));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Play a capture back through the monitoring page and the data log as if its "
+                       "device were attached, writing nothing to any port: a --trace file, a saved "
+                       "data log or a file of raw bytes. Implies --no-scan."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption replaySpeed(
+        QStringLiteral("replay-speed"),
+        QStringLiteral("Pace of --replay: 1 as recorded (default), 10 ten times faster, max as "
+                       "fast as it goes."),
+        QStringLiteral("1|10|max"), QStringLiteral("1"));
     const QCommandLineOption compareCfg(
         QStringLiteral("compare-cfg"),
         QStringLiteral("Compare two .cfg files of the device type given by --type and print the "
@@ -77,8 +88,8 @@ Options Options::parse(const QStringList &arguments)
                                   QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the comparison as JSON."));
-    parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, doAction, updateUrl,
-                       configUrl, compareCfg, type, json});
+    parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, replay, replaySpeed, doAction,
+                       updateUrl, configUrl, compareCfg, type, json});
     parser.addPositionalArgument(QStringLiteral("B.cfg"),
                                  QStringLiteral("The second file of --compare-cfg."),
                                  QStringLiteral("[B.cfg]"));
@@ -105,6 +116,19 @@ Options Options::parse(const QStringList &arguments)
     }
     options.ports = parser.values(port);
     options.noScan = parser.isSet(noScan);
+    if (parser.isSet(replay)) {
+        if (!options.ports.isEmpty())
+            fail(
+                QStringLiteral("--replay plays a capture instead of a device: it takes no --port"));
+        options.replayPath = parser.value(replay);
+        options.noScan = true;
+        const QString speed = parser.value(replaySpeed);
+        bool ok = false;
+        options.replaySpeed = speed == u"max" ? 0 : speed.toDouble(&ok);
+        if (speed != u"max" && (!ok || options.replaySpeed <= 0))
+            fail(QStringLiteral("--replay-speed takes a positive number or max, not '%1'")
+                     .arg(speed));
+    }
     for (const auto &[option, url] :
          {std::pair(&updateUrl, &options.updateUrl), std::pair(&configUrl, &options.configUrl)}) {
         if (!parser.isSet(*option))

@@ -15,6 +15,8 @@ struct Options
     double quitAfterSeconds = 0; // 0: run until closed
     QStringList ports;           // PATH[=HWID] given by hand
     bool noScan = false;         // no USB enumeration
+    QString replayPath;          // a capture to play back instead of a device
+    double replaySpeed = 1;      // times the recorded pace; 0: as fast as it goes
     QList<AutomationStep> steps; // --do, in order
     // The update server and the configuration service; empty: not asked.
     QUrl updateUrl = QUrl(QStringLiteral(QUORVEL_UPDATE_URL));

@@ -1,16 +1,21 @@
 #include "core/Process.h"
 #include "core/Trace.h"
+#include "protocol/Replay.h"
 #include "settings/ConfigComparison.h"
 #include "shell/Automation.h"
+#include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -56,10 +61,27 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    std::optional<Capture> capture;
+    if (!options.replayPath.isEmpty()) {
+        QString error;
+        capture = Capture::read(options.replayPath, &error);
+        if (!capture) {
+            std::fprintf(stderr, "--replay: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
     MainWindow window(options);
     if (const QScreen *screen = window.screen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
+    std::unique_ptr<Replay> replay;
+    if (capture) {
+        replay =
+            std::make_unique<Replay>(*window.pipeline(), std::move(*capture), options.replaySpeed);
+        window.connectionStatus()->followReplay(*replay, QFileInfo(options.replayPath).fileName());
+        replay->start();
+    }
     Automation automation(window, options.steps);
     automation.start();
     if (options.quitAfterSeconds > 0)

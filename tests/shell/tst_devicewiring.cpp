@@ -395,7 +395,7 @@ void TestDeviceWiring::valuesGoToTheTrace()
     Trace::close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n').mid(1); // after the start
     QCOMPARE(
         lines[0],
         QByteArray(

@@ -146,9 +146,13 @@ void TestMainWindow::hintsGoToTheTrace()
     Trace::close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
+    // The stream opens with its start; the same hint twice is traced once.
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-    QCOMPARE(lines.size(), 1);
-    const QJsonObject hint = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject start = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(start.value("t").toString(), QStringLiteral("start"));
+    QVERIFY(QDateTime::fromString(start.value("time").toString(), Qt::ISODateWithMs).isValid());
+    const QJsonObject hint = QJsonDocument::fromJson(lines[1]).object();
     QCOMPARE(hint.value("t").toString(), QStringLiteral("hint"));
     QCOMPARE(hint.value("kind").toInt(), 1);
     QCOMPARE(hint.value("text").toString(), QStringLiteral("Готово"));
