@@ -3,6 +3,9 @@
 #include "core/Trace.h"
 #include "link/SerialDriver.h"
 
+#include <array>
+#include <utility>
+
 namespace {
 const QString ConsoleUsbId = QStringLiteral("VID_0483&PID_5742");
 }
@@ -17,22 +20,21 @@ Device::Device(const QString &portName, QObject *parent)
 
 Device::~Device() = default;
 
-bool Device::takeIdentity(const QString &element, const QString &value)
+bool Device::takeIdentity(const QString &element, const Variant &value)
 {
-    const auto is = [&element](QStringView name) {
-        return element.compare(name, Qt::CaseInsensitive) == 0;
-    };
-    if (is(u"_DeviceID"))
-        setName(value);
-    else if (is(u"_DeviceType"))
-        setType(value);
-    else if (is(u"_SoftVersion"))
-        setSoftwareVersion(value);
-    else if (is(u"_DeviceIMEI"))
-        setImei(value);
-    else
-        return false;
-    return true;
+    // Every routed value passes here: the name is looked at before the value is read.
+    static const std::array<std::pair<QStringView, void (Device::*)(const QString &)>, 4> fields{
+        {{u"_DeviceID", &Device::setName},
+         {u"_DeviceType", &Device::setType},
+         {u"_SoftVersion", &Device::setSoftwareVersion},
+         {u"_DeviceIMEI", &Device::setImei}}};
+    for (const auto &[name, set] : fields) {
+        if (element.size() == name.size() && element.compare(name, Qt::CaseInsensitive) == 0) {
+            (this->*set)(value.toString());
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Device::isConsole() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Common.h"
+#include "core/Variant.h"
 
 #include <QByteArrayList>
 #include <QObject>
@@ -75,7 +76,7 @@ public:
 
     // Takes a routed value that tells the device's identity (its name, type, software version or
     // IMEI, by the element it goes to); false for any other.
-    bool takeIdentity(const QString &element, const QString &value);
+    bool takeIdentity(const QString &element, const Variant &value);
     void setName(const QString &value);
     void setType(const QString &value);
     void setImei(const QString &value);

@@ -14,29 +14,64 @@ constexpr double MsPerDay = 86400.0 * 1000.0;
 constexpr double LineBytesPerSecond = 115200.0 / 10.0;
 constexpr qsizetype RawChunk = 64;
 
-// The events of a --trace file that carry traffic; the "start" event dates their "ts".
-QList<Capture::Chunk> traceChunks(const QByteArray &contents, Timestamp written)
+// The value of the member `key` in a line the trace wrote: a number, or the text of a string
+// (which for these members holds no escaped character).
+QByteArrayView member(QByteArrayView line, QByteArrayView key)
 {
-    QList<Capture::Chunk> chunks;
+    const qsizetype at = line.indexOf(key);
+    if (at < 0)
+        return {};
+    QByteArrayView value = line.sliced(at + key.size());
+    if (value.startsWith('"')) {
+        value = value.sliced(1);
+        return value.first(qMax<qsizetype>(0, value.indexOf('"')));
+    }
+    qsizetype end = 0;
+    while (end < value.size() && value[end] != ',' && value[end] != '}')
+        ++end;
+    return value.first(end);
+}
+
+void appendHex(QByteArray &bytes, QByteArrayView hex)
+{
+    const auto nibble = [](char digit) {
+        return digit <= '9' ? digit - '0' : (digit | 0x20) - 'a' + 10;
+    };
+    const qsizetype from = bytes.size();
+    bytes.resize(from + hex.size() / 2);
+    char *out = bytes.data() + from;
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2)
+        *out++ = char(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
+}
+
+// The events of a --trace file that carry traffic; the "start" event dates their "ts". The trace
+// writes the type first, which finds them without parsing every line as JSON.
+void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
+{
     Timestamp start = written;
-    for (const QByteArray &line : contents.split('\n')) {
+    capture.bytes.reserve(contents.size() / 2); // a byte takes two digits and more
+    for (qsizetype from = 0; from < contents.size();) {
+        qsizetype end = contents.indexOf('\n', from);
+        if (end < 0)
+            end = contents.size();
+        const QByteArrayView line = contents.sliced(from, end - from);
+        from = end + 1;
+        const bool received = line.startsWith(R"({"t":"recv")");
         // A trace cut off in the middle of a line (the program was killed) loses that line only.
-        const QJsonObject event = QJsonDocument::fromJson(line).object();
-        const QString type = event.value(QStringLiteral("t")).toString();
-        if (type == u"start") {
+        if ((received || line.startsWith(R"({"t":"sent")")) && line.endsWith('}')) {
+            const qsizetype position = capture.bytes.size();
+            appendHex(capture.bytes, member(line, R"("hex":)"));
+            const double ms = member(line, R"("ts":)").toDouble();
+            capture.chunks.append(
+                {start + ms / MsPerDay, position, capture.bytes.size() - position, !received});
+        } else if (line.startsWith(R"({"t":"start")")) {
             const QDateTime time = QDateTime::fromString(
-                event.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+                QJsonDocument::fromJson(line.toByteArray()).object().value(u"time").toString(),
+                Qt::ISODateWithMs);
             if (time.isValid())
                 start = toTimestamp(time);
-        } else if (type == u"recv" || type == u"sent") {
-            const double ms = event.value(QStringLiteral("ts")).toDouble();
-            chunks.append(
-                {start + ms / MsPerDay,
-                 QByteArray::fromHex(event.value(QStringLiteral("hex")).toString().toLatin1()),
-                 type == u"sent"});
         }
     }
-    return chunks;
 }
 
 const QRegularExpression &dataLogRow()
@@ -50,7 +85,7 @@ const QRegularExpression &dataLogRow()
 // A saved data log: a row per entry, its time of day, "PC > DEVICE" for a written string, a tab
 // and the data. Hexadecimal data is the bytes themselves; text lost the entry's first line break,
 // which ends a line, and a later one breaks the row in the file.
-QList<Capture::Chunk> dataLogChunks(const QByteArray &contents, Timestamp written)
+void readDataLog(Capture &capture, const QByteArray &contents, Timestamp written)
 {
     static const QRegularExpression hexData(QStringLiteral("^([0-9A-F]{2} )+$"));
     static const QRegularExpression dropped(
@@ -77,7 +112,6 @@ QList<Capture::Chunk> dataLogChunks(const QByteArray &contents, Timestamp writte
     const bool hex = std::all_of(rows.cbegin(), rows.cend(),
                                  [](const Row &row) { return hexData.match(row.data).hasMatch(); });
 
-    QList<Capture::Chunk> chunks;
     QDate day = fromTimestamp(written).date();
     QTime previous;
     for (const Row &row : std::as_const(rows)) {
@@ -86,27 +120,32 @@ QList<Capture::Chunk> dataLogChunks(const QByteArray &contents, Timestamp writte
         previous = row.time;
         const QByteArray bytes = hex ? QByteArray::fromHex(row.data.toLatin1())
                                      : row.data.toLatin1() + QByteArrayLiteral("\r\n");
-        chunks.append({toTimestamp(QDateTime(day, row.time)), bytes, row.sent});
+        capture.append(toTimestamp(QDateTime(day, row.time)), bytes, row.sent);
     }
-    return chunks;
 }
 
 // Bytes with nothing to time them by: received in serial-sized chunks at the line's rate.
-QList<Capture::Chunk> rawChunks(const QByteArray &contents, Timestamp written)
+void readRaw(Capture &capture, const QByteArray &contents, Timestamp written)
 {
-    QList<Capture::Chunk> chunks;
+    capture.bytes = contents;
     for (qsizetype at = 0; at < contents.size(); at += RawChunk)
-        chunks.append({written + at / LineBytesPerSecond / 86400.0, contents.mid(at, RawChunk)});
-    return chunks;
+        capture.chunks.append({written + at / LineBytesPerSecond / 86400.0, at,
+                               qMin(RawChunk, contents.size() - at)});
 }
 
 } // namespace
+
+void Capture::append(Timestamp time, QByteArrayView data, bool sent)
+{
+    chunks.append({time, bytes.size(), data.size(), sent});
+    bytes.append(data);
+}
 
 qint64 Capture::receivedBytes() const
 {
     qint64 total = 0;
     for (const Chunk &chunk : chunks)
-        total += chunk.sent ? 0 : chunk.bytes.size();
+        total += chunk.sent ? 0 : chunk.size;
     return total;
 }
 
@@ -130,12 +169,12 @@ std::optional<Capture> Capture::parse(const QByteArray &contents, Timestamp writ
     Capture capture;
     if (contents.startsWith("{\"t\":")) {
         capture.format = Format::Trace;
-        capture.chunks = traceChunks(contents, written);
+        readTrace(capture, contents, written);
     } else if (dataLogRow().match(QString::fromLatin1(contents.left(64))).hasMatch()) {
         capture.format = Format::DataLog;
-        capture.chunks = dataLogChunks(contents, written);
+        readDataLog(capture, contents, written);
     } else {
-        capture.chunks = rawChunks(contents, written);
+        readRaw(capture, contents, written);
     }
     if (capture.receivedBytes() == 0) {
         *error = contents.isEmpty() ? QStringLiteral("the file is empty")

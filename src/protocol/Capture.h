@@ -20,16 +20,24 @@ struct Capture
         Raw      // anything else: bytes received, paced at the serial line's rate
     };
 
+    // A chunk received or a string written, at `time`: `size` bytes at `position` of `bytes`.
     struct Chunk
     {
         Timestamp time;
-        QByteArray bytes;
+        qsizetype position;
+        qsizetype size;
         bool sent = false;
     };
 
     Format format = Format::Raw;
+    QByteArray bytes; // of every chunk, in order
     QList<Chunk> chunks;
 
+    QByteArrayView bytesOf(const Chunk &chunk) const
+    {
+        return QByteArrayView(bytes).sliced(chunk.position, chunk.size);
+    }
+    void append(Timestamp time, QByteArrayView data, bool sent = false);
     qint64 receivedBytes() const;
 
     // Reads `path`; nothing, with the reason in `error`, when it cannot be read or holds no

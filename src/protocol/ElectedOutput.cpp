@@ -14,7 +14,7 @@ bool ElectedOutput::routeValue(const QString &name, const Variant &value, const 
     if (!passes())
         return false;
     if (m_recorded && !m_window.currentDevice())
-        m_recorded->takeIdentity(name, value.toString());
+        m_recorded->takeIdentity(name, value);
     return m_window.routeValue(name, value, alternate, color);
 }
 

@@ -53,9 +53,9 @@ void Replay::playDue()
             return;
         }
         if (chunk.sent)
-            m_pipeline.logSent(chunk.bytes, chunk.time);
+            m_pipeline.logSent(m_capture.bytesOf(chunk).toByteArray(), chunk.time);
         else
-            m_pipeline.receiveRecorded(chunk.bytes, chunk.time);
+            m_pipeline.receiveRecorded(m_capture.bytesOf(chunk), chunk.time);
         ++m_next;
     }
     trace(QStringLiteral("end"));

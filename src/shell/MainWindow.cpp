@@ -833,7 +833,7 @@ bool MainWindow::routeValue(const QString &name, const Variant &value, const QSt
                             QRgb color)
 {
     if (Device *device = currentDevice())
-        device->takeIdentity(name, value.toString());
+        device->takeIdentity(name, value);
     const bool hit = m_router->route(name, value, alternate, color);
     if (Trace::enabled())
         Trace::write({{QStringLiteral("t"), QStringLiteral("value")},

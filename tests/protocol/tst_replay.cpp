@@ -21,7 +21,7 @@ QStringList describe(const Capture &capture)
         lines.append(QStringLiteral("%1 %2 %3")
                          .arg(qRound64((chunk.time - capture.chunks.first().time) * MsPerDay))
                          .arg(QLatin1Char(chunk.sent ? 'S' : 'R'))
-                         .arg(QString::fromLatin1(chunk.bytes.toHex())));
+                         .arg(QString::fromLatin1(capture.bytesOf(chunk).toByteArray().toHex())));
     return lines;
 }
 
@@ -163,14 +163,17 @@ void TestReplay::replayAtOnceMatchesTheDevice()
 {
     const QByteArray lines = ">DN=12345\r\n>PB=11111;4\r\n>PH=1;2;3\r\n>ZZ=0\r\n>PB=11112;5\r\n";
     Capture capture;
-    for (qsizetype at = 0; at < lines.size(); at += 7)
-        capture.chunks.append({written() + at / MsPerDay, lines.mid(at, 7)});
-    capture.chunks.insert(3, {written() + 3 / MsPerDay, QByteArray(">I 7\r\n"), true});
+    for (qsizetype at = 0; at < lines.size(); at += 7) {
+        capture.append(written() + at / MsPerDay, lines.mid(at, 7));
+        if (at == 14)
+            capture.append(written() + at / MsPerDay, ">I 7\r\n", true);
+    }
 
     RecordingDecoderHost live;
     ReceivePipeline device(live);
     for (const Capture::Chunk &chunk : std::as_const(capture.chunks))
-        chunk.sent ? device.logSent(chunk.bytes, chunk.time) : device.receive(nullptr, chunk.bytes);
+        chunk.sent ? device.logSent(capture.bytesOf(chunk).toByteArray(), chunk.time)
+                   : device.receive(nullptr, capture.bytesOf(chunk));
 
     RecordingDecoderHost played;
     ReceivePipeline pipeline(played);
@@ -193,8 +196,8 @@ void TestReplay::replayKeepsTheRecordedPace()
 {
     // Two lines a second apart, played as recorded: the second waits for its time.
     Capture capture;
-    capture.chunks = {{written(), ">PB=11111;4\r\n"},
-                      {written() + 1000 / MsPerDay, ">PB=11112;5\r\n"}};
+    capture.append(written(), ">PB=11111;4\r\n");
+    capture.append(written() + 1000 / MsPerDay, ">PB=11112;5\r\n");
     RecordingDecoderHost host;
     ReceivePipeline pipeline(host);
     Replay replay(pipeline, capture, 1);
