@@ -7,6 +7,7 @@
 #include "link/DeviceList.h"
 #include "log/LogModel.h"
 #include "log/LogRows.h"
+#include "log/PacketView.h"
 #include "protocol/ReceivePipeline.h"
 #include "ui/FileDialogs.h"
 #include "ui/FormHelpers.h"
@@ -70,7 +71,18 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
     splitter->setObjectName(QStringLiteral("Splitter3"));
     splitter->setChildrenCollapsible(false);
     createList();
-    splitter->addWidget(m_list);
+    // The selected packet, decoded, beside the list.
+    auto *listAndPacket = new QSplitter(Qt::Horizontal, splitter);
+    listAndPacket->setChildrenCollapsible(false);
+    listAndPacket->addWidget(m_list);
+    m_packetView = new PacketView(listAndPacket);
+    m_packetView->hide();
+    listAndPacket->addWidget(m_packetView);
+    listAndPacket->setStretchFactor(0, 3);
+    listAndPacket->setStretchFactor(1, 2);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &LogPage::showSelectedPacket);
+    splitter->addWidget(listAndPacket);
     createTerminal();
     splitter->addWidget(m_terminal->parentWidget());
     splitter->setStretchFactor(0, 1);
@@ -250,6 +262,7 @@ void LogPage::setLanguage(int language)
 {
     m_language = language;
     retranslate();
+    m_packetView->setLanguage(language);
     refresh();
 }
 
@@ -545,6 +558,23 @@ void LogPage::toggleModemOutput()
     setShowLineEnds(!m_showLineEnds);
     device->send(m_modemOutput ? ">D 9;0\r\n" : ">D 9;1\r\n");
     m_modemOutput = !m_modemOutput;
+}
+
+void LogPage::showSelectedPacket()
+{
+    const ReceiveState &state = m_pipeline.state();
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    const qsizetype record = rows.size() == 1 ? m_model->recordOf(rows.first().row()) : -1;
+    const Packet *packet =
+        record >= 0 && record < state.shownLog->size() ? &state.shownLog->at(record) : nullptr;
+    // Only what the device sent is decoded, a written string is the program's own; and only a
+    // row the user chose, not the newest one the list follows.
+    const bool shown = packet && !m_scrollingToEnd && packet->state != Packet::Sent &&
+                       packet->state != Packet::Dropped;
+    m_packetView->setVisible(shown);
+    if (shown)
+        m_packetView->showPacket(m_pipeline.version(),
+                                 state.buffer.view(packet->position, packet->size));
 }
 
 void LogPage::takeSelectedRecord()

@@ -14,6 +14,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QLabel;
+class PacketView;
 class ReceivePipeline;
 
 // The data log page: the traffic of the run as a list (text or hex, following the newest
@@ -52,6 +53,9 @@ public:
     void forgetModemOutput() { m_modemOutput = false; }
     // Copies the selected record into the terminal.
     void takeSelectedRecord();
+    // One received packet chosen: shows what it means beside the list; else nothing.
+    void showSelectedPacket();
+    PacketView *packetView() const { return m_packetView; }
     // Selects the next (or previous) record whose text holds what the find box holds.
     bool findNext(bool backwards = false);
     // Lists only the records of the direction and, with "only matches", the text asked for.
@@ -90,6 +94,7 @@ private:
     const DeviceList &m_devices;
     LogModel *m_model = nullptr;
     QTableView *m_list = nullptr;
+    PacketView *m_packetView = nullptr;
     QPlainTextEdit *m_terminal = nullptr;
     QWidget *m_modes = nullptr;
     QWidget *m_followButtons = nullptr;

@@ -62,8 +62,9 @@ void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
             const qsizetype position = capture.bytes.size();
             appendHex(capture.bytes, member(line, R"("hex":)"));
             const double ms = member(line, R"("ts":)").toDouble();
-            capture.chunks.append(
-                {start + ms / MsPerDay, position, capture.bytes.size() - position, !received});
+            if (capture.bytes.size() > position)
+                capture.chunks.append(
+                    {start + ms / MsPerDay, position, capture.bytes.size() - position, !received});
         } else if (line.startsWith(R"({"t":"start")")) {
             const QDateTime time = QDateTime::fromString(
                 QJsonDocument::fromJson(line.toByteArray()).object().value(u"time").toString(),

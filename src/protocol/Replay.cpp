@@ -8,6 +8,8 @@ namespace {
 constexpr double MsPerDay = 86400.0 * 1000.0;
 // The longest the replay holds the event loop: the window repaints between slices.
 constexpr qint64 SliceMs = 20;
+// A long pause in the capture is waited for in steps.
+constexpr double LongestWaitMs = 60000;
 
 } // namespace
 
@@ -42,9 +44,9 @@ void Replay::playDue()
     while (!isFinished()) {
         const Capture::Chunk &chunk = m_capture.chunks.at(m_next);
         if (m_speed > 0) {
-            const qint64 dueMs = qint64((chunk.time - first) * MsPerDay / m_speed);
-            if (dueMs > m_clock.elapsed()) {
-                m_timer.start(int(dueMs - m_clock.elapsed()));
+            const double waitMs = (chunk.time - first) * MsPerDay / m_speed - m_clock.elapsed();
+            if (waitMs > 0) {
+                m_timer.start(int(qMin(waitMs, LongestWaitMs)));
                 return;
             }
         }

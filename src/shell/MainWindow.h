@@ -42,6 +42,7 @@ class Operations;
 class SettingsPage;
 class WelcomePage;
 class ConnectionStatus;
+class Replay;
 
 // The drag in progress on the caption bar or a border.
 enum DragEdge
@@ -87,6 +88,9 @@ public:
     DeviceList *devices() const { return m_devices; }
     DeviceTile *tile(int index) const { return m_tiles.value(index); }
     ConnectionStatus *connectionStatus() const { return m_status; }
+    // A capture of `fileName` is played back: its pages open as a device's would, and the
+    // caption bar follows the replay.
+    void followReplay(const Replay &replay, const QString &fileName);
 
     // --- Receive pipeline ----------------------------------------------------------------
     ReceivePipeline *pipeline() const { return m_pipeline; }

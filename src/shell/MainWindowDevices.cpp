@@ -7,6 +7,7 @@
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
+#include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
 #include "update/WelcomePage.h"
@@ -151,4 +152,10 @@ void MainWindow::tileClicked(int index)
         device->setPaused(true);
         showHint(0, translated(QStringLiteral("mes_devicepause")));
     }
+}
+
+void MainWindow::followReplay(const Replay &replay, const QString &fileName)
+{
+    m_deviceSeen = true;
+    m_status->followReplay(replay, fileName);
 }

@@ -3,7 +3,6 @@
 #include "protocol/Replay.h"
 #include "settings/ConfigComparison.h"
 #include "shell/Automation.h"
-#include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
 
@@ -79,7 +78,7 @@ int main(int argc, char *argv[])
     if (capture) {
         replay =
             std::make_unique<Replay>(*window.pipeline(), std::move(*capture), options.replaySpeed);
-        window.connectionStatus()->followReplay(*replay, QFileInfo(options.replayPath).fileName());
+        window.followReplay(*replay, QFileInfo(options.replayPath).fileName());
         replay->start();
     }
     Automation automation(window, options.steps);

@@ -2,6 +2,7 @@
 #include "log/LogModel.h"
 #include "log/LogPage.h"
 #include "log/LogRows.h"
+#include "log/PacketView.h"
 #include "log/TerminalHistory.h"
 #include "protocol/ReceivePipeline.h"
 #include "support/FakePorts.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void followsOnlyAtTheEnd();
     void findAndFilter();
     void copiesSelectedRows();
+    void selectedPacketIsDecoded();
     void terminalEnterSendsAndRecalls();
     void terminalHistoryIsKept();
     void terminalHeightLimits_data();
@@ -315,6 +317,30 @@ void TestLogPage::copiesSelectedRows()
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].endsWith(QStringLiteral("\t>A=1")));
     QVERIFY(lines[1].endsWith(QStringLiteral("\t>B=2")));
+}
+
+void TestLogPage::selectedPacketIsDecoded()
+{
+    // One received packet selected: its meaning beside the list; none, or two: nothing.
+    m_pipeline->setVersion(Generation1);
+    receive(">GK=55.726895;37.607217\r\n");
+    receive(">ZZ=1\r\n");
+    QTRY_COMPARE(rows(), 2);
+    PacketView *view = m_page->packetView();
+    QVERIFY(!view->isVisible());
+    m_list->selectRow(0);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->heading(), QStringLiteral("protocol 1 · type >GK"));
+    const QStringList values = view->rows();
+    QVERIFY2(values.contains("_Latitude\tLatitude\t55.726895"), qPrintable(values.join(u'|')));
+    m_list->selectRow(1);
+    QCOMPARE(view->heading(), QStringLiteral("protocol 1 · type >ZZ · not recognised"));
+    QVERIFY(view->rows().isEmpty());
+    m_list->selectAll();
+    QVERIFY(!view->isVisible());
+    m_page->setLanguage(0);
+    m_list->selectRow(0);
+    QVERIFY(view->heading().startsWith(QStringLiteral("протокол 1")));
 }
 
 void TestLogPage::terminalEnterSendsAndRecalls()

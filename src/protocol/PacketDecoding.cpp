@@ -1,0 +1,113 @@
+#include "protocol/PacketDecoding.h"
+
+#include "link/Device.h"
+#include "protocol/DecoderHost.h"
+#include "protocol/ReceiveState.h"
+#include "protocol/version1/Version1.h"
+#include "protocol/version2/Version2.h"
+#include "protocol/version3/Version3.h"
+
+#include <QtEndian>
+
+namespace {
+
+// Takes down what a decoder reports instead of showing it. Its device is a stand-in whose port is
+// never opened: what the decoder learns or asks of it goes nowhere.
+class CollectingHost : public DecoderHost
+{
+public:
+    CollectingHost(DecodedPacket &packet, int language)
+        : m_packet(packet)
+        , m_language(language)
+    {
+    }
+
+    bool routeValue(const QString &name, const Variant &value, const QString &alternate,
+                    QRgb color) override
+    {
+        m_packet.values.append({name, value.toString(), alternate, color});
+        return true;
+    }
+    int language() const override { return m_language; }
+    void showHint(int, const QString &text) override { m_packet.hints.append(text); }
+    Device *currentDevice() const override { return &m_device; }
+    void askDeviceType() override {}
+    bool setOutput0State(bool) override { return true; }
+    bool ensureDisplayItem(const QString &, const QString &, const QString &) override
+    {
+        return true;
+    }
+    void setItemCaption(const QString &, const QString &) override {}
+    void setItemUnits(const QString &, const QString &) override {}
+    bool clearSensorResults() override { return true; }
+    void addSensorResult(const QString &ident, const QString &caption) override
+    {
+        m_packet.values.append({ident, caption, QString(), 0});
+    }
+    void takeSettingsBlock(const QByteArray &) override {}
+    void settingsReported() override {}
+    void settingsWritten(bool) override {}
+    void locksChanged() override {}
+
+private:
+    DecodedPacket &m_packet;
+    int m_language;
+    mutable Device m_device{QStringLiteral("decoded")};
+};
+
+QString typeOf(ProtocolVersion version, QByteArrayView bytes)
+{
+    switch (version) {
+    case Generation1: {
+        const qsizetype end = bytes.indexOf('=');
+        return end > 0 ? QString::fromLatin1(bytes.first(end)) : QString();
+    }
+    case Generation2:
+        // The record type, a little-endian number after the two bytes of the frame's start.
+        return bytes.size() >= 6 ? QString::number(qFromLittleEndian<quint32>(bytes.data() + 2))
+                                 : QString();
+    case Generation3:
+        // The reply code, after the start and the address.
+        return bytes.size() >= 3
+                   ? QStringLiteral("0x") +
+                         QString::fromLatin1(bytes.sliced(2, 1).toByteArray().toHex().toUpper())
+                   : QString();
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+namespace PacketDecoding {
+
+DecodedPacket decode(ProtocolVersion version, QByteArrayView bytes, int language)
+{
+    DecodedPacket packet;
+    packet.type = typeOf(version, bytes);
+    CollectingHost host(packet, language);
+    ReceiveState state;
+    state.buffer.write(bytes.data(), bytes.size());
+    state.rawChunks.append({timestampNow(), 0, bytes.size(), Packet::Received});
+    const PacketList *packets = nullptr;
+    switch (version) {
+    case Generation1:
+        Version1(state, host).assembleVersion1(0);
+        packets = &state.version1Packets;
+        break;
+    case Generation2:
+        Version2(state, host).assembleVersion2(0);
+        packets = &state.version2Packets;
+        break;
+    case Generation3:
+        Version3(state, host).assembleVersion3(0);
+        packets = &state.version3Packets;
+        break;
+    default:
+        return packet;
+    }
+    packet.recognised = !packets->isEmpty() && packets->constFirst().state == Packet::Recognised;
+    return packet;
+}
+
+} // namespace PacketDecoding
