@@ -16,7 +16,7 @@ using namespace RecordedStreams;
 namespace {
 
 // A decoder output that takes every value and counts it.
-class CountingOutput : public DecoderHost
+class CountingOutput : public QuietDecoderHost
 {
 public:
     qint64 values = 0;
@@ -26,23 +26,6 @@ public:
         ++values;
         return true;
     }
-    int language() const override { return 1; }
-    void showHint(int, const QString &) override {}
-    Device *currentDevice() const override { return nullptr; }
-    void askDeviceType() override {}
-    bool setOutput0State(bool) override { return true; }
-    bool ensureDisplayItem(const QString &, const QString &, const QString &) override
-    {
-        return true;
-    }
-    void setItemCaption(const QString &, const QString &) override {}
-    void setItemUnits(const QString &, const QString &) override {}
-    bool clearSensorResults() override { return true; }
-    void addSensorResult(const QString &, const QString &) override {}
-    void takeSettingsBlock(const QByteArray &) override {}
-    void settingsReported() override {}
-    void settingsWritten(bool) override {}
-    void locksChanged() override {}
 };
 
 void measure(const char *name, const QByteArray &stream)

@@ -52,3 +52,32 @@ public:
     // The device refused the password it was given.
     virtual void locksChanged() = 0;
 };
+
+// A host with no window behind it: it takes every report and shows nothing, has no device and
+// speaks English. Decoding away from the pages (a single packet, a benchmark) overrides what it
+// wants to keep.
+class QuietDecoderHost : public DecoderHost
+{
+public:
+    bool routeValue(const QString &, const Variant &, const QString &, QRgb) override
+    {
+        return true;
+    }
+    int language() const override { return 1; }
+    void showHint(int, const QString &) override {}
+    Device *currentDevice() const override { return nullptr; }
+    void askDeviceType() override {}
+    bool setOutput0State(bool) override { return true; }
+    bool ensureDisplayItem(const QString &, const QString &, const QString &) override
+    {
+        return true;
+    }
+    void setItemCaption(const QString &, const QString &) override {}
+    void setItemUnits(const QString &, const QString &) override {}
+    bool clearSensorResults() override { return true; }
+    void addSensorResult(const QString &, const QString &) override {}
+    void takeSettingsBlock(const QByteArray &) override {}
+    void settingsReported() override {}
+    void settingsWritten(bool) override {}
+    void locksChanged() override {}
+};

@@ -13,7 +13,7 @@ namespace {
 
 // Takes down what a decoder reports instead of showing it. Its device is a stand-in whose port is
 // never opened: what the decoder learns or asks of it goes nowhere.
-class CollectingHost : public DecoderHost
+class CollectingHost : public QuietDecoderHost
 {
 public:
     CollectingHost(DecodedPacket &packet, int language)
@@ -31,23 +31,10 @@ public:
     int language() const override { return m_language; }
     void showHint(int, const QString &text) override { m_packet.hints.append(text); }
     Device *currentDevice() const override { return &m_device; }
-    void askDeviceType() override {}
-    bool setOutput0State(bool) override { return true; }
-    bool ensureDisplayItem(const QString &, const QString &, const QString &) override
-    {
-        return true;
-    }
-    void setItemCaption(const QString &, const QString &) override {}
-    void setItemUnits(const QString &, const QString &) override {}
-    bool clearSensorResults() override { return true; }
     void addSensorResult(const QString &ident, const QString &caption) override
     {
         m_packet.values.append({ident, caption, QString(), 0});
     }
-    void takeSettingsBlock(const QByteArray &) override {}
-    void settingsReported() override {}
-    void settingsWritten(bool) override {}
-    void locksChanged() override {}
 
 private:
     DecodedPacket &m_packet;
