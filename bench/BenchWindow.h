@@ -12,11 +12,13 @@
 class BenchWindow
 {
 public:
-    BenchWindow()
+    // `historyBudget` 0: the window keeps no value history.
+    explicit BenchWindow(qsizetype historyBudget = ValueHistory::DefaultBudget)
     {
         Process::initDataFolder(m_data.path());
         Options options;
         options.noScan = true;
+        options.historyBudget = historyBudget;
         window = std::make_unique<MainWindow>(options);
         window->resize(1200, 800);
         window->show();

@@ -18,10 +18,11 @@ using namespace RecordedStreams;
 
 namespace {
 
-// Bytes per second through a fresh window, which elects the generation on its own.
-double throughput(const QByteArray &stream, ProtocolVersion *elected)
+// Bytes per second through a fresh window, which elects the generation on its own and keeps
+// the history of the values it shows unless `history` is false.
+double throughput(const QByteArray &stream, ProtocolVersion *elected, bool history = true)
 {
-    BenchWindow window;
+    BenchWindow window(history ? ValueHistory::DefaultBudget : 0);
     QElapsedTimer clock;
     clock.start();
     feed(stream, [&window](QByteArrayView chunk) { window->pipeline()->receive(nullptr, chunk); });
@@ -84,6 +85,22 @@ double measure(const char *name, const QByteArray &stream)
     return rate;
 }
 
+// Runs with and without the history take turns, so that both meet the same load of the machine.
+void measureHistoryCost(const QByteArray &stream)
+{
+    ProtocolVersion elected = Detecting;
+    QList<double> with, without;
+    for (int i = 0; i < 5; ++i) {
+        with.append(throughput(stream, &elected, true));
+        without.append(throughput(stream, &elected, false));
+    }
+    std::sort(with.begin(), with.end());
+    std::sort(without.begin(), without.end());
+    std::printf("  value history on: %.1f MB/s, off: %.1f MB/s (medians of 5 runs each, taking "
+                "turns); the history costs %.1f%% of the throughput\n",
+                with[2] / 1e6, without[2] / 1e6, 100 * (without[2] - with[2]) / without[2]);
+}
+
 void measureReplay(const QByteArray &stream, double receiveRate)
 {
     for (const bool asTrace : {false, true}) {
@@ -106,6 +123,7 @@ int main(int argc, char *argv[])
     }
     for (const NamedStream &stream : streams) {
         const double rate = measure(stream.name, stream.bytes);
+        measureHistoryCost(stream.bytes);
         if (&stream == &streams.first())
             measureReplay(stream.bytes, rate);
     }

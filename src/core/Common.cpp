@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -69,6 +70,20 @@ QDateTime fromTimestamp(Timestamp value)
     const double wholeDays = std::floor(value);
     const qint64 ms = qRound64((value - wholeDays) * MsPerDay);
     return QDateTime(DelphiEpoch.addDays(qint64(wholeDays)), QTime(0, 0)).addMSecs(ms);
+}
+
+qint64 msecsSinceEpoch(Timestamp local)
+{
+    // Called for every value shown: as in timestampNow, the offset is looked up once a minute.
+    static qint64 offsetMinute = std::numeric_limits<qint64>::min();
+    static qint64 offsetMs = 0;
+    const qint64 localMs = qRound64((local - 25569.0) * MsPerDay);
+    const qint64 minute = localMs / 60000;
+    if (minute != offsetMinute) {
+        offsetMs = qint64(fromTimestamp(local).offsetFromUtc()) * 1000;
+        offsetMinute = minute;
+    }
+    return localMs - offsetMs;
 }
 
 QByteArray byteToBytes(int value)

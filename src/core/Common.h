@@ -12,6 +12,8 @@ using Timestamp = double;
 Timestamp timestampNow();
 Timestamp toTimestamp(const QDateTime &local);
 QDateTime fromTimestamp(Timestamp value);
+// The moment a local timestamp stands for, in milliseconds since the epoch.
+qint64 msecsSinceEpoch(Timestamp local);
 
 // Byte-string conversions; an "8-bit string" is a QByteArray.
 QByteArray byteToBytes(int value);

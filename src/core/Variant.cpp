@@ -17,7 +17,42 @@ std::optional<double> readReal(const QString &text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// A plain decimal: an optional minus, up to 15 digits, at most one point among them. Read as the
+// digits over a power of ten, which both are exact in a double: the quotient is the double
+// nearest to the decimal, as a full parse would give.
+std::optional<double> readPlainDecimal(QStringView text)
+{
+    static constexpr double Powers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (text.size() > 17) // a sign, 15 digits and a point at most
+        return std::nullopt;
+    const bool negative = text.startsWith(u'-');
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (QChar c : text.mid(negative ? 1 : 0)) {
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++count > 15)
+            return std::nullopt;
+        digits = digits * 10 + (c.unicode() - u'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (count == 0)
+        return std::nullopt;
+    const double value = double(digits) / Powers[qMax(decimals, 0)];
+    return negative ? -value : value;
+}
+
 } // namespace
+
+std::optional<double> Variant::textToNumber() const
+{
+    return readPlainDecimal(m_text);
+}
 
 std::optional<qint64> Variant::toInteger() const
 {

@@ -17,16 +17,26 @@ Element *ValueRouter::find(const QWidget *parent, const QString &name) const
                                           ElementKind::Caption});
 }
 
+void ValueRouter::keepHistory(ValueHistory &history, std::function<qint64()> clock)
+{
+    m_history = &history;
+    m_clock = std::move(clock);
+}
+
 bool ValueRouter::route(const QString &name, const Variant &value, const QString &alternate,
                         QRgb color)
 {
-    Element *element = m_cache.find(name, [this](const QString &ident) { return find(ident); });
+    RouteCache::Slot &slot =
+        m_cache.find(name, [this](const QString &ident) { return find(ident); });
+    Element *element = slot.element;
     if (!element)
         return false;
     if (element->kind() == ElementKind::Item) {
         element->setColor(QColor::fromRgb(color));
         element->setValue(value);
         element->m_alternate = Variant(alternate);
+        if (m_history)
+            record(slot, value);
         return true;
     }
     if (asSettingEditor(element)) {
@@ -34,6 +44,27 @@ bool ValueRouter::route(const QString &name, const Variant &value, const QString
         return true;
     }
     return false;
+}
+
+void ValueRouter::record(RouteCache::Slot &slot, const Variant &value)
+{
+    const std::optional<double> number = value.toNumber();
+    if (!number)
+        return;
+    if (!slot.series) {
+        // A slot forgets its series when another name takes it; finding it again by the
+        // element is cheaper than by the name.
+        const quint64 generation = ElementIndex::instance().generation();
+        if (generation != m_seriesGeneration) {
+            m_seriesOf.clear();
+            m_seriesGeneration = generation;
+        }
+        ValueHistory::Series *&series = m_seriesOf[slot.element];
+        if (!series)
+            series = &m_history->series(slot.element->m_ident);
+        slot.series = series;
+    }
+    m_history->append(*slot.series, m_clock(), *number);
 }
 
 bool ValueRouter::ensureDisplayItem(const QString &ident, const QString &section,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/Variant.h"
+#include "monitor/ValueHistory.h"
 #include "ui/ElementIndex.h"
 
 #include <QRgb>
 
 #include <array>
+#include <functional>
 
 class QWidget;
 class Element;
@@ -25,6 +27,10 @@ public:
     // child before a later one. Sections and display items count, and setting editors.
     Element *find(const QWidget *parent, const QString &name) const;
     Element *find(const QString &name) const { return find(&m_root, name); }
+
+    // From now on, every number a display item takes joins `history` under the item's identifier,
+    // at the time `clock` tells (milliseconds since the epoch).
+    void keepHistory(ValueHistory &history, std::function<qint64()> clock);
 
     // Hands a value to the element `name` (ignoring letter case); true when a display item or a
     // setting editor took it.
@@ -54,29 +60,37 @@ private:
     class RouteCache
     {
     public:
-        template <typename Lookup>
-        Element *find(const QString &name, Lookup lookup)
-        {
-            Slot &slot = m_slots[(quintptr(name.constData()) >> 3) % m_slots.size()];
-            const quint64 generation = ElementIndex::instance().generation();
-            if (slot.name.constData() == name.constData() && slot.name.size() == name.size() &&
-                slot.generation == generation)
-                return slot.element;
-            slot = {name, generation, lookup(name)};
-            return slot.element;
-        }
-
-    private:
         struct Slot
         {
             QString name;
             quint64 generation = 0;
             Element *element = nullptr;
+            ValueHistory::Series *series = nullptr; // the element's, once it took a number
         };
+
+        template <typename Lookup>
+        Slot &find(const QString &name, Lookup lookup)
+        {
+            Slot &slot = m_slots[(quintptr(name.constData()) >> 3) % m_slots.size()];
+            const quint64 generation = ElementIndex::instance().generation();
+            if (slot.name.constData() != name.constData() || slot.name.size() != name.size() ||
+                slot.generation != generation)
+                slot = {name, generation, lookup(name)};
+            return slot;
+        }
+
+    private:
         std::array<Slot, 509> m_slots;
     };
+
+    void record(RouteCache::Slot &slot, const Variant &value);
 
     QWidget &m_root;
     ElementHost &m_host;
     RouteCache m_cache;
+    ValueHistory *m_history = nullptr;
+    std::function<qint64()> m_clock;
+    // The series of each display item that took a number, while the elements stay as they are.
+    QHash<const Element *, ValueHistory::Series *> m_seriesOf;
+    quint64 m_seriesGeneration = 0;
 };

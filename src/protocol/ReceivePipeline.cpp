@@ -54,6 +54,7 @@ ReceivePipeline::~ReceivePipeline() = default;
 
 void ReceivePipeline::assemble(ProtocolVersion version, qint64 rawIndex)
 {
+    m_decodingTime = m_state.rawChunks[rawIndex].time;
     switch (version) {
     case Generation1:
         m_version1->assembleVersion1(rawIndex);

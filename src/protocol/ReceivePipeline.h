@@ -35,6 +35,8 @@ public:
     ReceiveState &state() { return m_state; }
     const ReceiveState &state() const { return m_state; }
     ProtocolVersion version() const { return m_version; }
+    // When the chunk being decoded was received: the time of the values routed from it.
+    Timestamp decodingTime() const { return m_decodingTime; }
 
     // A chunk of the current device (none: traffic with no device behind it).
     void receive(Device *device, QByteArrayView chunk);
@@ -97,4 +99,5 @@ private:
     std::unique_ptr<Version3> m_version3;
     QByteArray m_consoleTail;
     Timestamp m_probedAt = 0; // of the last probe of this detection; 0: none yet
+    Timestamp m_decodingTime = 0;
 };

@@ -5,9 +5,12 @@
 #include "link/DeviceList.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
+#include "monitor/ValueHistory.h"
+#include "monitor/ValuePlot.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingEditors.h"
 #include "settings/SettingsPage.h"
+#include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
@@ -35,12 +38,15 @@ const QStringList VerbsWithoutArgument = {QStringLiteral("wait-device"),
                                           QStringLiteral("update-modules"),
                                           QStringLiteral("update-program"),
                                           QStringLiteral("repeat"),
+                                          QStringLiteral("plot-whole"),
+                                          QStringLiteral("wait-replay"),
                                           QStringLiteral("quit")};
 const QStringList VerbsWithArgument = {
-    QStringLiteral("set"),      QStringLiteral("password"), QStringLiteral("open-cfg"),
-    QStringLiteral("save-cfg"), QStringLiteral("command"),  QStringLiteral("lang"),
-    QStringLiteral("theme"),    QStringLiteral("page"),     QStringLiteral("sleep"),
-    QStringLiteral("dump-all"), QStringLiteral("dump"),     QStringLiteral("firmware")};
+    QStringLiteral("set"),      QStringLiteral("password"),  QStringLiteral("open-cfg"),
+    QStringLiteral("save-cfg"), QStringLiteral("command"),   QStringLiteral("lang"),
+    QStringLiteral("theme"),    QStringLiteral("page"),      QStringLiteral("sleep"),
+    QStringLiteral("dump-all"), QStringLiteral("dump"),      QStringLiteral("firmware"),
+    QStringLiteral("plot"),     QStringLiteral("save-plot"), QStringLiteral("save-samples")};
 // An operation ends on its own (a download gives up after 15 s without a block, an upload
 // after 30 s without a request); this only bounds a script that went wrong.
 constexpr int OperationTimeoutMs = 24 * 3600 * 1000;
@@ -270,6 +276,12 @@ void Automation::run(const AutomationStep &step)
         updateModules();
     else if (verb == u"update-program")
         updateProgram();
+    else if (verb == u"wait-replay")
+        waitReplay();
+    else if (verb == u"plot")
+        plot(step.argument.split(u',', Qt::SkipEmptyParts));
+    else if (verb == u"plot-whole" || verb == u"save-plot" || verb == u"save-samples")
+        usePlot(verb, step.argument);
     else if (verb == u"sleep")
         QTimer::singleShot(int(step.argument.toDouble() * 1000), this,
                            [this] { report(true, QString()); });
@@ -561,6 +573,59 @@ void Automation::updateProgram()
     m_updateOutcome.reset();
     m_window.updateProgram();
     awaitUpdate();
+}
+
+void Automation::waitReplay()
+{
+    await(
+        [this]() -> Outcome {
+            switch (m_window.connectionStatus()->state()) {
+            case ConnectionStatus::ReplayEnded:
+                return std::pair(true, QString());
+            case ConnectionStatus::Replaying:
+                return std::nullopt;
+            default:
+                return std::pair(false, QStringLiteral("no capture is played back"));
+            }
+        },
+        OperationTimeoutMs, QStringLiteral("the replay did not end"));
+}
+
+void Automation::plot(const QStringList &idents)
+{
+    // A value joins the plot once it has shown a number.
+    await(
+        [this, idents]() -> Outcome {
+            const ValueHistory *history = m_window.history();
+            if (!history)
+                return std::pair(false, QStringLiteral("the value history is off"));
+            for (const QString &ident : idents) {
+                if (!history->span(ident))
+                    return std::nullopt;
+            }
+            for (const QString &ident : idents) {
+                if (!m_window.isPlotted(ident))
+                    m_window.togglePlot(ident);
+            }
+            return std::pair(true, m_window.plot()->values().join(u','));
+        },
+        AnswerTimeoutMs, QStringLiteral("no number came for ") + idents.join(u','));
+}
+
+void Automation::usePlot(const QString &verb, const QString &path)
+{
+    ValuePlot *plot = m_window.plot();
+    if (!plot) {
+        report(false, QStringLiteral("nothing is plotted"));
+        return;
+    }
+    if (verb == u"plot-whole") {
+        plot->showWhole();
+        report(true, QString());
+        return;
+    }
+    const bool saved = verb == u"save-plot" ? plot->saveImage(path) : plot->saveSamples(path);
+    report(saved, saved ? path : QStringLiteral("cannot write ") + path);
 }
 
 void Automation::page(const QString &name)

@@ -73,6 +73,12 @@ private:
     void updateModules();
     void updateProgram();
     void awaitUpdate();
+    // Waits until the capture given with --replay has been played back.
+    void waitReplay();
+    // Puts the values on the plot once each has shown a number.
+    void plot(const QStringList &idents);
+    // plot-whole, save-plot:PATH (an image) and save-samples:PATH (a table).
+    void usePlot(const QString &verb, const QString &path);
 
     MainWindow &m_window;
     QList<AutomationStep> m_steps;

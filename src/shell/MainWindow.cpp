@@ -9,6 +9,8 @@
 #include "link/PortDiscovery.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
+#include "monitor/ValueHistory.h"
+#include "monitor/ValuePlot.h"
 #include "monitor/ValueRouter.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
@@ -92,6 +94,19 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     m_operations = new Operations(*this, this);
     m_pipeline = new ReceivePipeline(*this, this);
     m_pipeline->setOperationReplies(m_operations);
+    if (options.historyBudget > 0) {
+        m_history = std::make_unique<ValueHistory>(options.historyBudget);
+        // A chunk brings many values at one time: it is converted once.
+        m_router->keepHistory(*m_history,
+                              [this, converted = Timestamp(-1), ms = qint64(0)]() mutable {
+                                  const Timestamp time = m_pipeline->decodingTime();
+                                  if (time != converted) {
+                                      converted = time;
+                                      ms = msecsSinceEpoch(time);
+                                  }
+                                  return ms;
+                              });
+    }
     m_devices = new DeviceList(this);
     createForm();
     connectPipeline();
@@ -360,6 +375,8 @@ void MainWindow::setLanguage(int language)
         QCoreApplication::installTranslator(m_qtTranslator);
     m_log->setLanguage(language);
     m_status->setLanguage(language);
+    if (m_plot)
+        m_plot->setLanguage(language);
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->setLanguage(language);
     m_commandsButton->setToolTip(translated(QStringLiteral("CommandsTip")));
@@ -487,6 +504,8 @@ void MainWindow::applyTheme()
     updateCaption();
     m_log->applyTheme();
     m_settings->applyTheme();
+    if (m_plot)
+        m_plot->applyTheme();
     updatePageButtons();
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->update();
@@ -811,6 +830,42 @@ QString MainWindow::chooseDumpFile(const QString &proposedName)
 QString MainWindow::chooseFirmwareFile()
 {
     return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware);
+}
+
+// --- Plot --------------------------------------------------------------------------------------
+
+bool MainWindow::isPlotted(const QString &ident) const
+{
+    return m_plot && m_plot->plots(ident);
+}
+
+void MainWindow::togglePlot(const QString &ident)
+{
+    if (isPlotted(ident)) {
+        m_plot->removeValue(ident);
+        return;
+    }
+    if (!m_history || !m_history->span(ident)) {
+        const Element *element = m_router->find(ident);
+        showHint(
+            2,
+            translated(QStringLiteral("PlotNoNumbers")).arg(element ? element->m_caption : ident));
+        return;
+    }
+    if (!m_plot) {
+        // Captions and units as the page shows them, in its language.
+        const auto label = [this](const QString &value) {
+            const Element *element = m_router->find(value);
+            if (!element || element->kind() != ElementKind::Item)
+                return ValuePlot::Label{value, QString()};
+            return ValuePlot::Label{element->m_caption,
+                                    static_cast<const DisplayItem *>(element)->m_units};
+        };
+        m_plot = new ValuePlot(*m_history, label, m_language, this);
+    }
+    m_plot->addValue(ident);
+    m_plot->show();
+    m_plot->raise();
 }
 
 // --- Named value routing -------------------------------------------------------------------

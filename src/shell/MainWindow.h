@@ -43,6 +43,8 @@ class SettingsPage;
 class WelcomePage;
 class ConnectionStatus;
 class Replay;
+class ValueHistory;
+class ValuePlot;
 
 // The drag in progress on the caption bar or a border.
 enum DragEdge
@@ -175,6 +177,12 @@ public:
     QString chooseFirmwareFile() override;
     void updateCommands();
     void requestCommand(const QString &name) override;
+    bool isPlotted(const QString &ident) const override;
+    void togglePlot(const QString &ident) override;
+    // The plot window, once a value was put on it.
+    ValuePlot *plot() const { return m_plot; }
+    // Every number the page showed; nullptr when the history is off.
+    const ValueHistory *history() const { return m_history.get(); }
     CommandOutcome runCommand(const QString &name) override;
     QWidget *dialogParent() override { return this; }
     // Ctrl+Shift+Q: the hidden service page and the OUT0 switch.
@@ -315,6 +323,8 @@ private:
     void followVersion(ProtocolVersion version, bool differs);
 
     std::unique_ptr<ValueRouter> m_router;
+    std::unique_ptr<ValueHistory> m_history;
+    ValuePlot *m_plot = nullptr;
     MonitorPage *m_monitor = nullptr;
     ConnectionStatus *m_status = nullptr;
     QTranslator *m_qtTranslator = nullptr; // Qt's own texts in the chosen language

@@ -50,7 +50,8 @@ Options Options::parse(const QStringList &arguments)
             "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
             "lang:ru|en, theme:dark|light, page:welcome|monitor|settings|log, dump-all:PATH, "
             "dump:PATH, firmware:PATH, cancel, check-update, update-modules, "
-            "update-program, sleep:SECONDS, wait-device, repeat, quit. save-cfg to a "
+            "update-program, wait-replay, plot:IDENT[,IDENT...], plot-whole, save-plot:PATH, "
+            "save-samples:PATH, sleep:SECONDS, wait-device, repeat, quit. save-cfg to a "
             ".json or .csv path writes a readable document."),
         QStringLiteral("ACTION"));
     const QCommandLineOption updateUrl(

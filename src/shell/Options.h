@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/ValueHistory.h"
 #include "shell/Automation.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ struct Options
     QString replayPath;          // a capture to play back instead of a device
     double replaySpeed = 1;      // times the recorded pace; 0: as fast as it goes
     QList<AutomationStep> steps; // --do, in order
+    qsizetype historyBudget = ValueHistory::DefaultBudget; // bytes of value history; 0: none
     // The update server and the configuration service; empty: not asked.
     QUrl updateUrl = QUrl(QStringLiteral(QUORVEL_UPDATE_URL));
     QUrl configUrl = QUrl(QStringLiteral(QUORVEL_CONFIG_URL));

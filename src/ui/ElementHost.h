@@ -3,7 +3,7 @@
 #include <QString>
 
 // What the page elements ask of the window: translated texts, hints, the settings error
-// registry and commands run by buttons.
+// registry, commands run by buttons and the plot.
 class ElementHost
 {
 public:
@@ -13,4 +13,7 @@ public:
     // Records (non-empty text) or clears the validation error of a setting number.
     virtual void reportSettingsError(int number, const QString &text) = 0;
     virtual void requestCommand(const QString &name) = 0;
+    // Whether the value of display item `ident` is on the plot; puts it there or takes it off.
+    virtual bool isPlotted(const QString &ident) const = 0;
+    virtual void togglePlot(const QString &ident) = 0;
 };

@@ -11,9 +11,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -200,6 +202,7 @@ DisplayItem::DisplayItem(QWidget *parent, ElementHost &host)
     : Element(parent, host)
 {
     setMouseTracking(false);
+    setFocusPolicy(Qt::ClickFocus); // a click picks the item the key P plots
     resize(width(), 22);
 }
 
@@ -307,6 +310,10 @@ void DisplayItem::paintEvent(QPaintEvent *)
     const int y = height() - 1;
     if (start < width())
         painter.drawLine(QPointF(start, y + 0.5), QPointF(width(), y + 0.5));
+    if (hasFocus()) {
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void DisplayItem::enterEvent(QEnterEvent *)
@@ -331,6 +338,24 @@ void DisplayItem::mouseDoubleClickEvent(QMouseEvent *)
     QApplication::clipboard()->setText(text);
     m_host.showHint(2, translated(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"") +
                            text + u'"');
+}
+
+void DisplayItem::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    const QString key =
+        m_host.isPlotted(m_ident) ? QStringLiteral("PlotRemove") : QStringLiteral("PlotAdd");
+    menu.addAction(translated(key), this, [this] { m_host.togglePlot(m_ident); });
+    menu.exec(event->globalPos());
+}
+
+void DisplayItem::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_P && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        m_host.togglePlot(m_ident);
+        return;
+    }
+    Element::keyPressEvent(event);
 }
 
 // --- Section --------------------------------------------------------------------------

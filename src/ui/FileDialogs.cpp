@@ -18,7 +18,9 @@ const QList<Filter> SaveFilters = {
     {QStringLiteral("Memory dump files (*.dump)"), QStringLiteral("dump")},
     {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")},
     {QStringLiteral("Readable settings (*.json)"), QStringLiteral("json")},
-    {QStringLiteral("Settings table (*.csv)"), QStringLiteral("csv")}};
+    {QStringLiteral("Settings table (*.csv)"), QStringLiteral("csv")},
+    {QStringLiteral("PNG images (*.png)"), QStringLiteral("png")},
+    {QStringLiteral("Plot samples (*.csv)"), QStringLiteral("csv")}};
 const QList<Filter> OpenFilters = {
     {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")},
     {QStringLiteral("Firmware files (*.fwr *.dfw)"), QStringLiteral("fwr")},

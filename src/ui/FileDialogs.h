@@ -14,7 +14,9 @@ enum class SaveKind
     Dump,
     Configuration,
     ReadableSettings,
-    SettingsTable
+    SettingsTable,
+    Image,
+    Samples
 };
 enum class OpenKind
 {

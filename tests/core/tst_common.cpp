@@ -151,6 +151,10 @@ void TestCommon::dateTimes()
     QCOMPARE(timestampFromUnix(0, 720), 25568.5);
     const QDateTime moment(QDate(2023, 8, 9), QTime(14, 5, 33, 250));
     QCOMPARE(fromTimestamp(toTimestamp(moment)), moment);
+    // A summer and a winter moment: each with its own offset from UTC, where the zone has two.
+    const QDateTime winter(QDate(2024, 1, 15), QTime(3, 0, 0, 5));
+    QCOMPARE(msecsSinceEpoch(toTimestamp(moment)), moment.toMSecsSinceEpoch());
+    QCOMPARE(msecsSinceEpoch(toTimestamp(winter)), winter.toMSecsSinceEpoch());
     QCOMPARE(toTimestamp(QDateTime(QDate(1899, 12, 30), QTime(12, 0))), 0.5);
 }
 

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void text();
     void compare_data();
     void compare();
+    void number_data();
+    void number();
 };
 
 void TestVariant::text_data()
@@ -75,6 +77,38 @@ void TestVariant::compare()
         QCOMPARE(*Variant::compare(b, a), -order);
     }
     QCOMPARE(a.sameAs(b), comparable && order == 0);
+}
+
+void TestVariant::number_data()
+{
+    QTest::addColumn<Variant>("value");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<double>("number");
+    QTest::newRow("integer") << Variant(qint16(-300)) << true << -300.0;
+    QTest::newRow("real") << Variant(12.25) << true << 12.25;
+    QTest::newRow("decimal text, same double as a full parse")
+        << Variant(QStringLiteral("-12.3")) << true << QStringLiteral("-12.3").toDouble();
+    QTest::newRow("text with a trailing point") << Variant(QStringLiteral("7.")) << true << 7.0;
+    QTest::newRow("15 digits") << Variant(QStringLiteral("12345678.1234567")) << true
+                               << 12345678.1234567;
+    QTest::newRow("16 digits") << Variant(QStringLiteral("1234567890123456")) << false << 0.0;
+    QTest::newRow("two points") << Variant(QStringLiteral("1.2.3")) << false << 0.0;
+    QTest::newRow("units") << Variant(QStringLiteral("12 V")) << false << 0.0;
+    QTest::newRow("a lone minus") << Variant(QStringLiteral("-")) << false << 0.0;
+    QTest::newRow("empty text") << Variant(QString()) << false << 0.0;
+    QTest::newRow("empty") << Variant() << false << 0.0;
+    QTest::newRow("null") << Variant::null() << false << 0.0;
+}
+
+void TestVariant::number()
+{
+    QFETCH(Variant, value);
+    QFETCH(bool, numeric);
+    QFETCH(double, number);
+    const std::optional<double> read = value.toNumber();
+    QCOMPARE(read.has_value(), numeric);
+    if (numeric)
+        QCOMPARE(*read, number);
 }
 
 QTEST_GUILESS_MAIN(TestVariant)

@@ -1,5 +1,6 @@
 #include "i18n/Dictionary.h"
 #include "monitor/MonitorPage.h"
+#include "monitor/ValueHistory.h"
 #include "monitor/ValueRouter.h"
 #include "settings/SettingEditors.h"
 #include "support/FakeElementHost.h"
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void fourthColumnAppearsWithContent();
     void tallColumnsScroll();
     void layoutBuildsTheShippedPage();
+    void numbersShownJoinTheHistory();
+    void itemPutsItsValueOnThePlot();
 
 private:
     DisplayItem *item(const QString &ident) const;
@@ -220,3 +223,39 @@ void TestRouting::layoutBuildsTheShippedPage()
 
 QTEST_MAIN(TestRouting)
 #include "tst_routing.moc"
+
+void TestRouting::numbersShownJoinTheHistory()
+{
+    ValueHistory history;
+    qint64 now = 1000;
+    m_router->keepHistory(history, [&now] { return now; });
+    QVERIFY(m_router->route("_Speed", Variant(QStringLiteral("12.5")), {}, ElementGreen));
+    now = 2000;
+    // Any letter case reaches the item, and the sample is kept under the item's own name.
+    QVERIFY(m_router->route("_SPEED", Variant(qint32(14)), {}, ElementGreen));
+    now = 3000;
+    QVERIFY(m_router->route("_Speed", Variant(QStringLiteral("no fix")), {}, ElementGreen));
+    QVERIFY(m_router->route("_Speed", Variant(), {}, ElementGreen));
+    QCOMPARE(history.samples("_Speed", 0, 10'000),
+             (QList<ValueHistory::Sample>{{1000, 12.5}, {2000, 14}}));
+    // Only display items keep a history: nothing else was recorded.
+    QVERIFY(!m_router->route("no such element", Variant(1), {}, ElementGreen));
+    QCOMPARE(history.idents(), QStringList{"_Speed"});
+}
+
+void TestRouting::itemPutsItsValueOnThePlot()
+{
+    DisplayItem *speed = item("_Speed");
+    QVERIFY(speed);
+    m_router->route("_Speed", Variant(qint32(40)), {}, ElementGreen); // it shows once it has one
+    QTRY_VERIFY(speed->isVisible() && speed->height() > 0);
+    m_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    QTest::mouseClick(speed, Qt::LeftButton);
+    QVERIFY(speed->hasFocus());
+    QTest::keyClick(speed, Qt::Key_P);
+    QCOMPARE(m_host.plotted, QStringList{"_Speed"});
+    QTest::keyClick(speed, Qt::Key_P, Qt::ControlModifier); // not the plot's key
+    QTest::keyClick(speed, Qt::Key_P);
+    QVERIFY(m_host.plotted.isEmpty());
+}

@@ -1,6 +1,7 @@
 // A capture played back: the configurator runs against the terminal simulator with --trace,
 // then plays that trace back with --replay and no device; every value ends as it did live.
-// A file that cannot be played is refused at start.
+// A file that cannot be played is refused at start. A simulated trip played back plots its
+// speed at the times the capture gives.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void endsAsLive();
     void refusesWhatItCannotPlay_data();
     void refusesWhatItCannotPlay();
+    void tripPlotsAtItsOwnTimes();
 };
 
 void TestReplayLive::endsAsLive_data()
@@ -140,3 +142,46 @@ void TestReplayLive::refusesWhatItCannotPlay()
 
 QTEST_GUILESS_MAIN(TestReplayLive)
 #include "tst_replaylive.moc"
+
+void TestReplayLive::tripPlotsAtItsOwnTimes()
+{
+    QTemporaryDir dir;
+    const QString trip = dir.filePath("trip.jsonl");
+    QCOMPARE(QProcess::execute(DEVSIM_PATH, {"--trip", trip, "--trip-minutes", "5", "--seed", "3"}),
+             0);
+
+    // What the plot must show: the speed of every GS record, at the start time plus its "ts".
+    QFile file(trip);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList expected;
+    QDateTime start;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value("t").toString() == u"start")
+            start = QDateTime::fromString(event.value("time").toString(), Qt::ISODateWithMs);
+        if (event.value("t").toString() != u"recv")
+            continue;
+        const QDateTime time = start.addMSecs(event.value("ts").toInteger());
+        for (const QByteArray &record :
+             QByteArray::fromHex(event.value("hex").toString().toLatin1()).split('\n')) {
+            if (record.startsWith(">GS="))
+                expected.append(time.toString("yyyy-MM-dd hh:mm:ss.zzz") + u',' +
+                                QString::fromLatin1(record.mid(4).split(';').value(1)));
+        }
+    }
+    QCOMPARE(expected.size(), 300);
+
+    const QString samples = dir.filePath("speed.csv");
+    QProcess replay;
+    replay.setProcessEnvironment(headless());
+    replay.start(QUORVEL_PATH,
+                 {"--replay", trip, "--replay-speed", "max", "--lang", "en", "--data-dir",
+                  dir.filePath("data"), "--do", "wait-replay", "--do", "plot:_Speed", "--do",
+                  "plot-whole", "--do", "save-samples:" + samples, "--do", "quit"});
+    QVERIFY(replay.waitForFinished(30000));
+    QFile table(samples);
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QStringList rows = QString::fromUtf8(table.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(rows.takeFirst(), QStringLiteral("time,\"Speed, km/h\""));
+    QCOMPARE(rows, expected);
+}

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPair>
 
-// Records what page elements report: hints, setting errors and commands.
+// Records what page elements report: hints, setting errors, commands and the plotted values.
 class FakeElementHost : public ElementHost
 {
 public:
@@ -13,9 +13,16 @@ public:
     void showHint(int kind, const QString &text) override { hints.append({kind, text}); }
     void reportSettingsError(int number, const QString &text) override { errors[number] = text; }
     void requestCommand(const QString &name) override { commands.append(name); }
+    bool isPlotted(const QString &ident) const override { return plotted.contains(ident); }
+    void togglePlot(const QString &ident) override
+    {
+        if (!plotted.removeOne(ident))
+            plotted.append(ident);
+    }
 
     int languageIndex = 1;
     QList<QPair<int, QString>> hints;
     QString errors[256];
     QStringList commands;
+    QStringList plotted;
 };

@@ -103,6 +103,13 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
              ">DN=12345\" (CR LF appended), \"delay: 250\" (ms), \"#\" comments."),
          QStringLiteral("FILE")},
         {QStringLiteral("verbose"), QStringLiteral("Log what is received and sent on stderr.")},
+        {QStringLiteral("trip"),
+         QStringLiteral("Write what the terminal sends in a trip to FILE, as the configurator's "
+                        "trace with a round a second (for --replay), and exit, serving no line."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("trip-minutes"),
+         QStringLiteral("Length of the --trip in minutes (default 60)."), QStringLiteral("N"),
+         QStringLiteral("60")},
     });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -178,6 +185,12 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
     options.noise = *noise;
     options.corrupt = *corrupt;
     options.dropReply = *dropReply;
+    options.tripPath = parser.value(QStringLiteral("trip"));
+    options.tripMinutes = parser.value(QStringLiteral("trip-minutes")).toInt(&isNumber);
+    if (!isNumber || options.tripMinutes < 1) {
+        *error = QStringLiteral("--trip-minutes takes a number of minutes, 1 or more");
+        return std::nullopt;
+    }
     if (parser.isSet(QStringLiteral("seed"))) {
         options.seed = parser.value(QStringLiteral("seed")).toULongLong(&isNumber);
         if (!isNumber) {

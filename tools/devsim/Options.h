@@ -40,6 +40,8 @@ struct SimulatorOptions
     std::optional<quint64> seed;
     QString scriptFile;
     bool verbose = false;
+    QString tripPath;     // write a capture of a trip there instead of serving a line
+    int tripMinutes = 60; // of driving in that capture
 };
 
 // Reads the arguments (program name first). --help and --version print and exit; a bad

@@ -7,7 +7,10 @@
 #include "profiles/ScriptTerminal.h"
 #include "store/DefaultSettings.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 namespace {
@@ -61,6 +64,43 @@ bool Simulator::start(QString *error)
     }
     m_clock.start();
     m_terminal->start();
+    return true;
+}
+
+bool Simulator::writeTrip(QString *error)
+{
+    m_terminal = createTerminal(error);
+    if (!m_terminal)
+        return false;
+    QSaveFile file(m_options.tripPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(m_options.tripPath, file.errorString());
+        return false;
+    }
+    const int seconds = m_options.tripMinutes * 60;
+    // The trip ends now.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-seconds);
+    file.write(
+        QJsonDocument(QJsonObject{{QStringLiteral("t"), QStringLiteral("start")},
+                                  {QStringLiteral("time"), start.toString(Qt::ISODateWithMs)}})
+            .toJson(QJsonDocument::Compact) +
+        '\n');
+    QByteArray round;
+    connect(m_terminal.get(), &Terminal::send, this,
+            [&round](const QByteArray &bytes) { round += bytes; });
+    m_terminal->start();
+    for (int second = 0; second < seconds; ++second) {
+        m_terminal->tick();
+        if (round.isEmpty())
+            continue;
+        file.write(R"({"t":"recv","port":"devsim","hex":")" + round.toHex().toUpper() +
+                   R"(","ts":)" + QByteArray::number(qint64(second) * 1000) + "}\n");
+        round.clear();
+    }
+    if (!file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(m_options.tripPath, file.errorString());
+        return false;
+    }
     return true;
 }
 

@@ -24,6 +24,9 @@ public:
     // Opens the line and starts the terminal; false with a message when that fails.
     bool start(QString *error);
     QString clientPath() const { return m_line->clientPath(); }
+    // Writes what the terminal sends in the trip the options ask for, a round a simulated
+    // second, as a trace file the configurator replays; false with a message when that fails.
+    bool writeTrip(QString *error);
 
 private:
     bool loadSettings(int type, QString *error);

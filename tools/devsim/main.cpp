@@ -18,8 +18,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "quorvel-devsim: %s (see --help)\n", qPrintable(error));
         return 2;
     }
-    ShutdownWatch shutdown;
     Simulator simulator(*options);
+    if (!options->tripPath.isEmpty()) {
+        if (simulator.writeTrip(&error))
+            return 0;
+        std::fprintf(stderr, "quorvel-devsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    ShutdownWatch shutdown;
     if (!simulator.start(&error)) {
         std::fprintf(stderr, "quorvel-devsim: %s\n", qPrintable(error));
         return 1;

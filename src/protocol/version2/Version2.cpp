@@ -6,6 +6,7 @@
 #include "protocol/DeviceTexts.h"
 #include "protocol/PacketAssembly.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -154,10 +155,19 @@ void Version2::decodePower(qint64 frame) const
 
 void Version2::decodeInputsOutputs(qint64 frame) const
 {
+    // The same names every frame: made once, they are routed as quickly as literals.
+    static const auto names = [](const QString &prefix) {
+        std::array<QString, 8> all;
+        for (int i = 0; i < 8; ++i)
+            all[i] = prefix + QString::number(i);
+        return all;
+    };
+    static const std::array<QString, 8> inputNames = names(QStringLiteral("ID"));
+    static const std::array<QString, 8> outputNames = names(QStringLiteral("OD"));
     const quint16 inputs = m_receive.buffer.asWord(frame + 8);
     const quint16 outputs = m_receive.buffer.asWord(frame + 10);
     for (int i = 0; i < 8; ++i) {
-        send(QStringLiteral("ID") + QString::number(i), quint8(inputs >> i & 1));
-        send(QStringLiteral("OD") + QString::number(i), quint8(outputs >> i & 1));
+        send(inputNames[i], quint8(inputs >> i & 1));
+        send(outputNames[i], quint8(outputs >> i & 1));
     }
 }
