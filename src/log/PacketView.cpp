@@ -7,12 +7,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
 constexpr int BytesPerLine = 16;
+// Where a dump line's hexadecimal digits and its characters begin.
+constexpr int HexColumn = 6;
+constexpr int TextColumn = HexColumn + BytesPerLine * 3 - 1 + 2;
 
 // Offset, sixteen bytes in hexadecimal and the same as characters, per line.
 QString hexDump(QByteArrayView bytes)
@@ -24,7 +30,7 @@ QString hexDump(QByteArrayView bytes)
         QString printable;
         for (const char byte : line)
             printable += byte >= 0x20 && byte < 0x7F ? QChar::fromLatin1(byte) : u'.';
-        lines.append(QStringLiteral("%1  %2  %3")
+        lines.append(QStringLiteral("%1  %2  %3") // HexColumn and TextColumn follow this layout
                          .arg(at, 4, 16, QChar(u'0'))
                          .arg(QString::fromLatin1(line.toByteArray().toHex(' ').toUpper()),
                               -(BytesPerLine * 3 - 1))
@@ -51,6 +57,7 @@ PacketView::PacketView(QWidget *parent)
     m_values->setRootIsDecorated(false);
     m_values->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_values->header()->setStretchLastSection(true);
+    connect(m_values, &QTreeWidget::itemSelectionChanged, this, &PacketView::markFields);
     m_bytes->setObjectName(QStringLiteral("PacketBytes"));
     m_bytes->setReadOnly(true);
     m_bytes->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -80,6 +87,7 @@ void PacketView::setLanguage(int language)
 
 void PacketView::refresh()
 {
+    m_fields.clear();
     m_values->clear();
     m_bytes->setPlainText(hexDump(m_packet));
     const bool decodable = m_version >= Generation1 && m_version <= Generation3;
@@ -108,9 +116,43 @@ void PacketView::refresh()
             row->setForeground(2, Theme::legible(QColor(value.color), background));
         if (!value.alternate.isEmpty())
             row->setToolTip(2, value.alternate);
+        m_fields.append(value.bytes);
     }
     m_values->resizeColumnToContents(0);
     m_values->resizeColumnToContents(1);
+    markFields();
+}
+
+void PacketView::markFields()
+{
+    // The hexadecimal digits and the character of each byte, as the dump lays them out.
+    const auto places = [](qint64 position) {
+        const int column = int(position % BytesPerLine);
+        return std::array{std::pair(HexColumn + column * 3, 2), std::pair(TextColumn + column, 1)};
+    };
+    QList<QTextEdit::ExtraSelection> marks;
+    QColor tint = palette().color(QPalette::Highlight);
+    for (qsizetype row = 0; row < m_fields.size(); ++row) {
+        // Neighbouring fields in two shades; the chosen ones stand out.
+        tint.setAlpha(m_values->topLevelItem(int(row))->isSelected() ? 170 : row % 2 ? 45 : 90);
+        for (const TrafficBuffer::Read &read : m_fields[row]) {
+            const qint64 end = qMin<qint64>(read.position + read.size, m_packet.size());
+            for (qint64 position = read.position; position < end; ++position) {
+                const QTextBlock line =
+                    m_bytes->document()->findBlockByNumber(int(position / BytesPerLine));
+                for (const auto &[column, width] : places(position)) {
+                    QTextEdit::ExtraSelection mark;
+                    mark.cursor = QTextCursor(line);
+                    mark.cursor.setPosition(line.position() + column);
+                    mark.cursor.setPosition(line.position() + column + width,
+                                            QTextCursor::KeepAnchor);
+                    mark.format.setBackground(tint);
+                    marks.append(mark);
+                }
+            }
+        }
+    }
+    m_bytes->setExtraSelections(marks);
 }
 
 QStringList PacketView::rows() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/ProtocolVersion.h"
+#include "protocol/TrafficBuffer.h"
 
 #include <QWidget>
 
@@ -9,7 +10,8 @@ class QPlainTextEdit;
 class QTreeWidget;
 
 // What the data log's selected packet means: its generation and record type, each value its
-// decoder routes from it (identifier, caption, text, colour) and its bytes in hexadecimal.
+// decoder routes from it (identifier, caption, text, colour) and its bytes in hexadecimal. In a
+// binary frame the bytes of each value are marked, those of the chosen values strongly.
 class PacketView : public QWidget
 {
     Q_OBJECT
@@ -26,11 +28,13 @@ public:
 
 private:
     void refresh();
+    void markFields();
 
     QLabel *m_heading;
     QTreeWidget *m_values;
     QPlainTextEdit *m_bytes;
     ProtocolVersion m_version = Detecting;
     QByteArray m_packet;
+    QList<QList<TrafficBuffer::Read>> m_fields; // the bytes of each value listed
     int m_language = 0;
 };

@@ -51,19 +51,8 @@ void ValueRouter::record(RouteCache::Slot &slot, const Variant &value)
     const std::optional<double> number = value.toNumber();
     if (!number)
         return;
-    if (!slot.series) {
-        // A slot forgets its series when another name takes it; finding it again by the
-        // element is cheaper than by the name.
-        const quint64 generation = ElementIndex::instance().generation();
-        if (generation != m_seriesGeneration) {
-            m_seriesOf.clear();
-            m_seriesGeneration = generation;
-        }
-        ValueHistory::Series *&series = m_seriesOf[slot.element];
-        if (!series)
-            series = &m_history->series(slot.element->m_ident);
-        slot.series = series;
-    }
+    if (!slot.series)
+        slot.series = &m_history->series(slot.element->m_ident);
     m_history->append(*slot.series, m_clock(), *number);
 }
 

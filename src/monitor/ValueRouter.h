@@ -90,7 +90,4 @@ private:
     RouteCache m_cache;
     ValueHistory *m_history = nullptr;
     std::function<qint64()> m_clock;
-    // The series of each display item that took a number, while the elements stay as they are.
-    QHash<const Element *, ValueHistory::Series *> m_seriesOf;
-    quint64 m_seriesGeneration = 0;
 };

@@ -9,6 +9,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Takes down what a decoder reports instead of showing it. Its device is a stand-in whose port is
@@ -25,20 +28,50 @@ public:
     bool routeValue(const QString &name, const Variant &value, const QString &alternate,
                     QRgb color) override
     {
-        m_packet.values.append({name, value.toString(), alternate, color});
+        m_packet.values.append({name, value.toString(), alternate, color, takeFieldReads()});
         return true;
+    }
+    // In a binary frame, a decoder reads a value's bytes just before it routes the value: what
+    // was read since the last value is its field, but for the frame's header.
+    void traceFields(TrafficBuffer &buffer, qint64 headerSize)
+    {
+        buffer.noteReads(&m_reads);
+        m_headerSize = headerSize;
     }
     int language() const override { return m_language; }
     void showHint(int, const QString &text) override { m_packet.hints.append(text); }
     Device *currentDevice() const override { return &m_device; }
     void addSensorResult(const QString &ident, const QString &caption) override
     {
-        m_packet.values.append({ident, caption, QString(), 0});
+        m_packet.values.append({ident, caption, QString(), 0, {}});
     }
 
 private:
+    QList<TrafficBuffer::Read> takeFieldReads()
+    {
+        QList<TrafficBuffer::Read> field;
+        for (const TrafficBuffer::Read &read : std::exchange(m_reads, {})) {
+            const auto covers = [&read](const TrafficBuffer::Read &other) {
+                return other.position <= read.position &&
+                       other.position + other.size >= read.position + read.size;
+            };
+            if (read.position + read.size <= m_headerSize ||
+                std::any_of(field.begin(), field.end(), covers))
+                continue;
+            // A read that covers earlier ones stands for them.
+            field.removeIf([&read](const TrafficBuffer::Read &other) {
+                return read.position <= other.position &&
+                       read.position + read.size >= other.position + other.size;
+            });
+            field.append(read);
+        }
+        return field;
+    }
+
     DecodedPacket &m_packet;
     int m_language;
+    QList<TrafficBuffer::Read> m_reads;
+    qint64 m_headerSize = 0;
     mutable Device m_device{QStringLiteral("decoded")};
 };
 
@@ -64,6 +97,9 @@ QString typeOf(ProtocolVersion version, QByteArrayView bytes)
     }
 }
 
+// The bytes of a hub reply before its fields: its start, address and reply code.
+constexpr qint64 HubHeaderSize = 3;
+
 } // namespace
 
 namespace PacketDecoding {
@@ -83,10 +119,12 @@ DecodedPacket decode(ProtocolVersion version, QByteArrayView bytes, int language
         packets = &state.version1Packets;
         break;
     case Generation2:
+        host.traceFields(state.buffer, Version2::HeaderSize);
         Version2(state, host).assembleVersion2(0);
         packets = &state.version2Packets;
         break;
     case Generation3:
+        host.traceFields(state.buffer, HubHeaderSize);
         Version3(state, host).assembleVersion3(0);
         packets = &state.version3Packets;
         break;

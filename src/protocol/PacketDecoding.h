@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/ProtocolVersion.h"
+#include "protocol/TrafficBuffer.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -18,6 +19,8 @@ struct DecodedPacket
         QString text;
         QString alternate;
         QRgb color;
+        // In a binary frame, the bytes of the packet the value was read from.
+        QList<TrafficBuffer::Read> bytes;
     };
 
     QString type; // the record key (">PB"), the frame's record type or the hub's reply code

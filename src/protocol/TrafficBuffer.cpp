@@ -7,6 +7,7 @@
 template <typename T>
 T TrafficBuffer::read(qint64 pos) const
 {
+    note(pos, sizeof(T));
     if (!contains(pos, sizeof(T)))
         return T(0);
     return qFromLittleEndian<T>(m_data.constData() + (pos - m_base));
@@ -69,6 +70,7 @@ double TrafficBuffer::asDouble(qint64 aPos) const
 
 QByteArray TrafficBuffer::asText(qint64 aPos, qint64 aLength) const
 {
+    note(aPos, aLength);
     return view(aPos, aLength).toByteArray();
 }
 
@@ -76,6 +78,7 @@ QString TrafficBuffer::asHex(qint64 aPos, qint64 aLength, const QByteArray &aSep
                              bool aDesc) const
 {
     static const char digits[] = "0123456789ABCDEF";
+    note(aPos, aLength);
     const QByteArrayView bytes = view(aPos, aLength);
     QString text;
     text.reserve(bytes.size() * (2 + aSeparator.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The receive buffer: every byte received and sent, in order. Positions count from the first
@@ -13,6 +14,14 @@
 class TrafficBuffer
 {
 public:
+    // Bytes a reader read: where a decoded value came from.
+    struct Read
+    {
+        qint64 position;
+        qint64 size;
+        friend bool operator==(const Read &, const Read &) = default;
+    };
+
     void write(const char *data, qsizetype size) { m_data.append(data, size); }
     void write(const QByteArray &bytes) { m_data.append(bytes); }
     // The position after the last byte written.
@@ -36,6 +45,10 @@ public:
     qint64 stringPosition(qint64 aPos, qint64 aSize, const QByteArray &aSign) const;
     qint64 arrayPosition(qint64 aPos, qint64 aSize, const char *aSign, qint64 aSignLength) const;
 
+    // While `reads` is set, the numeric, text and hex readers add what they read to it (nullptr:
+    // they note nothing). How the bytes of a decoded field are found.
+    void noteReads(QList<Read> *reads) { m_reads = reads; }
+
 private:
     bool contains(qint64 pos, qint64 length) const
     {
@@ -44,6 +57,13 @@ private:
     template <typename T>
     T read(qint64 pos) const;
 
+    void note(qint64 pos, qint64 length) const
+    {
+        if (m_reads)
+            m_reads->append({pos, length});
+    }
+
     QByteArray m_data;
     qint64 m_base = 0;
+    QList<Read> *m_reads = nullptr;
 };

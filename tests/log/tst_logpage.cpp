@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 class TestLogPage : public QObject
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void findAndFilter();
     void copiesSelectedRows();
     void selectedPacketIsDecoded();
+    void binaryFieldsAreMarked();
     void terminalEnterSendsAndRecalls();
     void terminalHistoryIsKept();
     void terminalHeightLimits_data();
@@ -341,6 +343,32 @@ void TestLogPage::selectedPacketIsDecoded()
     m_page->setLanguage(0);
     m_list->selectRow(0);
     QVERIFY(view->heading().startsWith(QStringLiteral("протокол 1")));
+}
+
+void TestLogPage::binaryFieldsAreMarked()
+{
+    // A generation-2 power frame: the two voltages' bytes are marked in the digits and the
+    // characters, and the chosen value's more strongly.
+    PacketView view;
+    view.showPacket(Generation2, QByteArray::fromHex("55AA0100030004003930AC0F7E7E"));
+    auto *bytes = view.findChild<QPlainTextEdit *>(QStringLiteral("PacketBytes"));
+    auto *values = view.findChild<QTreeWidget *>(QStringLiteral("PacketValues"));
+    const auto marked = [bytes] {
+        QStringList texts;
+        for (const QTextEdit::ExtraSelection &mark : bytes->extraSelections())
+            texts.append(mark.cursor.selectedText());
+        return texts;
+    };
+    QCOMPARE(marked(), (QStringList{"39", "9", "30", "0", "AC", ".", "0F", "."}));
+    const auto strength = [bytes](int mark) {
+        return bytes->extraSelections().at(mark).format.background().color().alpha();
+    };
+    values->topLevelItem(1)->setSelected(true);
+    QVERIFY(strength(4) > strength(0));
+    QCOMPARE(marked().size(), 8);
+    // A text record has no byte marks.
+    view.showPacket(Generation1, ">GS=8;7;150;17;284\r\n");
+    QVERIFY(bytes->extraSelections().isEmpty());
 }
 
 void TestLogPage::terminalEnterSendsAndRecalls()

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void sameAsLive_data();
     void sameAsLive();
     void bytesThatAreNoPacket();
+    void binaryValuesKnowTheirBytes_data();
+    void binaryValuesKnowTheirBytes();
 };
 
 void TestPacketDecoding::sameAsLive_data()
@@ -95,6 +97,41 @@ void TestPacketDecoding::bytesThatAreNoPacket()
     const DecodedPacket cut = PacketDecoding::decode(Generation3, hubMasterReply().first(10), 0);
     QVERIFY(cut.values.isEmpty());
     QVERIFY(!cut.recognised);
+}
+
+void TestPacketDecoding::binaryValuesKnowTheirBytes_data()
+{
+    QTest::addColumn<ProtocolVersion>("version");
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QStringList>("fields"); // "ident position+size ...", one per value
+
+    // 55AA, type 196609, length 4 | external and battery voltage | trailer.
+    QTest::newRow("generation 2, power")
+        << Generation2 << QByteArray::fromHex("55AA0100030004003930AC0F7E7E")
+        << QStringList{"_ExternalVoltage 8+2", "_BatteryVoltage 10+2"};
+    // 3E 10 B0 | name (6) | version (4) | 1 byte | 4 bytes | ... ; the framing's read of byte 3
+    // is taken into the name that covers it.
+    QTest::newRow("hub, master information")
+        << Generation3 << hubMasterReply()
+        << QStringList{"master_1 3+6", "master_2 9+4", "master_3 13+1", "master_4 14+4"};
+    QTest::newRow("generation 1: text, no byte marks")
+        << Generation1 << QByteArray(">GS=8;7;150;17;284\r\n")
+        << QStringList{"_Satellites", "_Speed", "_Altitude", "_HDOP", "_Azimuth"};
+}
+
+void TestPacketDecoding::binaryValuesKnowTheirBytes()
+{
+    QFETCH(ProtocolVersion, version);
+    QFETCH(QByteArray, packet);
+    QFETCH(QStringList, fields);
+    QStringList found;
+    for (const DecodedPacket::Value &value : PacketDecoding::decode(version, packet, 1).values) {
+        QStringList parts{value.ident};
+        for (const TrafficBuffer::Read &read : value.bytes)
+            parts.append(QStringLiteral("%1+%2").arg(read.position).arg(read.size));
+        found.append(parts.join(u' '));
+    }
+    QCOMPARE(found, fields);
 }
 
 QTEST_GUILESS_MAIN(TestPacketDecoding)

@@ -13,7 +13,6 @@
 namespace {
 
 const char FrameMarker[] = {'\x55', '\xAA'};
-constexpr qint64 HeaderSize = 8;  // marker, type, payload length
 constexpr qint64 TrailerSize = 2; // not interpreted
 
 struct RecordType

@@ -11,6 +11,9 @@ class DecoderHost;
 class Version2
 {
 public:
+    // The marker, the type and the payload length come before the payload.
+    static constexpr qint64 HeaderSize = 8;
+
     Version2(ReceiveState &receive, DecoderHost &host);
 
     // Takes in the raw chunk `rawIndex`: extends or completes entries of Version2Packets and
