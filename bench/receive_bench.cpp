@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,19 +86,31 @@ double measure(const char *name, const QByteArray &stream)
     return rate;
 }
 
-// Runs with and without the history take turns, so that both meet the same load of the machine.
-void measureHistoryCost(const QByteArray &stream)
+// One run of stream `index` through a fresh window in a process of its own, with the value
+// history or without: each starts from the same fresh heap, so that neither inherits the other's
+// memory layout. Bytes per second; 0 when the run failed.
+double throughputAlone(int index, bool history)
 {
-    ProtocolVersion elected = Detecting;
+    QProcess run;
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--one"), QString::number(index),
+               history ? QStringLiteral("on") : QStringLiteral("off")});
+    run.waitForFinished(120'000);
+    return run.readAllStandardOutput().trimmed().toDouble();
+}
+
+// Runs with and without the history take turns, so that both meet the same load of the machine.
+void measureHistoryCost(int index)
+{
     QList<double> with, without;
     for (int i = 0; i < 5; ++i) {
-        with.append(throughput(stream, &elected, true));
-        without.append(throughput(stream, &elected, false));
+        with.append(throughputAlone(index, true));
+        without.append(throughputAlone(index, false));
     }
     std::sort(with.begin(), with.end());
     std::sort(without.begin(), without.end());
     std::printf("  value history on: %.1f MB/s, off: %.1f MB/s (medians of 5 runs each, taking "
-                "turns); the history costs %.1f%% of the throughput\n",
+                "turns, each in a fresh process); the history costs %.1f%% of the throughput\n",
                 with[2] / 1e6, without[2] / 1e6, 100 * (without[2] - with[2]) / without[2]);
 }
 
@@ -121,11 +134,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "recorded traffic missing in %s\n", BENCH_DATA);
         return 1;
     }
-    for (const NamedStream &stream : streams) {
-        const double rate = measure(stream.name, stream.bytes);
-        measureHistoryCost(stream.bytes);
-        if (&stream == &streams.first())
-            measureReplay(stream.bytes, rate);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments[1] == u"--one") {
+        ProtocolVersion elected = Detecting;
+        std::printf("%.0f\n", throughput(streams.value(arguments[2].toInt()).bytes, &elected,
+                                         arguments[3] == u"on"));
+        return 0;
+    }
+    for (int index = 0; index < streams.size(); ++index) {
+        const double rate = measure(streams[index].name, streams[index].bytes);
+        measureHistoryCost(index);
+        if (index == 0)
+            measureReplay(streams[index].bytes, rate);
     }
     return 0;
 }

@@ -49,9 +49,11 @@ std::optional<double> readPlainDecimal(QStringView text)
 
 } // namespace
 
-std::optional<double> Variant::textToNumber() const
+bool Variant::textToNumber(double &number) const
 {
-    return readPlainDecimal(m_text);
+    const std::optional<double> read = readPlainDecimal(m_text);
+    number = read.value_or(0);
+    return read.has_value();
 }
 
 std::optional<qint64> Variant::toInteger() const

@@ -89,16 +89,20 @@ public:
 
     // The integer value; a string is read as a decimal number. Fails for anything else.
     std::optional<qint64> toInteger() const;
-    // The value as a number to plot: integers, reals, and strings that spell a plain decimal
-    // ("-12.5"); nullopt for any other text, Empty and Null.
-    std::optional<double> toNumber() const
+    // The value as a number to plot, into `number`: integers, reals, and strings that spell a
+    // plain decimal ("-12.5"). False for any other text, Empty and Null. (Called for every value
+    // shown: an out parameter, which the numbers fill without a call.)
+    bool toNumber(double &number) const
     {
-        // Called for every value shown: the numbers themselves answer without a call.
-        if (isInteger())
-            return double(m_int);
-        if (m_kind == Real)
-            return m_real;
-        return m_kind == String ? textToNumber() : std::nullopt;
+        if (isInteger()) {
+            number = double(m_int);
+            return true;
+        }
+        if (m_kind == Real) {
+            number = m_real;
+            return true;
+        }
+        return m_kind == String && textToNumber(number);
     }
     // The text the elements show: decimal integers, reals with up to 15 significant digits in
     // their shortest form, strings as they are, nothing for Empty and Null.
@@ -111,7 +115,7 @@ public:
     bool sameAs(const Variant &other) const { return compare(*this, other) == 0; }
 
 private:
-    std::optional<double> textToNumber() const;
+    bool textToNumber(double &number) const;
     explicit Variant(Kind kind)
         : m_kind(kind)
     {

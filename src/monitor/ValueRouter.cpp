@@ -17,10 +17,10 @@ Element *ValueRouter::find(const QWidget *parent, const QString &name) const
                                           ElementKind::Caption});
 }
 
-void ValueRouter::keepHistory(ValueHistory &history, std::function<qint64()> clock)
+void ValueRouter::keepHistory(ValueHistory &history, const Timestamp &decodingTime)
 {
     m_history = &history;
-    m_clock = std::move(clock);
+    m_decodingTime = &decodingTime;
 }
 
 bool ValueRouter::route(const QString &name, const Variant &value, const QString &alternate,
@@ -48,12 +48,16 @@ bool ValueRouter::route(const QString &name, const Variant &value, const QString
 
 void ValueRouter::record(RouteCache::Slot &slot, const Variant &value)
 {
-    const std::optional<double> number = value.toNumber();
-    if (!number)
+    double number = 0;
+    if (!value.toNumber(number))
         return;
     if (!slot.series)
         slot.series = &m_history->series(slot.element->m_ident);
-    m_history->append(*slot.series, m_clock(), *number);
+    if (*m_decodingTime != m_convertedTime) {
+        m_convertedTime = *m_decodingTime;
+        m_convertedMs = msecsSinceEpoch(m_convertedTime);
+    }
+    m_history->append(*slot.series, m_convertedMs, number);
 }
 
 bool ValueRouter::ensureDisplayItem(const QString &ident, const QString &section,

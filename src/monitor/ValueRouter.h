@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Common.h"
 #include "core/Variant.h"
 #include "monitor/ValueHistory.h"
 #include "ui/ElementIndex.h"
@@ -7,7 +8,6 @@
 #include <QRgb>
 
 #include <array>
-#include <functional>
 
 class QWidget;
 class Element;
@@ -29,8 +29,8 @@ public:
     Element *find(const QString &name) const { return find(&m_root, name); }
 
     // From now on, every number a display item takes joins `history` under the item's identifier,
-    // at the time `clock` tells (milliseconds since the epoch).
-    void keepHistory(ValueHistory &history, std::function<qint64()> clock);
+    // at the time `decodingTime` holds then (the receive pipeline's, of the chunk being decoded).
+    void keepHistory(ValueHistory &history, const Timestamp &decodingTime);
 
     // Hands a value to the element `name` (ignoring letter case); true when a display item or a
     // setting editor took it.
@@ -89,5 +89,8 @@ private:
     ElementHost &m_host;
     RouteCache m_cache;
     ValueHistory *m_history = nullptr;
-    std::function<qint64()> m_clock;
+    const Timestamp *m_decodingTime = nullptr;
+    // The last decoding time converted: a chunk brings many values at one time.
+    Timestamp m_convertedTime = -1;
+    qint64 m_convertedMs = 0;
 };

@@ -36,7 +36,7 @@ public:
     const ReceiveState &state() const { return m_state; }
     ProtocolVersion version() const { return m_version; }
     // When the chunk being decoded was received: the time of the values routed from it.
-    Timestamp decodingTime() const { return m_decodingTime; }
+    const Timestamp &decodingTime() const { return m_decodingTime; }
 
     // A chunk of the current device (none: traffic with no device behind it).
     void receive(Device *device, QByteArrayView chunk);

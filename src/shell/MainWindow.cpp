@@ -96,16 +96,7 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     m_pipeline->setOperationReplies(m_operations);
     if (options.historyBudget > 0) {
         m_history = std::make_unique<ValueHistory>(options.historyBudget);
-        // A chunk brings many values at one time: it is converted once.
-        m_router->keepHistory(*m_history,
-                              [this, converted = Timestamp(-1), ms = qint64(0)]() mutable {
-                                  const Timestamp time = m_pipeline->decodingTime();
-                                  if (time != converted) {
-                                      converted = time;
-                                      ms = msecsSinceEpoch(time);
-                                  }
-                                  return ms;
-                              });
+        m_router->keepHistory(*m_history, m_pipeline->decodingTime());
     }
     m_devices = new DeviceList(this);
     createForm();

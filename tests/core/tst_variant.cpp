@@ -105,10 +105,10 @@ void TestVariant::number()
     QFETCH(Variant, value);
     QFETCH(bool, numeric);
     QFETCH(double, number);
-    const std::optional<double> read = value.toNumber();
-    QCOMPARE(read.has_value(), numeric);
+    double read = -1;
+    QCOMPARE(value.toNumber(read), numeric);
     if (numeric)
-        QCOMPARE(*read, number);
+        QCOMPARE(read, number);
 }
 
 QTEST_GUILESS_MAIN(TestVariant)

@@ -227,17 +227,19 @@ QTEST_MAIN(TestRouting)
 void TestRouting::numbersShownJoinTheHistory()
 {
     ValueHistory history;
-    qint64 now = 1000;
-    m_router->keepHistory(history, [&now] { return now; });
+    const QDateTime start(QDate(2024, 5, 6), QTime(7, 8, 9));
+    Timestamp now = toTimestamp(start);
+    m_router->keepHistory(history, now);
     QVERIFY(m_router->route("_Speed", Variant(QStringLiteral("12.5")), {}, ElementGreen));
-    now = 2000;
+    now += 2.0 / 86400; // two seconds on
     // Any letter case reaches the item, and the sample is kept under the item's own name.
     QVERIFY(m_router->route("_SPEED", Variant(qint32(14)), {}, ElementGreen));
-    now = 3000;
+    now += 2.0 / 86400;
     QVERIFY(m_router->route("_Speed", Variant(QStringLiteral("no fix")), {}, ElementGreen));
     QVERIFY(m_router->route("_Speed", Variant(), {}, ElementGreen));
-    QCOMPARE(history.samples("_Speed", 0, 10'000),
-             (QList<ValueHistory::Sample>{{1000, 12.5}, {2000, 14}}));
+    const qint64 at = start.toMSecsSinceEpoch();
+    QCOMPARE(history.samples("_Speed", at, at + 10'000),
+             (QList<ValueHistory::Sample>{{at, 12.5}, {at + 2000, 14}}));
     // Only display items keep a history: nothing else was recorded.
     QVERIFY(!m_router->route("no such element", Variant(1), {}, ElementGreen));
     QCOMPARE(history.idents(), QStringList{"_Speed"});
