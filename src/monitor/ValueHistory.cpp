@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
+// The time of no sample: before every other.
+constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
 // Decimal places the values are packed in; a value that needs more keeps its own 8 bytes.
 constexpr int RawScale = -1;
 constexpr double PowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4};
@@ -87,7 +90,9 @@ public:
     QString ident;
     std::deque<Block> blocks;
     // The newest sample waits here, unpacked: another in the same millisecond replaces it.
-    std::optional<Sample> pending;
+    Sample pending{NoTime, 0};
+
+    bool holdsSamples() const { return pending.time != NoTime; }
     int decimals = 0; // the most this series has needed so far
 };
 
@@ -119,15 +124,14 @@ void ValueHistory::append(Series &series, qint64 time, double value)
     if (!std::isfinite(value))
         return;
     ++m_revision;
-    if (series.pending) {
-        time = qMax(time, series.pending->time);
-        if (time == series.pending->time) {
-            series.pending->value = value;
-            return;
-        }
-        pack(series, *series.pending);
+    time = qMax(time, series.pending.time);
+    if (time == series.pending.time) {
+        series.pending.value = value;
+        return;
     }
-    series.pending = Sample{time, value};
+    if (series.holdsSamples())
+        pack(series, series.pending);
+    series.pending = {time, value};
 }
 
 void ValueHistory::pack(Series &series, Sample sample)
@@ -230,8 +234,8 @@ void ValueHistory::forEach(const Series &series, qint64 from, qint64 to, Visit v
                 visit(time, value);
         }
     }
-    if (series.pending && series.pending->time >= from && series.pending->time <= to)
-        visit(series.pending->time, series.pending->value);
+    if (series.holdsSamples() && series.pending.time >= from && series.pending.time <= to)
+        visit(series.pending.time, series.pending.value);
 }
 
 QList<ValueHistory::Sample> ValueHistory::samples(const QString &ident, qint64 from,
@@ -297,18 +301,18 @@ QList<ValueHistory::Sample> ValueHistory::envelope(const QString &ident, qint64 
 std::optional<std::pair<qint64, qint64>> ValueHistory::span(const QString &ident) const
 {
     const Series *series = find(ident);
-    if (!series || !series->pending)
+    if (!series || !series->holdsSamples())
         return std::nullopt;
     const qint64 first =
-        series->blocks.empty() ? series->pending->time : series->blocks.front().firstTime;
-    return std::pair(first, series->pending->time);
+        series->blocks.empty() ? series->pending.time : series->blocks.front().firstTime;
+    return std::pair(first, series->pending.time);
 }
 
 QStringList ValueHistory::idents() const
 {
     QStringList result;
     for (const auto &series : m_series) {
-        if (series->pending)
+        if (series->holdsSamples())
             result.append(series->ident);
     }
     return result;
@@ -320,7 +324,7 @@ qint64 ValueHistory::sampleCount() const
     for (const auto &series : m_series) {
         for (const Block &block : series->blocks)
             count += block.count;
-        count += series->pending ? 1 : 0;
+        count += series->holdsSamples() ? 1 : 0;
     }
     return count;
 }
@@ -331,7 +335,7 @@ void ValueHistory::clear()
         for (const Block &block : series->blocks)
             m_used -= block.cost();
         series->blocks.clear();
-        series->pending.reset();
+        series->pending = {NoTime, 0};
         series->decimals = 0;
     }
     ++m_revision;

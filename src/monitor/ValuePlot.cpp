@@ -259,6 +259,8 @@ void ValuePlot::applyTheme()
 {
     const ColorSet &colors = Theme::current();
     m_chart->setTheme(Theme::isDark() ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    for (const Plotted &plotted : std::as_const(m_plotted))
+        thinPen(plotted.line); // the theme gave each line its own, wider pen
     m_chart->setBackgroundBrush(colors.panel);
     m_chart->setPlotAreaBackgroundVisible(false);
     m_chart->legend()->setLabelColor(colors.text);

@@ -211,6 +211,7 @@ void TestValuePlot::survivesALanguageAndThemeSwitch()
     QCOMPARE(plot.windowTitle(), QStringLiteral("Value plots"));
     QCOMPARE(plot.chart()->backgroundBrush().color(), Theme::current().panel);
     QCOMPARE(lines(plot)[0]->count(), drawn);
+    QCOMPARE(lines(plot)[0]->pen().width(), 1);
     QCOMPARE(plot.chart()->axes(Qt::Vertical).size(), 1);
 }
 
