@@ -26,9 +26,8 @@ void ValueRouter::keepHistory(ValueHistory &history, const Timestamp &decodingTi
 bool ValueRouter::route(const QString &name, const Variant &value, const QString &alternate,
                         QRgb color)
 {
-    RouteCache::Slot &slot =
-        m_cache.find(name, [this](const QString &ident) { return find(ident); });
-    Element *element = slot.element;
+    RouteCache::Route &route = cachedRoute(name);
+    Element *element = route.element;
     if (!element)
         return false;
     if (element->kind() == ElementKind::Item) {
@@ -36,7 +35,7 @@ bool ValueRouter::route(const QString &name, const Variant &value, const QString
         element->setValue(value);
         element->m_alternate = Variant(alternate);
         if (m_history)
-            record(slot, value);
+            record(route, value);
         return true;
     }
     if (asSettingEditor(element)) {
@@ -46,24 +45,24 @@ bool ValueRouter::route(const QString &name, const Variant &value, const QString
     return false;
 }
 
-void ValueRouter::record(RouteCache::Slot &slot, const Variant &value)
+void ValueRouter::record(RouteCache::Route &route, const Variant &value)
 {
     double number = 0;
     if (!value.toNumber(number))
         return;
-    if (!slot.series)
-        slot.series = &m_history->series(slot.element->m_ident);
+    if (!route.series)
+        route.series = &m_history->series(route.element->m_ident);
     if (*m_decodingTime != m_convertedTime) {
         m_convertedTime = *m_decodingTime;
         m_convertedMs = msecsSinceEpoch(m_convertedTime);
     }
-    m_history->append(*slot.series, m_convertedMs, number);
+    m_history->append(*route.series, m_convertedMs, number);
 }
 
 bool ValueRouter::ensureDisplayItem(const QString &ident, const QString &section,
                                     const QString &caption)
 {
-    if (Element *element = find(ident))
+    if (Element *element = cachedRoute(ident).element)
         return element->kind() == ElementKind::Item;
     Element *holder = find(section);
     if (!holder || holder->kind() != ElementKind::Caption)
@@ -79,7 +78,9 @@ bool ValueRouter::ensureDisplayItem(const QString &ident, const QString &section
 
 void ValueRouter::setItemCaption(const QString &ident, const QString &caption)
 {
-    if (Element *element = find(ident)) {
+    // The decoders repeat the caption with every value: only a new one is drawn.
+    Element *element = cachedRoute(ident).element;
+    if (element && element->m_caption != caption) {
         element->setCaption(caption);
         element->update();
     }
@@ -87,10 +88,13 @@ void ValueRouter::setItemCaption(const QString &ident, const QString &caption)
 
 void ValueRouter::setItemUnits(const QString &ident, const QString &units)
 {
-    Element *element = find(ident);
+    Element *element = cachedRoute(ident).element;
     if (element && element->kind() == ElementKind::Item) {
-        static_cast<DisplayItem *>(element)->m_units = units;
-        element->update();
+        QString &shown = static_cast<DisplayItem *>(element)->m_units;
+        if (shown != units) {
+            shown = units;
+            element->update();
+        }
     }
 }
 

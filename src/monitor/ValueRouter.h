@@ -8,6 +8,7 @@
 #include <QRgb>
 
 #include <array>
+#include <unordered_map>
 
 class QWidget;
 class Element;
@@ -54,36 +55,59 @@ public:
     static void markStale(QWidget *root);
 
 private:
-    // Remembers where recent names were routed. The decoders route the same few hundred names
-    // over and over, mostly string literals: a slot keyed by the name's text buffer answers them
-    // without hashing. Each slot keeps its name alive, so an equal buffer means an equal name.
+    // Remembers where names were routed. The decoders route the same few hundred names over
+    // and over, mostly string literals: a slot keyed by the name's text buffer answers those
+    // without hashing, and a name built afresh each time is found by its text. Each slot keeps its
+    // name alive, so an equal buffer means an equal name. Adding, renaming or removing an element
+    // makes it forget everything.
     class RouteCache
     {
     public:
-        struct Slot
+        struct Route
         {
-            QString name;
-            quint64 generation = 0;
             Element *element = nullptr;
             ValueHistory::Series *series = nullptr; // the element's, once it took a number
         };
 
         template <typename Lookup>
-        Slot &find(const QString &name, Lookup lookup)
+        Route &find(const QString &name, Lookup lookup)
         {
-            Slot &slot = m_slots[(quintptr(name.constData()) >> 3) % m_slots.size()];
             const quint64 generation = ElementIndex::instance().generation();
-            if (slot.name.constData() != name.constData() || slot.name.size() != name.size() ||
-                slot.generation != generation)
-                slot = {name, generation, lookup(name)};
-            return slot;
+            if (generation != m_generation) {
+                m_slots.fill({});
+                m_byText.clear();
+                m_generation = generation;
+            }
+            // Fibonacci hashing spreads the buffers' addresses, which lie close together.
+            const quint64 address = quintptr(name.constData());
+            Slot &slot = m_slots[(address * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)];
+            if (!slot.route || slot.name.constData() != name.constData() ||
+                slot.name.size() != name.size()) {
+                auto it = m_byText.find(name);
+                if (it == m_byText.end())
+                    it = m_byText.emplace(name, Route{lookup(name)}).first;
+                slot = {name, &it->second};
+            }
+            return *slot.route;
         }
 
     private:
-        std::array<Slot, 509> m_slots;
+        static constexpr int SlotBits = 10;
+        struct Slot
+        {
+            QString name;
+            Route *route = nullptr; // a node of m_byText, which stays where it is
+        };
+        std::array<Slot, 1 << SlotBits> m_slots;
+        std::unordered_map<QString, Route> m_byText;
+        quint64 m_generation = 0;
     };
 
-    void record(RouteCache::Slot &slot, const Variant &value);
+    RouteCache::Route &cachedRoute(const QString &name)
+    {
+        return m_cache.find(name, [this](const QString &ident) { return find(ident); });
+    }
+    void record(RouteCache::Route &route, const Variant &value);
 
     QWidget &m_root;
     ElementHost &m_host;

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -14,42 +17,82 @@ constexpr double MsPerDay = 86400.0 * 1000.0;
 constexpr double LineBytesPerSecond = 115200.0 / 10.0;
 constexpr qsizetype RawChunk = 64;
 
-// The value of the member `key` in a line the trace wrote: a number, or the text of a string
-// (which for these members holds no escaped character).
-QByteArrayView member(QByteArrayView line, QByteArrayView key)
+// The value of the member `key` in a line the trace wrote, looked for from `from`: a number, or
+// the text of a string (which for these members holds no escaped character). Empty when the
+// member is missing; `end` is then left as it was, else set past the value.
+QByteArrayView member(QByteArrayView line, QByteArrayView key, qsizetype *end)
 {
-    const qsizetype at = line.indexOf(key);
+    const qsizetype at = line.indexOf(key, *end);
     if (at < 0)
         return {};
-    QByteArrayView value = line.sliced(at + key.size());
-    if (value.startsWith('"')) {
-        value = value.sliced(1);
-        return value.first(qMax<qsizetype>(0, value.indexOf('"')));
+    qsizetype from = at + key.size();
+    qsizetype to = from;
+    if (from < line.size() && line[from] == '"') {
+        to = line.indexOf('"', ++from);
+        if (to < 0)
+            to = line.size();
+    } else {
+        while (to < line.size() && line[to] != ',' && line[to] != '}')
+            ++to;
     }
-    qsizetype end = 0;
-    while (end < value.size() && value[end] != ',' && value[end] != '}')
-        ++end;
-    return value.first(end);
+    *end = to;
+    return line.sliced(from, to - from);
 }
 
-void appendHex(QByteArray &bytes, QByteArrayView hex)
+// Values of the hexadecimal digits, -1 for any other character.
+constexpr std::array<qint8, 256> HexDigits = [] {
+    std::array<qint8, 256> digits{};
+    for (int c = 0; c < 256; ++c)
+        digits[c] = c >= '0' && c <= '9'   ? qint8(c - '0')
+                    : c >= 'A' && c <= 'F' ? qint8(c - 'A' + 10)
+                    : c >= 'a' && c <= 'f' ? qint8(c - 'a' + 10)
+                                           : qint8(-1);
+    return digits;
+}();
+
+// Writes the bytes `hex` spells, up to its first character that is not a digit pair, to `out`;
+// how many.
+qsizetype decodeHex(QByteArrayView hex, char *out)
 {
-    const auto nibble = [](char digit) {
-        return digit <= '9' ? digit - '0' : (digit | 0x20) - 'a' + 10;
+    const auto *in = reinterpret_cast<const uchar *>(hex.data());
+    qsizetype count = 0;
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2, ++count) {
+        const int high = HexDigits[in[i]];
+        const int low = HexDigits[in[i + 1]];
+        if ((high | low) < 0)
+            break;
+        out[count] = char(high << 4 | low);
+    }
+    return count;
+}
+
+// A stretch of a trace read on its own: `used` bytes written, and the chunks timed by their
+// "ts" alone, in ms. `starts` dates them: from the chunk at `first` on, by the "start" event's
+// `time`.
+struct TracePart
+{
+    struct Start
+    {
+        qsizetype first;
+        Timestamp time;
     };
-    const qsizetype from = bytes.size();
-    bytes.resize(from + hex.size() / 2);
-    char *out = bytes.data() + from;
-    for (qsizetype i = 0; i + 1 < hex.size(); i += 2)
-        *out++ = char(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
-}
+    qsizetype used = 0;
+    QList<Capture::Chunk> chunks;
+    QList<Start> starts;
+};
 
-// The events of a --trace file that carry traffic; the "start" event dates their "ts". The trace
-// writes the type first, which finds them without parsing every line as JSON.
-void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
+// The shortest line of traffic the trace writes, {"t":"recv","hex":"00","ts":0}, bounds how
+// many chunks a trace holds.
+constexpr qsizetype ShortestTraceLine = 30;
+// A trace this long is read in two halves at once.
+constexpr qsizetype ReadInHalvesFrom = 1024 * 1024;
+
+// Reads the events of `contents` that carry traffic, their bytes to `out`. The trace writes the
+// type first and the time after the bytes, which finds them without parsing every line as JSON.
+TracePart readTracePart(QByteArrayView contents, char *out)
 {
-    Timestamp start = written;
-    capture.bytes.reserve(contents.size() / 2); // a byte takes two digits and more
+    TracePart part;
+    part.chunks.reserve(contents.size() / ShortestTraceLine + 1);
     for (qsizetype from = 0; from < contents.size();) {
         qsizetype end = contents.indexOf('\n', from);
         if (end < 0)
@@ -59,19 +102,69 @@ void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
         const bool received = line.startsWith(R"({"t":"recv")");
         // A trace cut off in the middle of a line (the program was killed) loses that line only.
         if ((received || line.startsWith(R"({"t":"sent")")) && line.endsWith('}')) {
-            const qsizetype position = capture.bytes.size();
-            appendHex(capture.bytes, member(line, R"("hex":)"));
-            const double ms = member(line, R"("ts":)").toDouble();
-            if (capture.bytes.size() > position)
-                capture.chunks.append(
-                    {start + ms / MsPerDay, position, capture.bytes.size() - position, !received});
+            qsizetype after = 0;
+            const qsizetype size = decodeHex(member(line, R"("hex":)", &after), out + part.used);
+            QByteArrayView ms = member(line, R"("ts":)", &after);
+            if (ms.isNull()) {
+                after = 0;
+                ms = member(line, R"("ts":)", &after);
+            }
+            if (size > 0)
+                part.chunks.append({ms.toDouble(), part.used, size, !received});
+            part.used += size;
         } else if (line.startsWith(R"({"t":"start")")) {
             const QDateTime time = QDateTime::fromString(
                 QJsonDocument::fromJson(line.toByteArray()).object().value(u"time").toString(),
                 Qt::ISODateWithMs);
             if (time.isValid())
-                start = toTimestamp(time);
+                part.starts.append({part.chunks.size(), toTimestamp(time)});
         }
+    }
+    return part;
+}
+
+// The "recv" and "sent" events of a --trace file; the latest "start" event before each dates its
+// "ts", the time the file was written those before the first. A long trace is read in two
+// halves on two threads, each into its own end of the buffer, and joined.
+void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
+{
+    // Room for every byte the file can hold (two digits each), taken once; memory is used only
+    // as the bytes are written.
+    capture.bytes.resize(contents.size() / 2);
+    char *out = capture.bytes.data();
+    const qsizetype middle =
+        contents.size() >= ReadInHalvesFrom ? contents.indexOf('\n', contents.size() / 2) : -1;
+    TracePart first;
+    TracePart second;
+    if (middle < 0) {
+        first = readTracePart(contents, out);
+    } else {
+        const qsizetype secondAt = (middle + 1) / 2;
+        std::thread other(
+            [&] { second = readTracePart(contents.sliced(middle + 1), out + secondAt); });
+        first = readTracePart(contents.first(middle + 1), out);
+        other.join();
+        std::memmove(out + first.used, out + secondAt, size_t(second.used));
+        for (TracePart::Start &start : second.starts)
+            start.first += first.chunks.size();
+        first.starts += second.starts;
+        first.chunks.reserve(first.chunks.size() + second.chunks.size());
+        for (Capture::Chunk chunk : std::as_const(second.chunks)) {
+            chunk.position += first.used;
+            first.chunks.append(chunk);
+        }
+        first.used += second.used;
+    }
+    // The room left over was never touched, and takes no memory.
+    capture.bytes.truncate(first.used);
+    capture.chunks = std::move(first.chunks);
+
+    Timestamp start = written;
+    auto nextStart = first.starts.cbegin();
+    for (qsizetype i = 0; i < capture.chunks.size(); ++i) {
+        for (; nextStart != first.starts.cend() && nextStart->first <= i; ++nextStart)
+            start = nextStart->time;
+        capture.chunks[i].time = start + capture.chunks[i].time / MsPerDay;
     }
 }
 
@@ -86,7 +179,7 @@ const QRegularExpression &dataLogRow()
 // A saved data log: a row per entry, its time of day, "PC > DEVICE" for a written string, a tab
 // and the data. Hexadecimal data is the bytes themselves; text lost the entry's first line break,
 // which ends a line, and a later one breaks the row in the file.
-void readDataLog(Capture &capture, const QByteArray &contents, Timestamp written)
+void readDataLog(Capture &capture, QByteArrayView contents, Timestamp written)
 {
     static const QRegularExpression hexData(QStringLiteral("^([0-9A-F]{2} )+$"));
     static const QRegularExpression dropped(
@@ -126,9 +219,10 @@ void readDataLog(Capture &capture, const QByteArray &contents, Timestamp written
 }
 
 // Bytes with nothing to time them by: received in serial-sized chunks at the line's rate.
-void readRaw(Capture &capture, const QByteArray &contents, Timestamp written)
+void readRaw(Capture &capture, QByteArrayView contents, Timestamp written)
 {
-    capture.bytes = contents;
+    capture.bytes = contents.toByteArray();
+    capture.chunks.reserve(contents.size() / RawChunk + 1);
     for (qsizetype at = 0; at < contents.size(); at += RawChunk)
         capture.chunks.append({written + at / LineBytesPerSecond / 86400.0, at,
                                qMin(RawChunk, contents.size() - at)});
@@ -157,7 +251,15 @@ std::optional<Capture> Capture::read(const QString &path, QString *error)
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    const QByteArray contents = file.readAll();
+    // A capture may be large: read in place where the file can be mapped.
+    QByteArray whole;
+    QByteArrayView contents;
+    if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        contents = QByteArrayView(mapped, file.size());
+    } else {
+        whole = file.readAll();
+        contents = whole;
+    }
     std::optional<Capture> capture =
         parse(contents, toTimestamp(QFileInfo(file).lastModified()), error);
     if (!capture)
@@ -165,13 +267,15 @@ std::optional<Capture> Capture::read(const QString &path, QString *error)
     return capture;
 }
 
-std::optional<Capture> Capture::parse(const QByteArray &contents, Timestamp written, QString *error)
+std::optional<Capture> Capture::parse(QByteArrayView contents, Timestamp written, QString *error)
 {
     Capture capture;
     if (contents.startsWith("{\"t\":")) {
         capture.format = Format::Trace;
         readTrace(capture, contents, written);
-    } else if (dataLogRow().match(QString::fromLatin1(contents.left(64))).hasMatch()) {
+    } else if (dataLogRow()
+                   .match(QString::fromLatin1(contents.first(qMin<qsizetype>(64, contents.size()))))
+                   .hasMatch()) {
         capture.format = Format::DataLog;
         readDataLog(capture, contents, written);
     } else {

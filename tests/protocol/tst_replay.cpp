@@ -48,6 +48,7 @@ private Q_SLOTS:
     void refusesWhatHoldsNoTraffic_data();
     void refusesWhatHoldsNoTraffic();
     void readsTheTimes();
+    void readsALongTraceInHalves();
     void replayAtOnceMatchesTheDevice();
     void replayKeepsTheRecordedPace();
 };
@@ -72,6 +73,14 @@ void TestReplay::readsEachFormat_data()
                       R"({"t":"recv","port":"/dev/tty)")
         << int(Capture::Format::Trace)
         << QStringList{"0 R 3e50423d", "245 S 3e4920370d0a", "1250 R 0d0a"};
+    QTest::newRow("trace with damaged digits: the bytes before them")
+        << QByteArray(R"({"t":"recv","hex":"3E50zz42","ts":0})"
+                      "\n"
+                      R"({"t":"recv","hex":"q0","ts":1})"
+                      "\n"
+                      R"({"t":"recv","hex":"0D0A","ts":2})"
+                      "\n")
+        << int(Capture::Format::Trace) << QStringList{"0 R 3e50", "2 R 0d0a"};
     QTest::newRow("data log in hex, with a written string and trimmed traffic")
         << QByteArray("10:00:00.100\t? 12.0 MB of earlier traffic let go to keep memory "
                       "bounded\r\n"
@@ -157,6 +166,42 @@ void TestReplay::readsTheTimes()
              QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59, 900)));
     QCOMPARE(fromTimestamp(log->chunks.last().time),
              QDateTime(QDate(2026, 3, 2), QTime(0, 0, 0, 100)));
+}
+
+void TestReplay::readsALongTraceInHalves()
+{
+    // Two megabytes of trace, read in two halves: a start event in the second half dates the
+    // chunks after it, those before it keep the first; the bytes and chunks join in order.
+    QByteArray trace = R"({"t":"start","time":"2026-03-01T10:00:00.000"})"
+                       "\n";
+    QByteArray received;
+    QStringList expected;
+    const int lines = 12000;
+    for (int i = 0; i < lines; ++i) {
+        if (i == lines * 3 / 4)
+            trace += R"({"t":"start","time":"2026-03-01T11:00:00.000"})"
+                     "\n";
+        const bool sent = i % 100 == 99;
+        const QByteArray bytes = QByteArray::number(i).repeated(20);
+        trace += QByteArray(R"({"t":")") + (sent ? "sent" : "recv") +
+                 R"(","port":"/dev/ttyACM0","hex":")" + bytes.toHex() + R"(","ts":)" +
+                 QByteArray::number(i) + "}\n";
+        if (!sent)
+            received += bytes;
+        expected.append(QStringLiteral("%1 %2 %3")
+                            .arg(i + (i >= lines * 3 / 4 ? 3600 * 1000 : 0))
+                            .arg(QLatin1Char(sent ? 'S' : 'R'))
+                            .arg(QString::fromLatin1(bytes.toHex())));
+    }
+    QVERIFY(trace.size() > 2 * 1024 * 1024);
+
+    QString error;
+    const std::optional<Capture> capture = Capture::parse(trace, written(), &error);
+    QVERIFY2(capture, qPrintable(error));
+    QCOMPARE(describe(*capture), expected);
+    QCOMPARE(fromTimestamp(capture->chunks.first().time),
+             QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+    QCOMPARE(capture->receivedBytes(), received.size());
 }
 
 void TestReplay::replayAtOnceMatchesTheDevice()

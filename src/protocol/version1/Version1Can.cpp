@@ -13,13 +13,13 @@ enum class CanValue
 
 struct CanRow
 {
-    const char16_t *ident;
+    QString ident;
     CanValue kind;
 };
 
 void sendCanValue(const Version1Record &r, const CanRow &row, int field)
 {
-    const QString ident = QString::fromUtf16(row.ident);
+    const QString &ident = row.ident;
     switch (row.kind) {
     case CanValue::Text:
         r.send(ident, r.text(field));
@@ -39,28 +39,28 @@ void sendCanValue(const Version1Record &r, const CanRow &row, int field)
 const QHash<QString, CanRow> &letterRows()
 {
     static const QHash<QString, CanRow> rows = {
-        {QStringLiteral("CA"), {u"_CanEngineTime", CanValue::Hundredths}},
-        {QStringLiteral("CB"), {u"_CanEngineTime", CanValue::Hundredths}},
-        {QStringLiteral("CC"), {u"_CanMileage", CanValue::Hundredths}},
-        {QStringLiteral("CD"), {u"_CanMileage", CanValue::Hundredths}},
-        {QStringLiteral("CE"), {u"_CanFuelConsumption", CanValue::Tenths}},
-        {QStringLiteral("CF"), {u"_CanFuelConsumption", CanValue::Tenths}},
-        {QStringLiteral("CG"), {u"_CanFuelPercent", CanValue::Tenths}},
-        {QStringLiteral("CH"), {u"_CanEngineRPM", CanValue::Integer}},
-        {QStringLiteral("CI"), {u"_CanEngineTemperature", CanValue::Integer}},
-        {QStringLiteral("CJ"), {u"_CanSpeed", CanValue::Integer}},
-        {QStringLiteral("CK"), {u"_CanAxle1", CanValue::Integer}},
-        {QStringLiteral("CL"), {u"_CanAxle2", CanValue::Integer}},
-        {QStringLiteral("CM"), {u"_CanAxle3", CanValue::Integer}},
-        {QStringLiteral("CN"), {u"_CanAxle4", CanValue::Integer}},
-        {QStringLiteral("CO"), {u"_CanAxle5", CanValue::Integer}},
-        {QStringLiteral("CP"), {u"_CanCrash", CanValue::Text}},
-        {QStringLiteral("CQ"), {u"_CanFuelInstant", CanValue::Tenths}},
-        {QStringLiteral("CR"), {u"_CanFuelReserve", CanValue::Tenths}},
-        {QStringLiteral("CS"), {u"_CanSecurity", CanValue::Integer}},
-        {QStringLiteral("CU"), {u"_CanAdBluePercent", CanValue::Text}},
-        {QStringLiteral("CV"), {u"_CanProgram", CanValue::Text}},
-        {QStringLiteral("CANINFO"), {u"_CanProgram", CanValue::Text}}};
+        {QStringLiteral("CA"), {QStringLiteral("_CanEngineTime"), CanValue::Hundredths}},
+        {QStringLiteral("CB"), {QStringLiteral("_CanEngineTime"), CanValue::Hundredths}},
+        {QStringLiteral("CC"), {QStringLiteral("_CanMileage"), CanValue::Hundredths}},
+        {QStringLiteral("CD"), {QStringLiteral("_CanMileage"), CanValue::Hundredths}},
+        {QStringLiteral("CE"), {QStringLiteral("_CanFuelConsumption"), CanValue::Tenths}},
+        {QStringLiteral("CF"), {QStringLiteral("_CanFuelConsumption"), CanValue::Tenths}},
+        {QStringLiteral("CG"), {QStringLiteral("_CanFuelPercent"), CanValue::Tenths}},
+        {QStringLiteral("CH"), {QStringLiteral("_CanEngineRPM"), CanValue::Integer}},
+        {QStringLiteral("CI"), {QStringLiteral("_CanEngineTemperature"), CanValue::Integer}},
+        {QStringLiteral("CJ"), {QStringLiteral("_CanSpeed"), CanValue::Integer}},
+        {QStringLiteral("CK"), {QStringLiteral("_CanAxle1"), CanValue::Integer}},
+        {QStringLiteral("CL"), {QStringLiteral("_CanAxle2"), CanValue::Integer}},
+        {QStringLiteral("CM"), {QStringLiteral("_CanAxle3"), CanValue::Integer}},
+        {QStringLiteral("CN"), {QStringLiteral("_CanAxle4"), CanValue::Integer}},
+        {QStringLiteral("CO"), {QStringLiteral("_CanAxle5"), CanValue::Integer}},
+        {QStringLiteral("CP"), {QStringLiteral("_CanCrash"), CanValue::Text}},
+        {QStringLiteral("CQ"), {QStringLiteral("_CanFuelInstant"), CanValue::Tenths}},
+        {QStringLiteral("CR"), {QStringLiteral("_CanFuelReserve"), CanValue::Tenths}},
+        {QStringLiteral("CS"), {QStringLiteral("_CanSecurity"), CanValue::Integer}},
+        {QStringLiteral("CU"), {QStringLiteral("_CanAdBluePercent"), CanValue::Text}},
+        {QStringLiteral("CV"), {QStringLiteral("_CanProgram"), CanValue::Text}},
+        {QStringLiteral("CANINFO"), {QStringLiteral("_CanProgram"), CanValue::Text}}};
     return rows;
 }
 
@@ -75,29 +75,27 @@ bool decodeCAN(const Version1Record &r)
 {
     static const QHash<QString, CanRow> rows = [] {
         QHash<QString, CanRow> all = {
-            {QStringLiteral("50"), {u"_CanProgram", CanValue::Text}},
-            {QStringLiteral("51"), {u"_CanSecurity", CanValue::Integer}},
-            {QStringLiteral("52"), {u"_CanEngineTime", CanValue::Hundredths}},
-            {QStringLiteral("53"), {u"_CanMileage", CanValue::Hundredths}},
-            {QStringLiteral("54"), {u"_CanFuelConsumption", CanValue::Tenths}},
-            {QStringLiteral("55"), {u"_CanFuelPercent", CanValue::Tenths}},
-            {QStringLiteral("56"), {u"_CanFuelReserve", CanValue::Tenths}},
-            {QStringLiteral("57"), {u"_CanEngineRPM", CanValue::Integer}},
-            {QStringLiteral("58"), {u"_CanEngineTemperature", CanValue::Integer}},
-            {QStringLiteral("59"), {u"_CanSpeed", CanValue::Integer}},
-            {QStringLiteral("60"), {u"_CanAxle1", CanValue::Integer}},
-            {QStringLiteral("61"), {u"_CanAxle2", CanValue::Integer}},
-            {QStringLiteral("62"), {u"_CanAxle3", CanValue::Integer}},
-            {QStringLiteral("63"), {u"_CanAxle4", CanValue::Integer}},
-            {QStringLiteral("64"), {u"_CanAxle5", CanValue::Integer}},
-            {QStringLiteral("65"), {u"_CanCrash", CanValue::Text}},
-            {QStringLiteral("67"), {u"_CanAdBluePercent", CanValue::Text}},
-            {QStringLiteral("68"), {u"_CanAdBlueLitr", CanValue::Text}}};
-        static const char16_t *const parameters[] = {
-            u"_CanPar210", u"_CanPar211", u"_CanPar212", u"_CanPar213", u"_CanPar214",
-            u"_CanPar215", u"_CanPar216", u"_CanPar217", u"_CanPar218", u"_CanPar219"};
-        for (int i = 0; i < 10; ++i)
-            all.insert(QString::number(210 + i), {parameters[i], CanValue::Text});
+            {QStringLiteral("50"), {QStringLiteral("_CanProgram"), CanValue::Text}},
+            {QStringLiteral("51"), {QStringLiteral("_CanSecurity"), CanValue::Integer}},
+            {QStringLiteral("52"), {QStringLiteral("_CanEngineTime"), CanValue::Hundredths}},
+            {QStringLiteral("53"), {QStringLiteral("_CanMileage"), CanValue::Hundredths}},
+            {QStringLiteral("54"), {QStringLiteral("_CanFuelConsumption"), CanValue::Tenths}},
+            {QStringLiteral("55"), {QStringLiteral("_CanFuelPercent"), CanValue::Tenths}},
+            {QStringLiteral("56"), {QStringLiteral("_CanFuelReserve"), CanValue::Tenths}},
+            {QStringLiteral("57"), {QStringLiteral("_CanEngineRPM"), CanValue::Integer}},
+            {QStringLiteral("58"), {QStringLiteral("_CanEngineTemperature"), CanValue::Integer}},
+            {QStringLiteral("59"), {QStringLiteral("_CanSpeed"), CanValue::Integer}},
+            {QStringLiteral("60"), {QStringLiteral("_CanAxle1"), CanValue::Integer}},
+            {QStringLiteral("61"), {QStringLiteral("_CanAxle2"), CanValue::Integer}},
+            {QStringLiteral("62"), {QStringLiteral("_CanAxle3"), CanValue::Integer}},
+            {QStringLiteral("63"), {QStringLiteral("_CanAxle4"), CanValue::Integer}},
+            {QStringLiteral("64"), {QStringLiteral("_CanAxle5"), CanValue::Integer}},
+            {QStringLiteral("65"), {QStringLiteral("_CanCrash"), CanValue::Text}},
+            {QStringLiteral("67"), {QStringLiteral("_CanAdBluePercent"), CanValue::Text}},
+            {QStringLiteral("68"), {QStringLiteral("_CanAdBlueLitr"), CanValue::Text}}};
+        for (int code = 210; code < 220; ++code)
+            all.insert(QString::number(code),
+                       {QStringLiteral("_CanPar") + QString::number(code), CanValue::Text});
         return all;
     }();
     const auto row = rows.constFind(r.field(0).toString());
