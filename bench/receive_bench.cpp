@@ -1,6 +1,7 @@
 // The whole receive path with the full monitoring page: recorded traffic of each generation,
-// fed in 64-byte chunks through the pipeline, the assembler, the decoder and the routing. Then
-// the generation-1 stream as a capture, raw and as a trace, read and replayed at full speed.
+// fed in 64-byte chunks through the pipeline, the assembler, the decoder and the routing, with the
+// value history and without. Then the generation-1 stream as a capture, raw and as a trace, read
+// and replayed at full speed. Each run takes a process of its own.
 #include "BenchWindow.h"
 #include "protocol/ReceivePipeline.h"
 #include "protocol/Replay.h"
@@ -66,66 +67,61 @@ double replayThroughput(const QByteArray &stream, bool asTrace)
     return stream.size() / (clock.nsecsElapsed() / 1e9);
 }
 
-template <typename Run>
-double median(Run run)
-{
-    QList<double> rates;
-    for (int i = 0; i < 3; ++i)
-        rates.append(run());
-    std::sort(rates.begin(), rates.end());
-    return rates[1];
-}
-
-double measure(const char *name, const QByteArray &stream)
-{
-    ProtocolVersion elected = Detecting;
-    const double rate = median([&] { return throughput(stream, &elected); });
-    std::printf("%s: %.1f MB, median of 3 runs %.1f MB/s = %.0fx the line rate (elected %s)\n",
-                name, stream.size() / 1e6, rate / 1e6, rate / LineRate,
-                qPrintable(versionName(elected)));
-    return rate;
-}
-
-// One run of stream `index` through a fresh window in a process of its own, with the value
-// history or without: each starts from the same fresh heap, so that neither inherits the other's
-// memory layout. Bytes per second; 0 when the run failed.
-double throughputAlone(int index, bool history)
+// Runs of one measurement in processes of their own (this program with `arguments`): each window
+// starts from a fresh heap, as the program's one window does, and inherits nothing of the memory
+// an earlier window left behind. Bytes per second; 0 for a run that failed.
+double runAlone(const QStringList &arguments)
 {
     QProcess run;
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--one"), QString::number(index),
-               history ? QStringLiteral("on") : QStringLiteral("off")});
+    run.start(QCoreApplication::applicationFilePath(), arguments);
     run.waitForFinished(120'000);
     return run.readAllStandardOutput().trimmed().toDouble();
 }
 
-// Runs with and without the history take turns, so that both meet the same load of the machine.
-void measureHistoryCost(int index)
+double median(QList<double> rates)
 {
-    QList<double> with, without;
-    for (int i = 0; i < 5; ++i) {
-        with.append(throughputAlone(index, true));
-        without.append(throughputAlone(index, false));
-    }
-    std::sort(with.begin(), with.end());
-    std::sort(without.begin(), without.end());
-    std::printf("  value history on: %.1f MB/s, off: %.1f MB/s (medians of 5 runs each, taking "
-                "turns, each in a fresh process); the history costs %.1f%% of the throughput\n",
-                with[2] / 1e6, without[2] / 1e6, 100 * (without[2] - with[2]) / without[2]);
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
 }
 
-void measureReplay(const QByteArray &stream, double receiveRate)
+// Stream `index` with the value history on and off, runs taking turns so that both meet the same
+// load of the machine. The rate with the history (as the program runs), bytes per second.
+double measure(int index, const NamedStream &stream)
 {
-    for (const bool asTrace : {false, true}) {
-        const double rate = median([&] { return replayThroughput(stream, asTrace); });
-        std::printf("replay of generation 1 at max from %s: median of 3 runs %.1f MB/s = %.0f%% "
+    QList<double> with, without;
+    const QString which = QString::number(index);
+    for (int i = 0; i < 5; ++i) {
+        with.append(runAlone({QStringLiteral("--one"), which, QStringLiteral("on")}));
+        without.append(runAlone({QStringLiteral("--one"), which, QStringLiteral("off")}));
+    }
+    const double rate = median(with);
+    std::printf("%s: %.1f MB, median of 5 runs %.1f MB/s = %.0fx the line rate\n", stream.name,
+                stream.bytes.size() / 1e6, rate / 1e6, rate / LineRate);
+    std::printf("  without the value history: %.1f MB/s (median of 5 runs taking turns with "
+                "those above); the history costs %.1f%% of the throughput\n",
+                median(without) / 1e6, 100 * (median(without) - rate) / median(without));
+    return rate;
+}
+
+void measureReplay(double receiveRate)
+{
+    for (const QString &format : {QStringLiteral("raw"), QStringLiteral("trace")}) {
+        QList<double> rates;
+        for (int i = 0; i < 5; ++i)
+            rates.append(runAlone({QStringLiteral("--replay"), format}));
+        const double rate = median(rates);
+        std::printf("replay of generation 1 at max from %s: median of 5 runs %.1f MB/s = %.0f%% "
                     "of the receive rate\n",
-                    asTrace ? "a trace" : "raw bytes", rate / 1e6, 100 * rate / receiveRate);
+                    format == u"raw" ? "raw bytes" : "a trace", rate / 1e6,
+                    100 * rate / receiveRate);
     }
 }
 
 } // namespace
 
+// Every run is a process of its own: `--one INDEX on|off` feeds stream INDEX with the history on
+// or off, `--replay raw|trace` replays the generation-1 stream saved as raw bytes or a trace;
+// each prints its rate in bytes per second.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -137,15 +133,19 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == u"--one") {
         ProtocolVersion elected = Detecting;
-        std::printf("%.0f\n", throughput(streams.value(arguments[2].toInt()).bytes, &elected,
-                                         arguments[3] == u"on"));
+        const double rate =
+            throughput(streams.value(arguments[2].toInt()).bytes, &elected, arguments[3] == u"on");
+        std::printf("%.0f\n", elected == Detecting ? 0.0 : rate);
+        return 0;
+    }
+    if (arguments.size() == 3 && arguments[1] == u"--replay") {
+        std::printf("%.0f\n", replayThroughput(streams[0].bytes, arguments[2] == u"trace"));
         return 0;
     }
     for (int index = 0; index < streams.size(); ++index) {
-        const double rate = measure(streams[index].name, streams[index].bytes);
-        measureHistoryCost(index);
+        const double rate = measure(index, streams[index]);
         if (index == 0)
-            measureReplay(streams[index].bytes, rate);
+            measureReplay(rate);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "protocol/Capture.h"
 
+#include "core/HugePages.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -81,68 +83,95 @@ struct TracePart
     QList<Start> starts;
 };
 
+// Every line of a trace starts so.
+constexpr QByteArrayView TraceStart = R"({"t":)";
 // The shortest line of traffic the trace writes, {"t":"recv","hex":"00","ts":0}, bounds how
 // many chunks a trace holds.
 constexpr qsizetype ShortestTraceLine = 30;
 // A trace this long is read in two halves at once.
 constexpr qsizetype ReadInHalvesFrom = 1024 * 1024;
+// A trace file is read a block at a time into the same memory, not all at once.
+constexpr qsizetype FileBlockBytes = 256 * 1024;
 
-// Reads the events of `contents` that carry traffic, their bytes to `out`. The trace writes the
-// type first and the time after the bytes, which finds them without parsing every line as JSON.
-TracePart readTracePart(QByteArrayView contents, char *out)
+// Takes one line of a trace: an event that carries traffic, its bytes to `out`, or a start event.
+// The trace writes the type first and the time after the bytes, which finds them without parsing
+// every line as JSON.
+void takeTraceLine(QByteArrayView line, TracePart &part, char *out)
+{
+    const bool received = line.startsWith(R"({"t":"recv")");
+    // A trace cut off in the middle of a line (the program was killed) loses that line only.
+    if ((received || line.startsWith(R"({"t":"sent")")) && line.endsWith('}')) {
+        qsizetype after = 0;
+        const qsizetype size = decodeHex(member(line, R"("hex":)", &after), out + part.used);
+        QByteArrayView ms = member(line, R"("ts":)", &after);
+        if (ms.isNull()) {
+            after = 0;
+            ms = member(line, R"("ts":)", &after);
+        }
+        if (size > 0)
+            part.chunks.append({ms.toDouble(), part.used, size, !received});
+        part.used += size;
+    } else if (line.startsWith(R"({"t":"start")")) {
+        const QDateTime time = QDateTime::fromString(
+            QJsonDocument::fromJson(line.toByteArray()).object().value(u"time").toString(),
+            Qt::ISODateWithMs);
+        if (time.isValid())
+            part.starts.append({part.chunks.size(), toTimestamp(time)});
+    }
+}
+
+// Reads the lines of the text that `nextPiece` hands out a piece at a time (an empty piece ends
+// it); a line may run on from one piece into the next. `length` is the text's size.
+template <typename NextPiece>
+TracePart readTracePart(NextPiece nextPiece, qsizetype length, char *out)
 {
     TracePart part;
-    part.chunks.reserve(contents.size() / ShortestTraceLine + 1);
-    for (qsizetype from = 0; from < contents.size();) {
-        qsizetype end = contents.indexOf('\n', from);
-        if (end < 0)
-            end = contents.size();
-        const QByteArrayView line = contents.sliced(from, end - from);
-        from = end + 1;
-        const bool received = line.startsWith(R"({"t":"recv")");
-        // A trace cut off in the middle of a line (the program was killed) loses that line only.
-        if ((received || line.startsWith(R"({"t":"sent")")) && line.endsWith('}')) {
-            qsizetype after = 0;
-            const qsizetype size = decodeHex(member(line, R"("hex":)", &after), out + part.used);
-            QByteArrayView ms = member(line, R"("ts":)", &after);
-            if (ms.isNull()) {
-                after = 0;
-                ms = member(line, R"("ts":)", &after);
-            }
-            if (size > 0)
-                part.chunks.append({ms.toDouble(), part.used, size, !received});
-            part.used += size;
-        } else if (line.startsWith(R"({"t":"start")")) {
-            const QDateTime time = QDateTime::fromString(
-                QJsonDocument::fromJson(line.toByteArray()).object().value(u"time").toString(),
-                Qt::ISODateWithMs);
-            if (time.isValid())
-                part.starts.append({part.chunks.size(), toTimestamp(time)});
+    part.chunks.reserve(length / ShortestTraceLine + 1);
+    adviseHugePages(part.chunks.data(), part.chunks.capacity() * qsizetype(sizeof(Capture::Chunk)));
+    QByteArray carried; // the start of a line the last piece ended in
+    for (QByteArrayView piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
+        qsizetype from = 0;
+        if (!carried.isEmpty()) {
+            const qsizetype end = piece.indexOf('\n');
+            carried += piece.first(end < 0 ? piece.size() : end);
+            if (end < 0)
+                continue;
+            takeTraceLine(carried, part, out);
+            carried.clear();
+            from = end + 1;
         }
+        for (qsizetype end; (end = piece.indexOf('\n', from)) >= 0; from = end + 1)
+            takeTraceLine(piece.sliced(from, end - from), part, out);
+        carried = piece.sliced(from).toByteArray();
     }
+    if (!carried.isEmpty())
+        takeTraceLine(carried, part, out);
     return part;
 }
 
-// The "recv" and "sent" events of a --trace file; the latest "start" event before each dates its
-// "ts", the time the file was written those before the first. A long trace is read in two
-// halves on two threads, each into its own end of the buffer, and joined.
-void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
+// The "recv" and "sent" events of a trace of `length` bytes, which `pieces(from, to)` hands out
+// as readTracePart() takes them. The latest "start" event before each dates its "ts", the time
+// the file was written those before the first. A long trace is read in two halves on two
+// threads, split after the line end at `middle`, each into its own end of the buffer, and joined.
+template <typename Pieces>
+void readTrace(Capture &capture, qsizetype length, qsizetype middle, Pieces pieces,
+               Timestamp written)
 {
     // Room for every byte the file can hold (two digits each), taken once; memory is used only
     // as the bytes are written.
-    capture.bytes.resize(contents.size() / 2);
+    capture.bytes.resize(length / 2);
     char *out = capture.bytes.data();
-    const qsizetype middle =
-        contents.size() >= ReadInHalvesFrom ? contents.indexOf('\n', contents.size() / 2) : -1;
+    adviseHugePages(out, capture.bytes.size());
     TracePart first;
     TracePart second;
     if (middle < 0) {
-        first = readTracePart(contents, out);
+        first = readTracePart(pieces(0, length), length, out);
     } else {
-        const qsizetype secondAt = (middle + 1) / 2;
+        const qsizetype split = middle + 1;
+        const qsizetype secondAt = split / 2;
         std::thread other(
-            [&] { second = readTracePart(contents.sliced(middle + 1), out + secondAt); });
-        first = readTracePart(contents.first(middle + 1), out);
+            [&] { second = readTracePart(pieces(split, length), length - split, out + secondAt); });
+        first = readTracePart(pieces(0, split), split, out);
         other.join();
         std::memmove(out + first.used, out + secondAt, size_t(second.used));
         for (TracePart::Start &start : second.starts)
@@ -166,6 +195,63 @@ void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
             start = nextStart->time;
         capture.chunks[i].time = start + capture.chunks[i].time / MsPerDay;
     }
+}
+
+// A trace in memory.
+void readTrace(Capture &capture, QByteArrayView contents, Timestamp written)
+{
+    const qsizetype middle =
+        contents.size() >= ReadInHalvesFrom ? contents.indexOf('\n', contents.size() / 2) : -1;
+    const auto pieces = [contents](qsizetype from, qsizetype to) {
+        return [piece = contents.sliced(from, to - from)]() mutable {
+            return std::exchange(piece, QByteArrayView());
+        };
+    };
+    readTrace(capture, contents.size(), middle, pieces, written);
+}
+
+// The pieces of [from, to) of the file `path`, a block at a time into the same memory.
+class FileBlocks
+{
+public:
+    FileBlocks(const QString &path, qint64 from, qint64 to)
+        : m_file(path)
+        , m_left(to - from)
+        , m_block(FileBlockBytes, Qt::Uninitialized)
+    {
+        if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(from))
+            m_left = 0;
+    }
+    QByteArrayView operator()()
+    {
+        const qint64 read = m_file.read(m_block.data(), qMin<qint64>(m_left, m_block.size()));
+        m_left -= qMax<qint64>(read, 0);
+        return read > 0 ? QByteArrayView(m_block.constData(), read) : QByteArrayView();
+    }
+
+private:
+    QFile m_file;
+    qint64 m_left;
+    QByteArray m_block;
+};
+
+// A trace in the open file `file`, read a block at a time.
+void readTrace(Capture &capture, QFile &file, Timestamp written)
+{
+    const qint64 length = file.size();
+    qint64 middle = -1;
+    if (length >= ReadInHalvesFrom && file.seek(length / 2)) {
+        QByteArray block(FileBlockBytes, Qt::Uninitialized);
+        for (qint64 at = length / 2, read;
+             middle < 0 && (read = file.read(block.data(), block.size())) > 0; at += read) {
+            const qsizetype end = QByteArrayView(block.constData(), read).indexOf('\n');
+            if (end >= 0)
+                middle = at + end;
+        }
+    }
+    const QString path = file.fileName();
+    const auto pieces = [&path](qint64 from, qint64 to) { return FileBlocks(path, from, to); };
+    readTrace(capture, length, middle, pieces, written);
 }
 
 const QRegularExpression &dataLogRow()
@@ -219,13 +305,35 @@ void readDataLog(Capture &capture, QByteArrayView contents, Timestamp written)
 }
 
 // Bytes with nothing to time them by: received in serial-sized chunks at the line's rate.
-void readRaw(Capture &capture, QByteArrayView contents, Timestamp written)
+void readRaw(Capture &capture, const QByteArray &contents, Timestamp written)
 {
-    capture.bytes = contents.toByteArray();
+    capture.bytes = contents;
     capture.chunks.reserve(contents.size() / RawChunk + 1);
+    adviseHugePages(capture.chunks.data(),
+                    capture.chunks.capacity() * qsizetype(sizeof(Capture::Chunk)));
     for (qsizetype at = 0; at < contents.size(); at += RawChunk)
         capture.chunks.append({written + at / LineBytesPerSecond / 86400.0, at,
                                qMin(RawChunk, contents.size() - at)});
+}
+
+// The whole of `file`, read into memory taken at once.
+QByteArray readWhole(QFile &file)
+{
+    if (file.size() == 0)
+        return file.readAll(); // a device or a pipe tells no size
+    QByteArray contents(file.size(), Qt::Uninitialized);
+    adviseHugePages(contents.data(), contents.size());
+    contents.truncate(qMax<qint64>(0, file.read(contents.data(), contents.size())));
+    return contents;
+}
+
+// `capture`, unless it holds no received byte.
+std::optional<Capture> holdingTraffic(Capture capture, QString *error)
+{
+    if (capture.receivedBytes() > 0)
+        return capture;
+    *error = QStringLiteral("no received traffic in the file");
+    return std::nullopt;
 }
 
 } // namespace
@@ -251,26 +359,30 @@ std::optional<Capture> Capture::read(const QString &path, QString *error)
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    // A capture may be large: read in place where the file can be mapped.
-    QByteArray whole;
-    QByteArrayView contents;
-    if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-        contents = QByteArrayView(mapped, file.size());
+    const Timestamp written = toTimestamp(QFileInfo(file).lastModified());
+    std::optional<Capture> capture;
+    // A trace, the longest of the formats, is read from the file a block at a time.
+    if (file.size() > 0 && file.peek(TraceStart.size()) == TraceStart) {
+        Capture trace;
+        trace.format = Format::Trace;
+        readTrace(trace, file, written);
+        capture = holdingTraffic(std::move(trace), error);
     } else {
-        whole = file.readAll();
-        contents = whole;
+        capture = parse(readWhole(file), written, error);
     }
-    std::optional<Capture> capture =
-        parse(contents, toTimestamp(QFileInfo(file).lastModified()), error);
     if (!capture)
         *error = QStringLiteral("%1: %2").arg(path, *error);
     return capture;
 }
 
-std::optional<Capture> Capture::parse(QByteArrayView contents, Timestamp written, QString *error)
+std::optional<Capture> Capture::parse(const QByteArray &contents, Timestamp written, QString *error)
 {
+    if (contents.isEmpty()) {
+        *error = QStringLiteral("the file is empty");
+        return std::nullopt;
+    }
     Capture capture;
-    if (contents.startsWith("{\"t\":")) {
+    if (contents.startsWith(TraceStart)) {
         capture.format = Format::Trace;
         readTrace(capture, contents, written);
     } else if (dataLogRow()
@@ -281,10 +393,5 @@ std::optional<Capture> Capture::parse(QByteArrayView contents, Timestamp written
     } else {
         readRaw(capture, contents, written);
     }
-    if (capture.receivedBytes() == 0) {
-        *error = contents.isEmpty() ? QStringLiteral("the file is empty")
-                                    : QStringLiteral("no received traffic in the file");
-        return std::nullopt;
-    }
-    return capture;
+    return holdingTraffic(std::move(capture), error);
 }

@@ -3,7 +3,6 @@
 #include "core/Common.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -47,5 +46,6 @@ struct Capture
     // The same from a file's contents. `written`, when the file was written, dates the rows of a
     // data log (which hold only the time of day) and times raw bytes and a trace that lacks its
     // start.
-    static std::optional<Capture> parse(QByteArrayView contents, Timestamp written, QString *error);
+    static std::optional<Capture> parse(const QByteArray &contents, Timestamp written,
+                                        QString *error);
 };

@@ -1,5 +1,7 @@
 #include "protocol/TrafficBuffer.h"
 
+#include "core/HugePages.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -11,6 +13,12 @@ T TrafficBuffer::read(qint64 pos) const
     if (!contains(pos, sizeof(T)))
         return T(0);
     return qFromLittleEndian<T>(m_data.constData() + (pos - m_base));
+}
+
+void TrafficBuffer::reserve(qint64 bytes)
+{
+    m_data.reserve(bytes);
+    adviseHugePages(m_data.data(), m_data.capacity());
 }
 
 void TrafficBuffer::dropBefore(qint64 position)

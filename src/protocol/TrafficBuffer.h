@@ -23,7 +23,7 @@ public:
     };
 
     // Room for `bytes` without moving what is held; memory is used only as bytes arrive.
-    void reserve(qint64 bytes) { m_data.reserve(bytes); }
+    void reserve(qint64 bytes);
     void write(const char *data, qsizetype size) { m_data.append(data, size); }
     void write(const QByteArray &bytes) { m_data.append(bytes); }
     // The position after the last byte written.

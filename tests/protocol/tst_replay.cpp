@@ -202,6 +202,17 @@ void TestReplay::readsALongTraceInHalves()
     QCOMPARE(fromTimestamp(capture->chunks.first().time),
              QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
     QCOMPARE(capture->receivedBytes(), received.size());
+
+    // The same from a file, read a block at a time: lines run across the blocks' ends.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("trace.jsonl")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(trace);
+    file.close();
+    const std::optional<Capture> read = Capture::read(file.fileName(), &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(describe(*read), expected);
+    QCOMPARE(read->bytes, capture->bytes);
 }
 
 void TestReplay::replayAtOnceMatchesTheDevice()
