@@ -113,6 +113,15 @@ public:
     static std::optional<int> compare(const Variant &a, const Variant &b);
     // Equality that treats a failed comparison as "different".
     bool sameAs(const Variant &other) const { return compare(*this, other) == 0; }
+    // The same kind holding the same value: shown the same way.
+    bool identical(const Variant &other) const
+    {
+        if (m_kind != other.m_kind)
+            return false;
+        if (m_kind == String)
+            return m_text == other.m_text;
+        return m_kind == Real ? m_real == other.m_real : m_int == other.m_int;
+    }
 
 private:
     bool textToNumber(double &number) const;

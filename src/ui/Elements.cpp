@@ -98,12 +98,14 @@ int Element::fullHeight() const
 
 void Element::setValue(const Variant &value)
 {
+    // A steady stream repeats most values: one that leaves the element as it was needs no paint.
+    const bool repeated = value.identical(m_value) && value.identical(m_shownValue);
     m_value = value;
     m_readValue = value;
     m_shownValue = value;
     if (m_autoHide && fullHeight() != height())
         updateHeight();
-    scheduleRepaint();
+    scheduleRepaint(!repeated);
 }
 
 namespace {
@@ -146,8 +148,9 @@ private:
 
 } // namespace
 
-void Element::scheduleRepaint()
+void Element::scheduleRepaint(bool paint)
 {
+    m_paintPending = m_paintPending || paint;
     if (m_repaintPending)
         return;
     m_repaintPending = true;
@@ -159,7 +162,8 @@ void Element::repaintNow()
 {
     m_repaintPending = false;
     m_shownAt = QDateTime::currentMSecsSinceEpoch();
-    update();
+    if (std::exchange(m_paintPending, false))
+        update();
 }
 
 Variant Element::value()
@@ -171,7 +175,10 @@ void Element::retranslateLines() {}
 
 void Element::setColor(const QColor &color)
 {
+    if (color == m_color)
+        return;
     m_color = color;
+    scheduleRepaint();
 }
 
 void Element::updateHeight()
@@ -223,8 +230,9 @@ QString DisplayItem::paintedValue() const
 
 void DisplayItem::setValue(const Variant &value)
 {
-    m_stale = false;
     Element::setValue(value);
+    if (std::exchange(m_stale, false))
+        scheduleRepaint();
 }
 
 void DisplayItem::setStale(bool stale)

@@ -88,15 +88,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     QString translated(const QString &key) const;
     // Repaints at the page's pace (ten times a second) rather than at every value: a
-    // line brings many values at once, and each repaint request walks up to the window.
-    void scheduleRepaint();
-    // When the value on show was last put there, in ms since the epoch.
+    // line brings many values at once, and each repaint request walks up to the window. Without
+    // `paint`, the value on show was only confirmed: its time is noted, nothing is drawn.
+    void scheduleRepaint(bool paint = true);
+    // When the value on show was last put there or confirmed, in ms since the epoch.
     qint64 shownAt() const { return m_shownAt; }
 
     ElementHost &m_host;
 
 private:
     bool m_repaintPending = false;
+    bool m_paintPending = false;
     qint64 m_shownAt = 0;
 };
 
