@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Variant)
+
 class TestElements : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ private Q_SLOTS:
     void cleanup();
     void autoHideGrowsAndShrinksThroughSectionAndColumn();
     void emptyValueShowsNodataInGrey();
+    void onlyWhatChangesIsRepainted_data();
+    void onlyWhatChangesIsRepainted();
     void captionStaysReadable_data();
     void captionStaysReadable();
     void unitsAreNotRepeated();
@@ -85,6 +89,69 @@ void TestElements::emptyValueShowsNodataInGrey()
     QCOMPARE(item->paintedValue(), QStringLiteral("no data"));
     item->setValue(Variant(12.5));
     QCOMPARE(item->paintedValue(), QStringLiteral("12.5 km/h"));
+}
+
+void TestElements::onlyWhatChangesIsRepainted_data()
+{
+    QTest::addColumn<Variant>("next");
+    QTest::addColumn<QColor>("nextColor");
+    QTest::addColumn<bool>("staleBefore");
+    QTest::addColumn<bool>("painted");
+    const QColor green(ElementGreen);
+    QTest::newRow("the same value") << Variant(QStringLiteral("12.5")) << green << false << false;
+    QTest::newRow("a new value") << Variant(QStringLiteral("12.6")) << green << false << true;
+    QTest::newRow("a number spelt alike") << Variant(12.5) << green << false << true;
+    QTest::newRow("a new colour") << Variant(QStringLiteral("12.5")) << QColor(ElementRed) << false
+                                  << true;
+    QTest::newRow("fresh after stale") << Variant(QStringLiteral("12.5")) << green << true << true;
+}
+
+void TestElements::onlyWhatChangesIsRepainted()
+{
+    // A repeated value is confirmed (its time moves on) without being drawn again.
+    QFETCH(Variant, next);
+    QFETCH(QColor, nextColor);
+    QFETCH(bool, staleBefore);
+    QFETCH(bool, painted);
+    auto *item = new DisplayItem(m_page, m_host);
+    item->resize(300, 22);
+    int paints = 0;
+    struct PaintCounter : QObject
+    {
+        int &count;
+        PaintCounter(int &counter, QObject *parent)
+            : QObject(parent)
+            , count(counter)
+        {
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    item->installEventFilter(new PaintCounter(paints, item));
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+
+    // Sets the value and colour and waits until the page's pace has shown them: whatever
+    // repaint they asked for has happened then.
+    const auto show = [item](const Variant &value, const QColor &color) {
+        const QDateTime before = item->updatedAt();
+        item->setColor(color);
+        item->setValue(value);
+        QTRY_VERIFY(item->updatedAt() > before);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    show(Variant(QStringLiteral("12.5")), QColor(ElementGreen));
+    QVERIFY(paints > 0);
+    if (staleBefore)
+        item->setStale(true);
+    QCoreApplication::processEvents();
+    paints = 0;
+    show(next, nextColor);
+    QCOMPARE(paints > 0, painted);
 }
 
 void TestElements::captionStaysReadable_data()
