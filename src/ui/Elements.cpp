@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -211,6 +212,7 @@ DisplayItem::DisplayItem(QWidget *parent, ElementHost &host)
     setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus); // a click picks the item the key P plots
     resize(width(), 22);
+    m_captionText.setTextFormat(Qt::PlainText);
 }
 
 int DisplayItem::fullHeight() const
@@ -249,6 +251,8 @@ int DisplayItem::captionAdvance() const
     if (m_captionAdvance < 0 || m_measuredCaption != m_caption) {
         m_measuredCaption = m_caption;
         m_captionAdvance = fontMetrics().horizontalAdvance(m_caption);
+        m_captionText.setText(m_caption);
+        m_captionText.prepare(QTransform(), font());
     }
     return m_captionAdvance;
 }
@@ -293,9 +297,13 @@ void DisplayItem::paintEvent(QPaintEvent *)
                        .arg(QLocale().toString(updatedAt().time(), QLocale::LongFormat)));
     setToolTip(tip.join(u'\n'));
 
-    const int baseline = 3 + metrics.ascent();
+    const int top = 3;
+    const int baseline = top + metrics.ascent();
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(0, baseline, row.caption);
+    if (row.caption == m_caption)
+        painter.drawStaticText(0, top, m_captionText);
+    else
+        painter.drawText(0, baseline, row.caption);
     const QColor valueColor = m_value.isEmptyOrNull() || m_stale
                                   ? QColor(ElementGrey)
                                   : (m_color.isValid() ? m_color : QColor(ElementGreen));
@@ -308,16 +316,17 @@ void DisplayItem::paintEvent(QPaintEvent *)
     painter.drawText(row.valueLeft, baseline, row.value);
     painter.setFont(font());
 
-    // The dotted rule from the caption to the right edge: a dot on every third pixel.
-    QPen dots(QColor(ElementGrey), 1, Qt::CustomDashLine);
-    dots.setDashPattern({1, 2});
-    dots.setCapStyle(Qt::FlatCap);
+    // The dotted rule from the caption to the right edge: a dot on every third pixel, filled
+    // from a pattern (a dashed pen is stroked dash by dash).
+    static const QBrush dots = [] {
+        QImage pattern(3, 1, QImage::Format_ARGB32_Premultiplied);
+        pattern.fill(Qt::transparent);
+        pattern.setPixelColor(0, 0, QColor(ElementGrey));
+        return QBrush(pattern);
+    }();
     const int start = (row.captionWidth + 2) / 3 * 3;
-    dots.setDashOffset(0);
-    painter.setPen(dots);
-    const int y = height() - 1;
     if (start < width())
-        painter.drawLine(QPointF(start, y + 0.5), QPointF(width(), y + 0.5));
+        painter.fillRect(QRect(start, height() - 1, width() - start, 1), dots);
     if (hasFocus()) {
         painter.setPen(palette().color(QPalette::Highlight));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
+#include <QStaticText>
 #include <QWidget>
 
 class QLabel;
@@ -144,13 +145,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The caption's width in the item's font, measured once per caption: values repaint many
-    // times a second, the caption stays.
+    // The caption's width in the item's font, measured and laid out once per caption: values
+    // repaint many times a second, the caption stays.
     int captionAdvance() const;
 
     bool m_stale = false;
     mutable QString m_measuredCaption;
     mutable int m_captionAdvance = -1;
+    mutable QStaticText m_captionText;
 };
 
 // A collapsible section: an icon and a caption over a body of items, columns or editors.
