@@ -7,10 +7,6 @@
 
 namespace {
 
-// The time of no sample: before every other.
-constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
-// Decimal places the values are packed in; a value that needs more keeps its own 8 bytes.
-constexpr int RawScale = -1;
 constexpr double PowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4};
 constexpr int MaxDecimals = int(std::size(PowersOfTen)) - 1;
 // Integers up to this are exact in a double.
@@ -51,7 +47,7 @@ quint64 takeVarint(const quint8 *&at)
 // `value` in `decimals` places as an integer, when that gives it back exactly.
 std::optional<qint64> scaledValue(double value, int decimals)
 {
-    if (decimals == RawScale)
+    if (decimals == ValueHistory::RawScale)
         return std::nullopt;
     const double scaled = std::nearbyint(value * PowersOfTen[decimals]);
     if (std::abs(scaled) >= ExactLimit || scaled / PowersOfTen[decimals] != value)
@@ -65,36 +61,10 @@ int decimalsOf(double value)
         if (scaledValue(value, decimals))
             return decimals;
     }
-    return RawScale;
+    return ValueHistory::RawScale;
 }
 
 } // namespace
-
-struct ValueHistory::Block
-{
-    qint64 firstTime = 0;
-    qint64 lastTime = 0;
-    qint64 lastStep = 0; // between the last two samples, which the next step is told against
-    double firstValue = 0;
-    qint64 lastScaled = 0;
-    int count = 0;
-    int decimals = RawScale;
-    std::vector<quint8> bytes; // every sample after the first
-
-    qsizetype cost() const { return qsizetype(sizeof(Block) + bytes.capacity()); }
-};
-
-class ValueHistory::Series
-{
-public:
-    QString ident;
-    std::deque<Block> blocks;
-    // The newest sample waits here, unpacked: another in the same millisecond replaces it.
-    Sample pending{NoTime, 0};
-
-    bool holdsSamples() const { return pending.time != NoTime; }
-    int decimals = 0; // the most this series has needed so far
-};
 
 ValueHistory::ValueHistory(qsizetype budget)
     : m_budget(budget)
@@ -117,21 +87,6 @@ ValueHistory::Series &ValueHistory::series(const QString &ident)
 const ValueHistory::Series *ValueHistory::find(const QString &ident) const
 {
     return m_index.value(ident);
-}
-
-void ValueHistory::append(Series &series, qint64 time, double value)
-{
-    if (!std::isfinite(value))
-        return;
-    ++m_revision;
-    time = qMax(time, series.pending.time);
-    if (time == series.pending.time) {
-        series.pending.value = value;
-        return;
-    }
-    if (series.holdsSamples())
-        pack(series, series.pending);
-    series.pending = {time, value};
 }
 
 void ValueHistory::pack(Series &series, Sample sample)

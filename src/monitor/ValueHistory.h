@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +23,10 @@ public:
     static constexpr qsizetype DefaultBudget = 64 * 1024 * 1024;
     // The packed bytes of one block.
     static constexpr int BlockBytes = 4096;
+    // The time of no sample: before every other.
+    static constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+    // The decimal places of a block whose values need more than four: each keeps its 8 bytes.
+    static constexpr int RawScale = -1;
 
     struct Sample
     {
@@ -42,6 +48,7 @@ public:
     const Series *find(const QString &ident) const;
     // Adds a sample. A time before the series' last counts as the last, and a sample in the
     // same millisecond as the last replaces it; a value that is not finite is not kept.
+    // (Inline: the receive path adds every number it shows.)
     void append(Series &series, qint64 time, double value);
     void append(const QString &ident, qint64 time, double value)
     {
@@ -67,7 +74,20 @@ public:
     void clear();
 
 private:
-    struct Block;
+    // A run of samples packed after the first: dropped whole when the budget is full.
+    struct Block
+    {
+        qint64 firstTime = 0;
+        qint64 lastTime = 0;
+        qint64 lastStep = 0; // between the last two samples, which the next step is told against
+        double firstValue = 0;
+        qint64 lastScaled = 0;
+        int count = 0;
+        int decimals = RawScale;
+        std::vector<quint8> bytes; // every sample after the first
+
+        qsizetype cost() const { return qsizetype(sizeof(Block) + bytes.capacity()); }
+    };
     // Calls `visit(time, value)` for every sample of `series` from `from` to `to`.
     template <typename Visit>
     static void forEach(const Series &series, qint64 from, qint64 to, Visit visit);
@@ -83,3 +103,30 @@ private:
     std::vector<std::unique_ptr<Series>> m_series; // in the order first seen
     QHash<QString, Series *> m_index;
 };
+
+class ValueHistory::Series
+{
+public:
+    QString ident;
+    std::deque<Block> blocks;
+    // The newest sample waits here, unpacked: another in the same millisecond replaces it.
+    Sample pending{NoTime, 0};
+
+    bool holdsSamples() const { return pending.time != NoTime; }
+    int decimals = 0; // the most this series has needed so far
+};
+
+inline void ValueHistory::append(Series &series, qint64 time, double value)
+{
+    if (!std::isfinite(value))
+        return;
+    ++m_revision;
+    time = qMax(time, series.pending.time);
+    if (time == series.pending.time) {
+        series.pending.value = value;
+        return;
+    }
+    if (series.holdsSamples())
+        pack(series, series.pending);
+    series.pending = {time, value};
+}
