@@ -19,7 +19,7 @@ constexpr double MsPerDay = 86400.0 * 1000.0;
 constexpr double LineBytesPerSecond = 115200.0 / 10.0;
 constexpr qsizetype RawChunk = 64;
 
-// The value of the member `key` in a line the trace wrote, looked for from `from`: a number, or
+// The value of the member `key` in a line the trace wrote, looked for from `*end`: a number, or
 // the text of a string (which for these members holds no escaped character). Empty when the
 // member is missing; `end` is then left as it was, else set past the value.
 QByteArrayView member(QByteArrayView line, QByteArrayView key, qsizetype *end)

@@ -48,6 +48,9 @@ ReceivePipeline::ReceivePipeline(DecoderHost &output, QObject *parent)
     , m_version2(std::make_unique<Version2>(m_state, m_elected))
     , m_version3(std::make_unique<Version3>(m_state, m_elected))
 {
+    // All the traffic held until a trim, at once: a buffer grown step by step would be copied
+    // again at every step. (A single packet decoded on its own takes no such room.)
+    m_state.buffer.reserve(2 * m_state.retained + m_state.retained / 8);
 }
 
 ReceivePipeline::~ReceivePipeline() = default;

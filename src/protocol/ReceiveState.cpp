@@ -33,13 +33,6 @@ qsizetype dropBefore(PacketList &packets, qint64 cut)
 
 } // namespace
 
-ReceiveState::ReceiveState()
-{
-    // All the traffic held until a trim, at once: a buffer grown step by step would be copied
-    // again at every step.
-    buffer.reserve(2 * retained + retained / 8);
-}
-
 bool ReceiveState::trim(const QList<const PacketList *> &assembled)
 {
     if (buffer.size() - buffer.base() <= 2 * retained)

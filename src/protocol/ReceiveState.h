@@ -11,8 +11,6 @@
 // packet that has stalled gives way: it ends where the string is logged.
 struct ReceiveState
 {
-    ReceiveState();
-
     TrafficBuffer buffer;
     PacketList rawChunks; // one record per received chunk and per sent string
     PacketList version1Packets;
