@@ -47,5 +47,30 @@ int main(int argc, char *argv[])
                 "(min %.0f, max %.0f)\n",
                 rates[rates.size() / 2], int(rates.size()), count, qlonglong(idents.size()),
                 rates.front(), rates.back());
+
+    // What a display item costs to paint with a new value, as the page redraws it at the line
+    // rate: a number that changed and the item drawn at once.
+    QList<DisplayItem *> items;
+    for (DisplayItem *item : window->monitorPage()->findChildren<DisplayItem *>()) {
+        if (item->isVisible())
+            items.append(item);
+    }
+    QList<double> costs;
+    for (int run = 0; run < 5; ++run) {
+        const int paints = 20000;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < paints; ++i) {
+            DisplayItem *item = items[i % items.size()];
+            item->setValue(Variant(100000 + i));
+            item->repaint();
+        }
+        costs.append(clock.nsecsElapsed() / 1e3 / paints);
+    }
+    std::sort(costs.begin(), costs.end());
+    std::printf("painting: median %.1f us per item with a new value over %d runs of %lld "
+                "visible items (min %.1f, max %.1f)\n",
+                costs[costs.size() / 2], int(costs.size()), qlonglong(items.size()), costs.front(),
+                costs.back());
     return 0;
 }

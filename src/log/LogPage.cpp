@@ -91,13 +91,13 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
 
     // Every chunk and every string sent changes the log; the list and the counters catch up at
     // a pace the eye follows, so a line that delivers every few milliseconds costs one redraw
-    // per period instead of one per chunk.
+    // per period instead of one per chunk. A hidden page catches up when it is shown.
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(RefreshEveryMs);
     connect(m_refresh, &QTimer::timeout, this, &LogPage::refresh);
     connect(&m_pipeline, &ReceivePipeline::logChanged, this, [this] {
-        if (!m_refresh->isActive())
+        if (isVisible() && !m_refresh->isActive())
             m_refresh->start();
     });
     connect(&m_pipeline, &ReceivePipeline::logTrimmed, this, &LogPage::showLogAgain);
@@ -453,6 +453,12 @@ void LogPage::focusFind()
 {
     m_find->setFocus(Qt::ShortcutFocusReason);
     m_find->selectAll();
+}
+
+void LogPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
 }
 
 bool LogPage::eventFilter(QObject *watched, QEvent *event)

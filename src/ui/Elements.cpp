@@ -111,9 +111,9 @@ void Element::setValue(const Variant &value)
 
 namespace {
 
-// Values may change a hundred times a second; the page is redrawn at a pace the eye follows,
-// every element that changed meanwhile at once.
-constexpr int RepaintEveryMs = 100;
+// Values may change a hundred times a second; the page is redrawn at a pace a reader follows
+// (five times a second, as a meter's display), every element that changed meanwhile at once.
+constexpr int RepaintEveryMs = 200;
 
 class RepaintPacer : public QObject
 {

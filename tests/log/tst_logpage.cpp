@@ -34,6 +34,7 @@ private Q_SLOTS:
     void rowTexts();
     void sentRows();
     void pauseKeepsCounting();
+    void hiddenPageCatchesUpWhenShown();
     void clickPausesAndDoubleClickCopies();
     void counterGrouping();
     void saveFormat();
@@ -162,6 +163,17 @@ void TestLogPage::pauseKeepsCounting()
     QVERIFY(m_page->findChild<QToolButton *>(QStringLiteral("btnPlay"))->isChecked());
     QCOMPARE(rows(), 3);
     QCOMPARE(m_list->currentIndex().row(), 2);
+}
+
+void TestLogPage::hiddenPageCatchesUpWhenShown()
+{
+    m_page->hide();
+    receive("one");
+    receive("two");
+    m_page->show();
+    QCOMPARE(rows(), 2);
+    QCOMPARE(m_list->currentIndex().row(), 1);
+    QCOMPARE(text("InByteCountLabel"), QStringLiteral("Received: 6"));
 }
 
 void TestLogPage::clickPausesAndDoubleClickCopies()
