@@ -22,6 +22,8 @@ constexpr qint64 ReadAhead = 1;
 // What one poll takes in at most: far more than a serial line delivers in a poll, and a bound
 // on the work of one pass of the event loop when something delivers faster.
 constexpr qint64 MostPerPoll = 1 << 20;
+// A read of the system's buffer at least this large is taken for a burst, not a trickle.
+constexpr qint64 LargeRead = 1024;
 
 // While it lives the port object reads all that arrives: a poll takes it in, and a write,
 // which waits for the line, goes on however many bytes wait to be read.
@@ -139,7 +141,14 @@ void SerialDriver::poll()
     }
     QMutexLocker lock(&m_mutex);
     const ReadingWide wide(*m_serial);
-    while (m_serial->bytesAvailable() < MostPerPoll && m_serial->waitForReadyRead(0)) {
+    // A read that comes back large means more waits behind it; bytes that trickle in while the
+    // poll runs wait for the next one rather than being chased a few at a time.
+    for (qint64 before = m_serial->bytesAvailable();
+         before < MostPerPoll && m_serial->waitForReadyRead(0);) {
+        const qint64 now = m_serial->bytesAvailable();
+        if (now - before < LargeRead)
+            break;
+        before = now;
     }
     while (m_serial->bytesAvailable() > 0 && isOpen())
         takePiece();
