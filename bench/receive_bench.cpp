@@ -84,22 +84,26 @@ double median(QList<double> rates)
     return rates[rates.size() / 2];
 }
 
+constexpr int Runs = 9;
+
 // Stream `index` with the value history on and off, runs taking turns so that both meet the same
-// load of the machine. The rate with the history (as the program runs), bytes per second.
+// load of the machine; the cost is the median of what each pair of neighbouring runs shows. The
+// rate with the history (as the program runs), bytes per second.
 double measure(int index, const NamedStream &stream)
 {
-    QList<double> with, without;
+    QList<double> with, without, costs;
     const QString which = QString::number(index);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < Runs; ++i) {
         with.append(runAlone({QStringLiteral("--one"), which, QStringLiteral("on")}));
         without.append(runAlone({QStringLiteral("--one"), which, QStringLiteral("off")}));
+        costs.append((without.last() - with.last()) / without.last());
     }
     const double rate = median(with);
-    std::printf("%s: %.1f MB, median of 5 runs %.1f MB/s = %.0fx the line rate\n", stream.name,
-                stream.bytes.size() / 1e6, rate / 1e6, rate / LineRate);
-    std::printf("  without the value history: %.1f MB/s (median of 5 runs taking turns with "
-                "those above); the history costs %.1f%% of the throughput\n",
-                median(without) / 1e6, 100 * (median(without) - rate) / median(without));
+    std::printf("%s: %.1f MB, median of %d runs %.1f MB/s = %.0fx the line rate\n", stream.name,
+                stream.bytes.size() / 1e6, Runs, rate / 1e6, rate / LineRate);
+    std::printf("  without the value history: %.1f MB/s (median of %d runs taking turns with "
+                "those above); the history costs %.1f%% of the throughput (median of the pairs)\n",
+                median(without) / 1e6, Runs, 100 * median(costs));
     return rate;
 }
 
@@ -107,12 +111,12 @@ void measureReplay(double receiveRate)
 {
     for (const QString &format : {QStringLiteral("raw"), QStringLiteral("trace")}) {
         QList<double> rates;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < Runs; ++i)
             rates.append(runAlone({QStringLiteral("--replay"), format}));
         const double rate = median(rates);
-        std::printf("replay of generation 1 at max from %s: median of 5 runs %.1f MB/s = %.0f%% "
+        std::printf("replay of generation 1 at max from %s: median of %d runs %.1f MB/s = %.0f%% "
                     "of the receive rate\n",
-                    format == u"raw" ? "raw bytes" : "a trace", rate / 1e6,
+                    format == u"raw" ? "raw bytes" : "a trace", Runs, rate / 1e6,
                     100 * rate / receiveRate);
     }
 }
