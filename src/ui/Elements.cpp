@@ -211,6 +211,9 @@ DisplayItem::DisplayItem(QWidget *parent, ElementHost &host)
 {
     setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus); // a click picks the item the key P plots
+    // The item fills its row with the panel's colour itself, so a new value repaints the item
+    // alone rather than every widget beneath it as well.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(width(), 22);
     m_captionText.setTextFormat(Qt::PlainText);
 }
@@ -282,9 +285,10 @@ DisplayItem::PaintedRow DisplayItem::paintedRow(int width) const
             captionFits ? captionWidth : split.captionWidth};
 }
 
-void DisplayItem::paintEvent(QPaintEvent *)
+void DisplayItem::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
     const QFontMetrics metrics = fontMetrics();
     const PaintedRow row = paintedRow(width());
     // Whatever does not fit is on hover, in full; a stale value tells its age.
