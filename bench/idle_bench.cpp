@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <pty.h>
 #include <unistd.h>
@@ -55,7 +56,7 @@ int main(int argc, char *argv[])
     program.start(QStringLiteral(QUORVEL_PATH),
                   {QStringLiteral("--port"), QString::fromLocal8Bit(name),
                    QStringLiteral("--no-scan"), QStringLiteral("--data-dir"), dataDir.path(),
-                   QStringLiteral("--quit-after"), QStringLiteral("90")});
+                   QStringLiteral("--quit-after"), QStringLiteral("120")});
     if (!program.waitForStarted())
         return 1;
     QThread::sleep(3); // start-up is not idling
@@ -65,11 +66,19 @@ int main(int argc, char *argv[])
     ProcessUsage after = ProcessUsage::of(program.processId());
     report("idle with a quiet open port", before, after, seconds);
 
+    // The machine's other work sways a single window: three in a row, and their median.
     const QByteArray stream = RecordedStreams::recorded("generation1.bin");
-    before = ProcessUsage::of(program.processId());
-    trickle(master, stream, seconds);
-    after = ProcessUsage::of(program.processId());
-    report("a generation-1 stream at the line rate, byte by byte", before, after, seconds);
+    QList<std::pair<ProcessUsage, ProcessUsage>> windows;
+    for (int i = 0; i < 3; ++i) {
+        before = ProcessUsage::of(program.processId());
+        trickle(master, stream, seconds);
+        windows.append({before, ProcessUsage::of(program.processId())});
+    }
+    std::sort(windows.begin(), windows.end(), [](const auto &a, const auto &b) {
+        return a.second.cpuSeconds - a.first.cpuSeconds < b.second.cpuSeconds - b.first.cpuSeconds;
+    });
+    report("a generation-1 stream at the line rate, byte by byte (median of 3 windows)",
+           windows[1].first, windows[1].second, seconds);
     program.kill();
     program.waitForFinished();
     return 0;

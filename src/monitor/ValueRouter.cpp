@@ -79,11 +79,8 @@ bool ValueRouter::ensureDisplayItem(const QString &ident, const QString &section
 void ValueRouter::setItemCaption(const QString &ident, const QString &caption)
 {
     // The decoders repeat the caption with every value: only a new one is drawn.
-    Element *element = cachedRoute(ident).element;
-    if (element && element->m_caption != caption) {
+    if (Element *element = cachedRoute(ident).element)
         element->setCaption(caption);
-        element->update();
-    }
 }
 
 void ValueRouter::setItemUnits(const QString &ident, const QString &units)

@@ -89,7 +89,15 @@ void Element::setShown(bool visible)
 
 void Element::setCaption(const QString &caption)
 {
-    m_caption = caption.section(u'|', 0, 0);
+    // A decoder may name an item anew with every value (a pin reported as input and as
+    // output): the new caption is drawn at the page's pace, with the values.
+    if (caption == m_caption)
+        return;
+    const QString shown = caption.section(u'|', 0, 0);
+    if (shown != m_caption) {
+        m_caption = shown;
+        scheduleRepaint();
+    }
 }
 
 int Element::fullHeight() const

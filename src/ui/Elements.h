@@ -88,7 +88,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     QString translated(const QString &key) const;
-    // Repaints at the page's pace (ten times a second) rather than at every value: a
+    // Repaints at the page's pace (five times a second) rather than at every value: a
     // line brings many values at once, and each repaint request walks up to the window. Without
     // `paint`, the value on show was only confirmed: its time is noted, nothing is drawn.
     void scheduleRepaint(bool paint = true);

@@ -95,15 +95,19 @@ void TestElements::onlyWhatChangesIsRepainted_data()
 {
     QTest::addColumn<Variant>("next");
     QTest::addColumn<QColor>("nextColor");
+    QTest::addColumn<QString>("nextCaption");
     QTest::addColumn<bool>("staleBefore");
     QTest::addColumn<bool>("painted");
     const QColor green(ElementGreen);
-    QTest::newRow("the same value") << Variant(QStringLiteral("12.5")) << green << false << false;
-    QTest::newRow("a new value") << Variant(QStringLiteral("12.6")) << green << false << true;
-    QTest::newRow("a number spelt alike") << Variant(12.5) << green << false << true;
-    QTest::newRow("a new colour") << Variant(QStringLiteral("12.5")) << QColor(ElementRed) << false
-                                  << true;
-    QTest::newRow("fresh after stale") << Variant(QStringLiteral("12.5")) << green << true << true;
+    const Variant value(QStringLiteral("12.5"));
+    const QString pin = QStringLiteral("PIN 0. Output");
+    QTest::newRow("the same value") << value << green << pin << false << false;
+    QTest::newRow("a new value") << Variant(QStringLiteral("12.6")) << green << pin << false
+                                 << true;
+    QTest::newRow("a number spelt alike") << Variant(12.5) << green << pin << false << true;
+    QTest::newRow("a new colour") << value << QColor(ElementRed) << pin << false << true;
+    QTest::newRow("a new caption") << value << green << "PIN 0. Input" << false << true;
+    QTest::newRow("fresh after stale") << value << green << pin << true << true;
 }
 
 void TestElements::onlyWhatChangesIsRepainted()
@@ -111,6 +115,7 @@ void TestElements::onlyWhatChangesIsRepainted()
     // A repeated value is confirmed (its time moves on) without being drawn again.
     QFETCH(Variant, next);
     QFETCH(QColor, nextColor);
+    QFETCH(QString, nextCaption);
     QFETCH(bool, staleBefore);
     QFETCH(bool, painted);
     auto *item = new DisplayItem(m_page, m_host);
@@ -134,23 +139,24 @@ void TestElements::onlyWhatChangesIsRepainted()
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page));
 
-    // Sets the value and colour and waits until the page's pace has shown them: whatever
-    // repaint they asked for has happened then.
-    const auto show = [item](const Variant &value, const QColor &color) {
+    // Sets the caption, value and colour as a decoder does and waits until the page's pace has
+    // shown them: whatever repaint they asked for has happened then.
+    const auto show = [item](const QString &caption, const Variant &value, const QColor &color) {
         const QDateTime before = item->updatedAt();
+        item->setCaption(caption);
         item->setColor(color);
         item->setValue(value);
         QTRY_VERIFY(item->updatedAt() > before);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     };
-    show(Variant(QStringLiteral("12.5")), QColor(ElementGreen));
+    show(QStringLiteral("PIN 0. Output"), Variant(QStringLiteral("12.5")), QColor(ElementGreen));
     QVERIFY(paints > 0);
     if (staleBefore)
         item->setStale(true);
     QCoreApplication::processEvents();
     paints = 0;
-    show(next, nextColor);
+    show(nextCaption, next, nextColor);
     QCOMPARE(paints > 0, painted);
 }
 
