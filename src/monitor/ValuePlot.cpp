@@ -386,9 +386,10 @@ void ValuePlot::redrawIfDue()
     if (!isVisible() || m_plotted.isEmpty() || m_history.revision() == m_drawnRevision)
         return;
     // Live, new samples move the line by two pixels every so often: no sooner is it drawn
-    // again (within a quarter of a second and two seconds).
+    // again (within a quarter of a second and three seconds; a day's plot moves a pixel in
+    // about a minute and a half).
     const double pixels = qMax(100.0, m_chart->plotArea().width());
-    const qint64 due = std::clamp<qint64>(qint64(2 * double(m_span) / pixels), 250, 2000);
+    const qint64 due = std::clamp<qint64>(qint64(2 * double(m_span) / pixels), 250, 3000);
     if (m_sinceRedraw.elapsed() >= due)
         redraw();
 }
