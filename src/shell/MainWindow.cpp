@@ -18,6 +18,7 @@
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
 #include "settings/SettingsPage.h"
+#include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "ui/Elements.h"
@@ -674,20 +675,6 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 // --- Timers ----------------------------------------------------------------------------------
 
-void MainWindow::placeActivityBar(int left, int height, QRgb color)
-{
-    // A bar that has run past the border's end stays there until data moves again: nothing to
-    // repaint while the line is quiet.
-    if (left > m_bottomBorder->width() && m_activityBar->x() > m_bottomBorder->width())
-        return;
-    if (m_activityBar->palette().color(QPalette::Window).rgb() != color) {
-        QPalette pal = m_activityBar->palette();
-        pal.setColor(QPalette::Window, QColor(color));
-        m_activityBar->setPalette(pal);
-    }
-    m_activityBar->setGeometry(left, 0, 4, height);
-}
-
 void MainWindow::showActivity()
 {
     // A packet that stays half received is not waited for: the strings written meanwhile go
@@ -695,12 +682,13 @@ void MainWindow::showActivity()
     m_pipeline->flushOverdueSent();
     const PacketList &shown = *receiveState().shownLog;
     if (shown.isEmpty()) {
-        m_activityBar->setGeometry(-100, 0, 4, 0);
+        m_bottomBorder->setMark(QRect(), QColor());
     } else {
         const Packet &last = shown.constLast();
         const double quietMs = (timestampNow() - last.time) * 86400000.0;
-        placeActivityBar(92 + int(roundHalfEven(quietMs / 2)),
-                         int(qMin<qint64>(2 * last.size, 1000)), last.color());
+        m_bottomBorder->setMark(QRect(92 + int(roundHalfEven(quietMs / 2)), 0, 4,
+                                      int(qMin<qint64>(2 * last.size, 1000))),
+                                QColor(last.color()));
     }
     m_pipeline->probe();
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class ActivityStrip;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -243,9 +244,8 @@ private:
     QLabel *m_languageStrip = nullptr;
     QWidget *m_leftBorder = nullptr;
     QWidget *m_rightBorder = nullptr;
-    QWidget *m_bottomBorder = nullptr;
+    ActivityStrip *m_bottomBorder = nullptr;
     QLabel *m_pageMarker = nullptr;
-    QLabel *m_activityBar = nullptr;
     QWidget *m_navigationBar = nullptr;
     QStackedWidget *m_pageStack = nullptr;
     QWidget *m_servicePanel = nullptr;
@@ -288,7 +288,6 @@ private:
     void createActions();
     SpeedButton *createPageButton(const QString &name, QAction *action);
     void showPage(QWidget *page, SpeedButton *button);
-    void placeActivityBar(int left, int height, QRgb color);
     void retranslateComponents(QWidget *root);
 
     struct PageEntry

@@ -6,6 +6,7 @@
 #include "monitor/ValueRouter.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingsPage.h"
+#include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "ui/FlatButtonStyle.h"
@@ -91,11 +92,10 @@ void MainWindow::createForm()
     middle->addWidget(m_rightBorder);
     root->addLayout(middle, 1);
 
-    m_bottomBorder = fixedHeight(panel(QStringLiteral("BorderB"), this), 4);
+    m_bottomBorder = new ActivityStrip(this);
+    m_bottomBorder->setObjectName(QStringLiteral("BorderB"));
+    m_bottomBorder->setFixedHeight(4);
     m_bottomBorder->setCursor(Qt::SizeVerCursor);
-    m_activityBar = label(QStringLiteral("DataLabel"), m_bottomBorder);
-    m_activityBar->setAutoFillBackground(true);
-    m_activityBar->setGeometry(-100, 0, 4, 0);
     root->addWidget(m_bottomBorder);
 
     createWelcomePage();
@@ -118,7 +118,8 @@ void MainWindow::createForm()
         button->setStyle(flat);
 
     m_captionBar->installEventFilter(this);
-    for (QWidget *watched : {m_leftBorder, m_rightBorder, m_bottomBorder})
+    for (QWidget *watched :
+         std::initializer_list<QWidget *>{m_leftBorder, m_rightBorder, m_bottomBorder})
         watched->installEventFilter(this);
 }
 

@@ -4,6 +4,7 @@
 #include "log/LogPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
+#include "shell/ActivityStrip.h"
 #include "shell/MainWindow.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
@@ -320,19 +321,21 @@ void TestMainWindow::infoExternal()
 
 void TestMainWindow::activityBar()
 {
+    auto *strip = part<ActivityStrip>(m_window, "BorderB");
     m_window->showActivity();
-    QVERIFY(part<QLabel>(m_window, "DataLabel")->x() < 0);
+    QVERIFY(strip->mark().isEmpty());
     m_window->receiveState().buffer.write("abc", 3);
     m_window->receiveState().rawChunks.append({timestampNow(), 0, 3, 1});
     m_window->showActivity();
-    QCOMPARE(part<QLabel>(m_window, "DataLabel")->height(), 6);
-    QVERIFY(part<QLabel>(m_window, "DataLabel")->x() >= 92 &&
-            part<QLabel>(m_window, "DataLabel")->x() < 100);
-    QCOMPARE(part<QLabel>(m_window, "DataLabel")->palette().color(QPalette::Window),
-             QColor(128, 128, 128));
+    QCOMPARE(strip->mark().height(), 6);
+    QVERIFY(strip->mark().x() >= 92 && strip->mark().x() < 100);
+    QCOMPARE(strip->markColor(), QColor(128, 128, 128));
+    const QImage shot = strip->grab().toImage();
+    QCOMPARE(shot.pixelColor(strip->mark().x() + 1, 1), QColor(128, 128, 128));
+    QCOMPARE(shot.pixelColor(strip->mark().x() + 10, 1), strip->palette().color(QPalette::Window));
     QTest::qWait(100);
     m_window->showActivity();
-    QVERIFY(part<QLabel>(m_window, "DataLabel")->x() >= 92 + 50);
+    QVERIFY(strip->mark().x() >= 92 + 50);
 }
 
 void TestMainWindow::keysReachThePageOnShow()
