@@ -93,7 +93,8 @@ void Device::setName(const QString &value)
         }
     }
     m_name = value;
-    Q_EMIT changed();
+    if (differs)
+        Q_EMIT changed();
     noticeTypeChange(before);
     if (differs) {
         traceIdentity();
@@ -109,7 +110,8 @@ void Device::setType(const QString &value)
         Q_EMIT settingsTypeChanged(QString());
     const bool differs = value != reportedType;
     reportedType = value;
-    Q_EMIT changed();
+    if (differs)
+        Q_EMIT changed();
     noticeTypeChange(before);
     if (differs) {
         traceIdentity();

@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace Theme {
@@ -63,7 +65,9 @@ double contrast(const QColor &a, const QColor &b)
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
-QColor legible(const QColor &color, const QColor &background)
+namespace {
+
+QColor findLegible(const QColor &color, const QColor &background)
 {
     if (contrast(color, background) >= MinimumContrast)
         return color;
@@ -79,6 +83,21 @@ QColor legible(const QColor &color, const QColor &background)
         }
     }
     return textOn(background);
+}
+
+} // namespace
+
+QColor legible(const QColor &color, const QColor &background)
+{
+    // Painting asks for the same few pairs over and over, and the search steps through every
+    // lightness: each pair is worked out once.
+    thread_local QHash<std::pair<QRgb, QRgb>, QColor> known;
+    const std::pair key(color.rgba(), background.rgba());
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    if (known.size() >= 1024)
+        known.clear();
+    return *known.insert(key, findLegible(color, background));
 }
 
 QColor textOn(const QColor &background)
