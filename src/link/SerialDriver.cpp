@@ -1,10 +1,17 @@
 #include "link/SerialDriver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,33 +22,16 @@ constexpr int MinimumPollMs = 10;
 constexpr qint32 BaudRates[] = {110,   300,   600,   1200,  2400,  4800,  9600,
                                 14400, 19200, 38400, 56000, 57600, 115200};
 
-// Between polls the port object reads one byte ahead and then stops listening: bytes that
-// trickle in wake the program once per poll, not at every fragment, and whatever else arrives
-// waits in the system's buffer rather than in ours.
-constexpr qint64 ReadAhead = 1;
 // What one poll takes in at most: far more than a serial line delivers in a poll, and a bound
 // on the work of one pass of the event loop when something delivers faster.
 constexpr qint64 MostPerPoll = 1 << 20;
-// A read of the system's buffer at least this large is taken for a burst, not a trickle.
-constexpr qint64 LargeRead = 1024;
 
-// While it lives the port object reads all that arrives: a poll takes it in, and a write,
-// which waits for the line, goes on however many bytes wait to be read.
-class ReadingWide
+// The device node of a port given by name ("ttyACM0") or by path.
+QByteArray devicePath(const QString &port)
 {
-public:
-    explicit ReadingWide(QSerialPort &port)
-        : m_port(port)
-    {
-        m_port.setReadBufferSize(MostPerPoll);
-    }
-    ~ReadingWide() { m_port.setReadBufferSize(ReadAhead); }
-    ReadingWide(const ReadingWide &) = delete;
-    ReadingWide &operator=(const ReadingWide &) = delete;
-
-private:
-    QSerialPort &m_port;
-};
+    const bool isPath = port.startsWith(u'/') || port.startsWith(u'.');
+    return QFile::encodeName(isPath ? port : QStringLiteral("/dev/") + port);
+}
 
 } // namespace
 
@@ -51,14 +41,8 @@ SerialDriver::SerialDriver(QObject *parent)
     , m_pollTimer(new QTimer(this))
     , m_frame(m_inputBufferSize, '\0')
 {
-    // The poll runs every period while bytes keep coming and rests once a poll finds none, so a
-    // quiet port costs no wake-ups; the first byte to arrive starts it again.
     m_pollTimer->setTimerType(Qt::CoarseTimer);
     connect(m_pollTimer, &QTimer::timeout, this, &SerialDriver::poll);
-    connect(m_serial, &QSerialPort::readyRead, this, [this] {
-        if (!m_pollTimer->isActive())
-            m_pollTimer->start(qMax<int>(m_pollingDelay, MinimumPollMs));
-    });
     connect(m_serial, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { handleError(error); });
 }
@@ -70,7 +54,7 @@ SerialDriver::~SerialDriver()
 
 bool SerialDriver::isOpen() const
 {
-    return m_serial->isOpen();
+    return m_serial->isOpen() && m_readFd >= 0;
 }
 
 void SerialDriver::applySettings()
@@ -90,9 +74,14 @@ void SerialDriver::applySettings()
     m_serial->setFlowControl(m_hardwareHandshake == RtsCts    ? QSerialPort::HardwareControl
                              : m_softwareHandshake == XonXoff ? QSerialPort::SoftwareControl
                                                               : QSerialPort::NoFlowControl);
-    m_serial->setReadBufferSize(ReadAhead);
     m_serial->setDataTerminalReady(true);
     m_serial->clearError();
+    // The port object, opened for writing, leaves the receiver off: the line is read here.
+    termios line{};
+    if (tcgetattr(m_readFd, &line) == 0 && !(line.c_cflag & CREAD)) {
+        line.c_cflag |= CREAD;
+        tcsetattr(m_readFd, TCSANOW, &line);
+    }
 }
 
 bool SerialDriver::open()
@@ -101,11 +90,24 @@ bool SerialDriver::open()
         return true;
     if (m_portName.isEmpty())
         return false;
+    // The port object configures the line and writes; the driver reads through a descriptor of
+    // its own, as the port object's read-ahead would wake the program at every fragment that
+    // arrives. The descriptor is opened first: the port object then claims the line for itself.
+    const int readFd =
+        ::open(devicePath(m_portName).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (readFd < 0)
+        return false;
     m_serial->setPortName(m_portName);
-    if (!m_serial->open(QIODevice::ReadWrite)) {
+    if (!m_serial->open(QIODevice::WriteOnly)) {
+        ::close(readFd);
         m_serial->clearError();
         return false;
     }
+    m_readFd = readFd;
+    // While the poll rests on a quiet line, the first byte to arrive starts it again.
+    m_arrival = new QSocketNotifier(readFd, QSocketNotifier::Read, this);
+    m_arrival->setEnabled(false);
+    connect(m_arrival, &QSocketNotifier::activated, this, &SerialDriver::bytesArrived);
     applySettings();
     m_pollTimer->start(qMax<int>(m_pollingDelay, MinimumPollMs));
     return true;
@@ -114,6 +116,9 @@ bool SerialDriver::open()
 void SerialDriver::close()
 {
     m_pollTimer->stop();
+    delete std::exchange(m_arrival, nullptr);
+    if (m_readFd >= 0)
+        ::close(std::exchange(m_readFd, -1));
     if (m_serial->isOpen())
         m_serial->close();
     m_serial->clearError();
@@ -121,47 +126,73 @@ void SerialDriver::close()
 
 void SerialDriver::handleError(int error)
 {
-    // A vanished device shows up as a resource error, or (a pseudo-terminal whose other end
-    // closed) as an endless stream of read errors. Close once and let the owner rescan.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
-        return;
+    // A vanished device shows up as a resource error of a write.
+    if (error == QSerialPort::ResourceError)
+        lineFailed();
+}
+
+void SerialDriver::lineFailed()
+{
+    // Close once and let the owner rescan.
     if (!isOpen())
         return;
     close();
     Q_EMIT portFailed();
 }
 
+void SerialDriver::bytesArrived()
+{
+    // A line that hangs up (a device unplugged, a pseudo-terminal whose other end closed) stays
+    // readable for good, with nothing to read.
+    pollfd state{m_readFd, POLLIN, 0};
+    if (::poll(&state, 1, 0) < 0 || (state.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        lineFailed();
+        return;
+    }
+    m_arrival->setEnabled(false);
+    m_pollTimer->start(qMax<int>(m_pollingDelay, MinimumPollMs));
+}
+
 void SerialDriver::poll()
 {
     if (!isOpen())
         return;
-    if (m_serial->bytesAvailable() == 0) {
-        m_pollTimer->stop();
-        return;
-    }
     QMutexLocker lock(&m_mutex);
-    const ReadingWide wide(*m_serial);
-    // A read that comes back large means more waits behind it; bytes that trickle in while the
-    // poll runs wait for the next one rather than being chased a few at a time.
-    for (qint64 before = m_serial->bytesAvailable();
-         before < MostPerPoll && m_serial->waitForReadyRead(0);) {
-        const qint64 now = m_serial->bytesAvailable();
-        if (now - before < LargeRead)
+    // What has arrived by now is taken in, in pieces of the input buffer's size: a piece that
+    // fills its room means more waits behind it. Bytes that trickle in meanwhile wait for the
+    // next poll.
+    qint64 taken = 0;
+    while (taken < MostPerPoll && isOpen()) {
+        if (m_frameLength == m_inputBufferSize)
+            deliverOverlongFrame();
+        const qint64 room = m_inputBufferSize - m_frameLength;
+        const ssize_t read = ::read(m_readFd, m_frame.data() + m_frameLength, size_t(room));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0 && errno != EAGAIN) {
+            lineFailed();
+            return;
+        }
+        if (read <= 0)
             break;
-        before = now;
+        taken += read;
+        deliver(int(read));
+        if (read < room)
+            break;
     }
-    while (m_serial->bytesAvailable() > 0 && isOpen())
-        takePiece();
+    // A quiet line costs no wake-ups: the poll rests until the next byte arrives.
+    if (taken == 0 && isOpen()) {
+        m_pollTimer->stop();
+        m_arrival->setEnabled(true);
+    }
 }
 
-void SerialDriver::takePiece()
+void SerialDriver::deliver(int read)
 {
-    const qint64 room = m_inputBufferSize - m_frameLength;
-    const qint64 read = room > 0 ? m_serial->read(m_frame.data() + m_frameLength, room) : 0;
-    if (read <= 0 || !m_receiveHandler)
+    if (!m_receiveHandler)
         return;
     if (m_endByte < 0) {
-        m_receiveHandler(this, m_frame.constData(), int(read));
+        m_receiveHandler(this, m_frame.constData(), read);
         return;
     }
     // Framing: hand out every complete frame, end byte included, and keep the rest.
@@ -174,12 +205,20 @@ void SerialDriver::takePiece()
     }
 }
 
+void SerialDriver::deliverOverlongFrame()
+{
+    // A frame that fills the whole buffer without its end byte is handed out as it stands,
+    // rather than leaving no room to read into.
+    if (m_receiveHandler)
+        m_receiveHandler(this, m_frame.constData(), m_frameLength);
+    m_frameLength = 0;
+}
+
 bool SerialDriver::write(const char *data, qint64 size)
 {
     QMutexLocker lock(&m_mutex);
     if (!isOpen())
         return false;
-    const ReadingWide wide(*m_serial);
     if (m_serial->write(data, size) != size) {
         m_serial->clear(QSerialPort::Output);
         return false;

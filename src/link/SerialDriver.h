@@ -6,6 +6,7 @@
 #include <functional>
 
 class QSerialPort;
+class QSocketNotifier;
 class QTimer;
 
 enum BaudRate
@@ -106,10 +107,15 @@ Q_SIGNALS:
 private:
     void applySettings();
     void handleError(int error);
-    // Hands one piece of what the port holds, up to the input buffer's size, to the handler.
-    void takePiece();
+    void lineFailed();
+    void bytesArrived();
+    // Hands the `read` bytes just read into the buffer to the handler, framed when set so.
+    void deliver(int read);
+    void deliverOverlongFrame();
 
     QSerialPort *m_serial;
+    int m_readFd = -1;
+    QSocketNotifier *m_arrival = nullptr;
     QTimer *m_pollTimer;
     QString m_portName;
     BaudRate m_baudRate = Baud115200;

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void synchronousWrite();
     void pollTakesAllThatArrived();
     void writeToClosedPortFails();
+    void vanishedPeerClosesOnce_data();
     void vanishedPeerClosesOnce();
 };
 
@@ -91,6 +92,10 @@ void TestSerialDriver::deliversOneBatchPerPoll()
     QVERIFY(driver.open());
     QVERIFY(pty.send(">GS=9;0;153;11;274\r\n"));
     QTRY_COMPARE(batches.join(), QByteArray(">GS=9;0;153;11;274\r\n"));
+    // The poll rests on the quiet line, and the next byte wakes it.
+    QTest::qWait(50);
+    QVERIFY(pty.send(">TM=0;0\r\n"));
+    QTRY_COMPARE(batches.join(), QByteArray(">GS=9;0;153;11;274\r\n>TM=0;0\r\n"));
 }
 
 void TestSerialDriver::framing()
@@ -117,6 +122,18 @@ void TestSerialDriver::framing()
     QCOMPARE(frames.size(), 3);
     QCOMPARE(frames.last(), QByteArray::fromHex("45460A"));
     QCOMPARE(driver.bufferedBytes(), 0);
+
+    // A frame that fills the whole buffer without its end byte is handed out as it stands.
+    frames.clear();
+    driver.close();
+    driver.setInputBufferSize(4);
+    QVERIFY(driver.open());
+    driver.setPollingDelay(60000);
+    QVERIFY(pty.send("ABCDEFG"));
+    QTest::qWait(100);
+    driver.poll();
+    QCOMPARE(frames, QList<QByteArray>{"ABCD"});
+    QCOMPARE(driver.bufferedBytes(), 3);
 }
 
 void TestSerialDriver::synchronousWrite()
@@ -169,13 +186,26 @@ void TestSerialDriver::writeToClosedPortFails()
     QCOMPARE(pty.drain(), QByteArray());
 }
 
+void TestSerialDriver::vanishedPeerClosesOnce_data()
+{
+    QTest::addColumn<QByteArray>("lastWords");
+    QTest::addColumn<int>("settleMs");
+    QTest::newRow("gone while the poll rests") << QByteArray() << 50;
+    QTest::newRow("gone while the poll runs") << QByteArray(">TM=0;0\r\n") << 0;
+}
+
 void TestSerialDriver::vanishedPeerClosesOnce()
 {
+    QFETCH(QByteArray, lastWords);
+    QFETCH(int, settleMs);
     PtyPair pty;
     SerialDriver driver;
     driver.setPortName(pty.path());
     QSignalSpy failed(&driver, &SerialDriver::portFailed);
     QVERIFY(driver.open());
+    QTest::qWait(settleMs);
+    if (!lastWords.isEmpty())
+        QVERIFY(pty.send(lastWords));
     pty.closeMaster();
     QTRY_VERIFY(!driver.isOpen());
     QTest::qWait(200);
