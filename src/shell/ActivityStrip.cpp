@@ -11,10 +11,12 @@ ActivityStrip::ActivityStrip(QWidget *parent)
 
 void ActivityStrip::setMark(const QRect &mark, const QColor &color)
 {
-    if (mark == m_mark && color == m_color)
-        return;
-    // A bar that runs past the end, or stays hidden, changes no pixel.
-    update(QRegion(m_mark & rect()) + (mark & rect()));
+    // Only the part within the border is seen: a bar past the end, or taller than the border,
+    // changes no pixel by moving on or growing.
+    const QRect shown = m_mark & rect();
+    const QRect next = mark & rect();
+    if (next != shown || (color != m_color && !next.isEmpty()))
+        update(QRegion(shown) + next);
     m_mark = mark;
     m_color = color;
 }

@@ -289,7 +289,7 @@ DisplayItem::PaintedRow DisplayItem::paintedRow(int width) const
     const bool captionFits = split.captionWidth >= captionWidth;
     return {captionFits ? m_caption
                         : metrics.elidedText(m_caption, Qt::ElideRight, split.captionWidth),
-            fitted(value, split.valueWidth, valueWidth), split.valueLeft,
+            fitted(value, split.valueWidth, valueWidth), value, split.valueLeft,
             captionFits ? captionWidth : split.captionWidth};
 }
 
@@ -300,14 +300,14 @@ void DisplayItem::paintEvent(QPaintEvent *event)
     const QFontMetrics metrics = fontMetrics();
     const PaintedRow row = paintedRow(width());
     // Whatever does not fit is on hover, in full; a stale value tells its age.
-    const QString value = paintedValue();
     QStringList tip;
-    if (row.caption != m_caption || row.value != value)
-        tip.append(m_caption + QStringLiteral(": ") + value);
+    if (row.caption != m_caption || row.value != row.fullValue)
+        tip.append(m_caption + QStringLiteral(": ") + row.fullValue);
     if (m_stale)
         tip.append(translated(QStringLiteral("mes_lastupdate"))
                        .arg(QLocale().toString(updatedAt().time(), QLocale::LongFormat)));
-    setToolTip(tip.join(u'\n'));
+    if (const QString text = tip.join(u'\n'); text != toolTip())
+        setToolTip(text);
 
     const int top = 3;
     const int baseline = top + metrics.ascent();

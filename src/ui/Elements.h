@@ -129,6 +129,7 @@ public:
     {
         QString caption;
         QString value;
+        QString fullValue; // before eliding
         int valueLeft = 0;
         int captionWidth = 0; // of the caption as painted
     };
