@@ -25,6 +25,10 @@ constexpr qint32 BaudRates[] = {110,   300,   600,   1200,  2400,  4800,  9600,
 // What one poll takes in at most: far more than a serial line delivers in a poll, and a bound
 // on the work of one pass of the event loop when something delivers faster.
 constexpr qint64 MostPerPoll = 1 << 20;
+// A read at least this large is taken for a burst, not a trickle.
+constexpr qint64 LargeRead = 1024;
+// How long a read waits for more of a burst.
+constexpr int ReadTimeoutMs = 1;
 
 // The device node of a port given by name ("ttyACM0") or by path.
 QByteArray devicePath(const QString &port)
@@ -158,11 +162,13 @@ void SerialDriver::poll()
     if (!isOpen())
         return;
     QMutexLocker lock(&m_mutex);
-    // What has arrived by now is taken in, in pieces of the input buffer's size: a piece that
-    // fills its room means more waits behind it. Bytes that trickle in meanwhile wait for the
-    // next poll.
+    // What has arrived by now is taken in, in pieces of the input buffer's size. A large read
+    // means a burst with more on its way, and the line's read time-out is given for it; bytes
+    // that trickle in meanwhile wait for the next poll.
     qint64 taken = 0;
-    while (taken < MostPerPoll && isOpen()) {
+    for (bool burst = false; taken < MostPerPoll && isOpen(); burst = true) {
+        if (burst && !awaitBytes(ReadTimeoutMs))
+            break;
         if (m_frameLength == m_inputBufferSize)
             deliverOverlongFrame();
         const qint64 room = m_inputBufferSize - m_frameLength;
@@ -177,7 +183,7 @@ void SerialDriver::poll()
             break;
         taken += read;
         deliver(int(read));
-        if (read < room)
+        if (read < qMin(room, LargeRead))
             break;
     }
     // A quiet line costs no wake-ups: the poll rests until the next byte arrives.
@@ -185,6 +191,12 @@ void SerialDriver::poll()
         m_pollTimer->stop();
         m_arrival->setEnabled(true);
     }
+}
+
+bool SerialDriver::awaitBytes(int timeoutMs) const
+{
+    pollfd state{m_readFd, POLLIN, 0};
+    return ::poll(&state, 1, timeoutMs) > 0;
 }
 
 void SerialDriver::deliver(int read)

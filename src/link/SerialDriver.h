@@ -109,6 +109,7 @@ private:
     void handleError(int error);
     void lineFailed();
     void bytesArrived();
+    bool awaitBytes(int timeoutMs) const;
     // Hands the `read` bytes just read into the buffer to the handler, framed when set so.
     void deliver(int read);
     void deliverOverlongFrame();

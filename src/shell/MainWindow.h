@@ -17,7 +17,6 @@
 #include <memory>
 
 class QAction;
-class ActivityStrip;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -43,6 +42,7 @@ class Operations;
 class SettingsPage;
 class WelcomePage;
 class ConnectionStatus;
+class ActivityStrip;
 class Replay;
 class ValueHistory;
 class ValuePlot;
