@@ -16,6 +16,7 @@ private Q_SLOTS:
     void deliversOneBatchPerPoll();
     void framing();
     void synchronousWrite();
+    void pollTakesAllThatArrived_data();
     void pollTakesAllThatArrived();
     void writeToClosedPortFails();
     void vanishedPeerClosesOnce_data();
@@ -146,10 +147,21 @@ void TestSerialDriver::synchronousWrite()
     QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
 }
 
-// A burst larger than the input buffer is taken in by one poll, in pieces of the buffer's size,
-// and a write goes out while received bytes wait to be read.
+void TestSerialDriver::pollTakesAllThatArrived_data()
+{
+    QTest::addColumn<int>("inputBufferSize");
+    QTest::addColumn<int>("burstSize");
+    QTest::newRow("larger than the input buffer") << 1024 << 3 * 1024 + 100;
+    // The system hands a pseudo-terminal's bytes over at most 4095 a read.
+    QTest::newRow("larger than one read of the system") << 4096 << 9000;
+}
+
+// A burst is taken in by one poll, in pieces of at most the input buffer's size, and a write
+// goes out while received bytes wait to be read.
 void TestSerialDriver::pollTakesAllThatArrived()
 {
+    QFETCH(int, inputBufferSize);
+    QFETCH(int, burstSize);
     PtyPair pty;
     SerialDriver driver;
     driver.setPortName(pty.path());
@@ -159,9 +171,9 @@ void TestSerialDriver::pollTakesAllThatArrived()
     });
     QVERIFY(driver.open());
     driver.setPollingDelay(60000); // polls by hand below
-    driver.setInputBufferSize(1024);
-    QByteArray burst; // what the system's buffer of a pseudo-terminal holds
-    for (int i = 0; burst.size() < 3 * 1024 + 100; ++i)
+    driver.setInputBufferSize(quint16(inputBufferSize));
+    QByteArray burst;
+    for (int i = 0; burst.size() < burstSize; ++i)
         burst += ">N=" + QByteArray::number(i) + "\r\n";
     QVERIFY(pty.send(burst));
     QTest::qWait(100);
@@ -169,9 +181,8 @@ void TestSerialDriver::pollTakesAllThatArrived()
     QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
     driver.poll();
     QCOMPARE(pieces.join(), burst);
-    QCOMPARE(pieces.size(), 4);
     for (const QByteArray &piece : std::as_const(pieces))
-        QVERIFY(piece.size() <= 1024);
+        QVERIFY(piece.size() <= inputBufferSize);
 }
 
 void TestSerialDriver::writeToClosedPortFails()
