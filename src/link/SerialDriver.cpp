@@ -1,5 +1,6 @@
 #include "link/SerialDriver.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSerialPort>
@@ -148,8 +149,7 @@ void SerialDriver::bytesArrived()
 {
     // A line that hangs up (a device unplugged, a pseudo-terminal whose other end closed) stays
     // readable for good, with nothing to read.
-    pollfd state{m_readFd, POLLIN, 0};
-    if (::poll(&state, 1, 0) < 0 || (state.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    if (lineState(0) & (POLLHUP | POLLERR | POLLNVAL)) {
         lineFailed();
         return;
     }
@@ -163,11 +163,12 @@ void SerialDriver::poll()
         return;
     QMutexLocker lock(&m_mutex);
     // What has arrived by now is taken in, in pieces of the input buffer's size. A large read
-    // means a burst with more on its way, and the line's read time-out is given for it; bytes
-    // that trickle in meanwhile wait for the next poll.
+    // means a burst with more on its way, and the line's read time-out is given for it, for
+    // one poll period at most; bytes that trickle in meanwhile wait for the next poll.
+    const QDeadlineTimer burstEnds(qMax<int>(m_pollingDelay, MinimumPollMs));
     qint64 taken = 0;
     for (bool burst = false; taken < MostPerPoll && isOpen(); burst = true) {
-        if (burst && !awaitBytes(ReadTimeoutMs))
+        if (burst && (burstEnds.hasExpired() || !(lineState(ReadTimeoutMs) & POLLIN)))
             break;
         if (m_frameLength == m_inputBufferSize)
             deliverOverlongFrame();
@@ -193,10 +194,10 @@ void SerialDriver::poll()
     }
 }
 
-bool SerialDriver::awaitBytes(int timeoutMs) const
+short SerialDriver::lineState(int timeoutMs) const
 {
     pollfd state{m_readFd, POLLIN, 0};
-    return ::poll(&state, 1, timeoutMs) > 0;
+    return ::poll(&state, 1, timeoutMs) < 0 ? short(POLLERR) : state.revents;
 }
 
 void SerialDriver::deliver(int read)

@@ -109,7 +109,8 @@ private:
     void handleError(int error);
     void lineFailed();
     void bytesArrived();
-    bool awaitBytes(int timeoutMs) const;
+    // The line's poll events, waiting up to `timeoutMs` for bytes to read.
+    short lineState(int timeoutMs) const;
     // Hands the `read` bytes just read into the buffer to the handler, framed when set so.
     void deliver(int read);
     void deliverOverlongFrame();
