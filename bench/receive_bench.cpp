@@ -87,9 +87,8 @@ double median(QList<double> rates)
 constexpr int Runs = 9;
 
 // Stream `index` with the value history on and off, runs taking turns so that both meet the same
-// load of the machine; the cost is the median of what each pair of neighbouring runs shows. The
-// rate with the history (as the program runs), bytes per second.
-double measure(int index, const NamedStream &stream)
+// load of the machine; the cost is the median of what each pair of neighbouring runs shows.
+void measure(int index, const NamedStream &stream)
 {
     QList<double> with, without, costs;
     const QString which = QString::number(index);
@@ -104,21 +103,28 @@ double measure(int index, const NamedStream &stream)
     std::printf("  without the value history: %.1f MB/s (median of %d runs taking turns with "
                 "those above); the history costs %.1f%% of the throughput (median of the pairs)\n",
                 median(without) / 1e6, Runs, 100 * median(costs));
-    return rate;
 }
 
-void measureReplay(double receiveRate)
+// The generation-1 stream replayed from raw bytes and from a trace, each run taking turns with a
+// run of the live receive path, so that a drift of the machine's speed meets both alike; the
+// fraction is the median of what each turn shows.
+void measureReplay()
 {
-    for (const QString &format : {QStringLiteral("raw"), QStringLiteral("trace")}) {
-        QList<double> rates;
-        for (int i = 0; i < Runs; ++i)
-            rates.append(runAlone({QStringLiteral("--replay"), format}));
-        const double rate = median(rates);
-        std::printf("replay of generation 1 at max from %s: median of %d runs %.1f MB/s = %.0f%% "
-                    "of the receive rate\n",
-                    format == u"raw" ? "raw bytes" : "a trace", Runs, rate / 1e6,
-                    100 * rate / receiveRate);
+    const QStringList formats = {QStringLiteral("raw"), QStringLiteral("trace")};
+    QList<double> rates[2], fractions[2];
+    for (int i = 0; i < Runs; ++i) {
+        const double receiveRate =
+            runAlone({QStringLiteral("--one"), QStringLiteral("0"), QStringLiteral("on")});
+        for (int format = 0; format < 2; ++format) {
+            rates[format].append(runAlone({QStringLiteral("--replay"), formats[format]}));
+            fractions[format].append(rates[format].last() / receiveRate);
+        }
     }
+    for (int format = 0; format < 2; ++format)
+        std::printf("replay of generation 1 at max from %s: median of %d runs %.1f MB/s = %.0f%% "
+                    "of the receive rate (median of %d turns with a receive run)\n",
+                    format == 0 ? "raw bytes" : "a trace", Runs, median(rates[format]) / 1e6,
+                    100 * median(fractions[format]), Runs);
 }
 
 } // namespace
@@ -147,9 +153,9 @@ int main(int argc, char *argv[])
         return 0;
     }
     for (int index = 0; index < streams.size(); ++index) {
-        const double rate = measure(index, streams[index]);
+        measure(index, streams[index]);
         if (index == 0)
-            measureReplay(rate);
+            measureReplay();
     }
     return 0;
 }
