@@ -243,7 +243,7 @@ void TestDescriptions::outline_data()
     const QString server = QStringLiteral("Monitoring server");
     const QString data = QStringLiteral("Data to transfer");
     const QString track = QStringLiteral("Drawing a trajectory");
-    const QString inputs = QStringLiteral("Digital and digital inputs");
+    const QString inputs = QStringLiteral("Discrete and digital inputs");
     const QString discreteIo = QStringLiteral("Discrete inputs & outputs");
     const QString ble = QStringLiteral("BlueTooth (BLE) sensors");
     const QString modbus = QStringLiteral("Modbus settings");
