@@ -263,13 +263,13 @@ void TestDescriptions::outline_data()
          "Phones and modes", sim, "Service"},
         44, 156, 23);
     row(5,
-        {server, data, "Transfer Waypoints", "Digital input and outputs", interfaces, modbus, ble,
+        {server, data, "Transfer Waypoints", "Digital inputs and outputs", interfaces, modbus, ble,
          "Phones and modes", sim, "Service"},
         48, 183, 23);
     row(13, {"Schedule", "Server", sim, system}, 11, 40, 3);
     row(15, {"Schedule", "Data transfer", sims, system}, 14, 54, 6);
     row(31,
-        {server, "Package Structure", "Route building", "Discrete inputs&outputs", interfaces,
+        {server, "Package Structure", "Route building", "Discrete inputs & outputs", interfaces,
          phones, sim, system},
         19, 71, 12);
     row(32,
