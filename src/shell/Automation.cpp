@@ -28,6 +28,8 @@ constexpr int PollMs = 20;
 constexpr int SettingsTimeoutMs = 30000;
 constexpr int AnswerTimeoutMs = 10000;
 constexpr int IdentityWaitMs = 5000;
+// A device reports its block store with its records, a moment after it is attached.
+constexpr int BlockStoreWaitMs = 5000;
 
 const QStringList VerbsWithoutArgument = {QStringLiteral("wait-device"),
                                           QStringLiteral("wait-settings"),
@@ -500,12 +502,25 @@ void Automation::theme(bool dark)
     report(Theme::isDark() == dark, QString());
 }
 
-void Automation::operation(int operation, const QString &path)
+void Automation::operation(int operation, const QString &path, QElapsedTimer waiting)
 {
     Device *device = m_window.currentDevice();
     if (!device) {
         report(false, QStringLiteral("no device"));
         return;
+    }
+    // A download is laid out by the block store the device reported: a step that comes right
+    // after the device was attached waits a little for the report rather than find it empty.
+    const bool storeUnknown = device->memoryOffset == 0 && device->blockCount == 0;
+    if (operation != Device::FirmwareUpload && storeUnknown) {
+        if (!waiting.isValid())
+            waiting.start();
+        if (!waiting.hasExpired(BlockStoreWaitMs)) {
+            QTimer::singleShot(PollMs, this, [this, operation, path, waiting] {
+                this->operation(operation, path, waiting);
+            });
+            return;
+        }
     }
     m_operationState.clear();
     if (!m_window.operations()->start(*device, operation, path)) {

@@ -35,9 +35,10 @@ void TestOperationsLive::wholeMemoryOverAFaultyLine()
     QVERIFY(run.start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks), "--corrupt",
                        "0.05", "--drop-reply", "0.05", "--seed", "11"},
                       QString(),
-                      {"wait-settings", "sleep:1", "dump-all:" + run.path("memory.dump"), "quit"}));
+                      // Right after the device: the download waits for its memory report.
+                      {"wait-device", "dump-all:" + run.path("memory.dump"), "quit"}));
     const QList<QJsonObject> steps = run.steps(120000);
-    QVERIFY2(steps.size() == 4 && steps[2].value("ok").toBool(),
+    QVERIFY2(steps.size() == 3 && steps[1].value("ok").toBool(),
              qPrintable(LiveRun::describe(steps)));
 
     const StorageModel store(MemoryBlocks);
@@ -75,13 +76,13 @@ void TestOperationsLive::terminalGoneMidDownload()
     old.write("last week's memory");
     old.close();
     QVERIFY(run.start({"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks)}, QString(),
-                      {"wait-settings", "sleep:1", "dump-all:" + run.path("memory.dump"), "quit"}));
+                      {"wait-settings", "dump-all:" + run.path("memory.dump"), "quit"}));
     // The terminal goes away once the download is under way.
     QVERIFY(run.waitFor("\"state\":\"start\"", 20000));
     QTest::qWait(2000);
     LiveRun::stop(run.simulator);
     const QList<QJsonObject> steps = run.steps();
-    QVERIFY2(steps.size() == 4 && !steps[2].value("ok").toBool(),
+    QVERIFY2(steps.size() == 3 && !steps[1].value("ok").toBool(),
              qPrintable(LiveRun::describe(steps)));
     QCOMPARE(fileContent(run.path("memory.dump")), QByteArray("last week's memory"));
 }
