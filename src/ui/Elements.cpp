@@ -236,8 +236,9 @@ QString DisplayItem::paintedValue() const
     if (m_value.isEmptyOrNull())
         return translated(QStringLiteral("Nodata"));
     const QString text = m_shownValue.toString();
-    // A caption that names its units already ("Mileage [km]") is not repeated after the value.
-    const bool unitsInCaption = m_caption.contains(u'[' + m_units + u']');
+    // A caption that names its units in brackets ("Mileage [km]", "Engine running time [h]") is
+    // not followed by them again, whatever form of the units the item has ("hour").
+    const bool unitsInCaption = m_caption.endsWith(u']') && m_caption.contains(u" [");
     return m_units.isEmpty() || unitsInCaption ? text : text + u' ' + m_units;
 }
 

@@ -257,7 +257,7 @@ void TestVersion1::records_data()
                                                "_ModemSIM2=registration roaming",
                                                "_Server0=server connecting ... {WEB}",
                                                "_Server1=in contact with server",
-                                               "_Server2=packages confirmed8",
+                                               "_Server2=packages confirmed",
                                                "_Server3=not used [grey]",
                                                "_Server4=server connecting ...",
                                                "_ModuleReadings=Test error [red]",

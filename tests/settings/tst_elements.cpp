@@ -24,6 +24,7 @@ private Q_SLOTS:
     void onlyWhatChangesIsRepainted();
     void captionStaysReadable_data();
     void captionStaysReadable();
+    void unitsAreNotRepeated_data();
     void unitsAreNotRepeated();
     void sectionCaptionLongWhileItFits();
     void sectionHeights();
@@ -185,15 +186,39 @@ void TestElements::captionStaysReadable()
     QVERIFY(row.valueLeft + item->fontMetrics().horizontalAdvance(row.value) <= width);
 }
 
+void TestElements::unitsAreNotRepeated_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<QString>("painted");
+
+    QTest::newRow("the same units") << "Mileage [km]"
+                                    << "km"
+                                    << "48213";
+    QTest::newRow("another form") << "Engine running time [h]"
+                                  << "hour"
+                                  << "48213";
+    QTest::newRow("another language") << "Запас топлива [л]"
+                                      << "l."
+                                      << "48213";
+    QTest::newRow("no units in the caption") << "Mileage"
+                                             << "km"
+                                             << "48213 km";
+    QTest::newRow("no units at all") << "PIN 0. Out [mode 1]"
+                                     << ""
+                                     << "48213";
+}
+
 void TestElements::unitsAreNotRepeated()
 {
+    QFETCH(QString, caption);
+    QFETCH(QString, units);
     auto *item = new DisplayItem(m_page, m_host);
-    item->m_units = "km";
-    item->setCaption("Mileage [km]");
+    item->m_units = units;
+    item->setCaption(caption);
     item->setValue(Variant(48213));
-    QCOMPARE(item->paintedValue(), QStringLiteral("48213"));
-    item->setCaption("Mileage");
-    QCOMPARE(item->paintedValue(), QStringLiteral("48213 km"));
+    QFETCH(QString, painted);
+    QCOMPARE(item->paintedValue(), painted);
 }
 
 void TestElements::sectionCaptionLongWhileItFits()
