@@ -242,8 +242,7 @@ void MainWindow::showSettingsPage()
     }
     showPage(m_settings, m_settingsButton);
     updatePageButtons();
-    if (!m_settings->settingsReady())
-        requestCommand(QStringLiteral("SettingsGet"));
+    m_settings->readSettingsUnlessAsked();
 }
 
 void MainWindow::showLogPage()
