@@ -48,7 +48,7 @@ CommandOutcome CommandMenu::runRow(int row)
     if (!device)
         return CommandOutcome::NoDevice;
     if (device->readLock == -1) {
-        device->send(toAnsi(device->userPassword() + QStringLiteral("\r\n")));
+        device->offerPassword(device->userPassword());
         return CommandOutcome::PasswordFirst;
     }
     if (device->readLock == 1)

@@ -661,7 +661,7 @@ void SettingsPage::passwordEdited()
         const QString password = m_passwordEdit->text();
         device->setUserPassword(password);
         if (device->isReadLocked() && password.size() == PasswordLength)
-            device->send(toAnsi(password + QStringLiteral("\r\n")));
+            device->offerPassword(password);
     }
     applyLocks();
 }
