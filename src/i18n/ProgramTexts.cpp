@@ -160,6 +160,8 @@ const Translation Rows[] = {
     {u"CommandsNone", u"У этого терминала нет сервисных команд",
      u"This terminal has no service commands"},
     {u"TileHubAddress", u"BLE адрес: %1", u"BLE address: %1"},
+    {u"mes_valuecontrol", u"Текст не может содержать переводы строк и управляющие символы:",
+     u"The text cannot hold line breaks or control characters:"},
     {u"LogDeviceFound", u"Устройство подключено", u"Device attached"},
     {u"LogDropped", u"… %1 МБ более раннего обмена не хранятся, чтобы память не росла без предела",
      u"… %1 MB of earlier traffic let go to keep memory bounded"},

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include <utility>
+
 using namespace Form;
 using namespace SettingsExchange;
 
@@ -83,6 +85,11 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     connect(m_compareAction, &QAction::triggered, this, &SettingsPage::compareWithChosenFile);
     connect(m_exportAction, &QAction::triggered, this, &SettingsPage::exportSettingsFile);
     connect(m_model, &SettingsModel::valuesChanged, this, &SettingsPage::queueChangeMarks);
+    connect(m_model, &SettingsModel::errorChanged, this, &SettingsPage::showSettingsError);
+    connect(m_model, &SettingsModel::valueMirrored, this, [this](int row) {
+        if (SettingEditor *editor = m_editors.value(row))
+            editor->showValue(m_model->value(row));
+    });
     for (QAction *disabled :
          {m_openAction, m_saveAction, m_applyAction, m_compareAction, m_exportAction})
         disabled->setEnabled(false);
@@ -298,6 +305,8 @@ void SettingsPage::clearTabs()
 void SettingsPage::build(const QString &type)
 {
     m_canShow = false;
+    m_answersOwed = 0;
+    m_written.clear();
     m_readAsked.invalidate();
     m_described = false;
     destroyChildren(m_columnsPanel);
@@ -335,6 +344,7 @@ void SettingsPage::build(const QString &type)
     if (std::optional<QList<ModuleTranslation>> texts = SettingsDescription::translations(*data))
         moduleTranslations.setRows(std::move(*texts));
 
+    m_model->setLanguage(m_host.language());
     m_model->load(*data);
     m_editors.resize(m_model->rowCount());
     clearTabs();
@@ -434,6 +444,7 @@ void SettingsPage::retranslateHeader()
 
 void SettingsPage::retranslate()
 {
+    m_model->setLanguage(m_host.language());
     retranslateHeader();
     for (SectionTab *tab : std::as_const(m_tabs))
         tab->setCaption(translated(tab->m_captionKey));
@@ -650,9 +661,20 @@ ApplyResult SettingsPage::applySettings()
         m_host.showHint(plan.refusalKind, text);
         return {false, 0, text};
     }
+    m_written = m_model->writtenValues();
+    m_answersOwed = int(plan.lines.size());
+    m_writeRefused = false;
     for (const QByteArray &line : plan.lines)
         device->send(line);
     return {true, int(plan.lines.size()), QString()};
+}
+
+void SettingsPage::writeAnswered(bool ok)
+{
+    m_writeRefused = m_writeRefused || !ok;
+    if (m_answersOwed > 0 && --m_answersOwed == 0 && !m_writeRefused)
+        m_model->acceptWritten(std::exchange(m_written, {}));
+    Q_EMIT settingsWritten(ok);
 }
 
 void SettingsPage::passwordEdited()
@@ -720,10 +742,13 @@ void SettingsPage::traceError(int number)
                   {QStringLiteral("text"), errors.currentText()}});
 }
 
-void SettingsPage::reportSettingsError(int number, const QString &text)
+void SettingsPage::showSettingsError(int number)
 {
-    if (!m_model->setError(number, text))
-        return;
+    const QString text = m_model->errors().text(number);
+    for (int row = 0; row < m_editors.size(); ++row) {
+        if (SettingEditor *editor = m_editors[row]; editor && m_model->row(row).number == number)
+            editor->showError(!text.isEmpty());
+    }
     if (text.isEmpty())
         m_host.hideHint();
     if (m_model->errors().any())
@@ -833,7 +858,10 @@ void SettingsPage::showComparison(const QString &path)
     QPushButton *open =
         buttons->addButton(translated(QStringLiteral("CompareOpen")), QDialogButtonBox::AcceptRole);
     open->setEnabled(m_openAction->isEnabled());
-    buttons->addButton(translated(QStringLiteral("Close")), QDialogButtonBox::RejectRole);
+    // Taking the file's values over the page's is a deliberate click, never Enter.
+    open->setAutoDefault(false);
+    buttons->addButton(translated(QStringLiteral("Close")), QDialogButtonBox::RejectRole)
+        ->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(dialog, &QDialog::accepted, this, [this, path] { openFile(path); });

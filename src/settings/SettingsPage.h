@@ -95,9 +95,9 @@ public:
     void passwordEdited();
     // Applies the current device's locks and the error registry to what the page offers.
     void applyLocks();
-    void reportSettingsError(int number, const QString &text);
-    // The device answered a settings write.
-    void writeAnswered(bool ok) { Q_EMIT settingsWritten(ok); }
+    // The device answered a settings write: once it took all of it, what was written is what it
+    // holds, and the marks of the changes go.
+    void writeAnswered(bool ok);
 
     // --- Changes ---------------------------------------------------------------------------
     // What an Apply changes now, in page order.
@@ -194,6 +194,9 @@ private:
     // the device reports goes.
     void routeImage(QByteArrayView image, SettingsModel::Source source);
     void traceActions();
+    // Shows the validation error of setting `number` on its editors and the red panel, or that
+    // it was cleared.
+    void showSettingsError(int number);
     // Reports the error on screen, or that the one of `number` was cleared.
     void traceError(int number);
 
@@ -204,6 +207,10 @@ private:
     QVariantAnimation *m_toolsSlide = nullptr;
     QList<QPointer<Column>> m_columns;
     bool m_described = false; // the page holds the editors of a description
+    // The values the last Apply wrote, the answers still owed for it and whether one refused.
+    QHash<int, Variant> m_written;
+    int m_answersOwed = 0;
+    bool m_writeRefused = false;
     bool m_changeMarksQueued = false;
     // What the trace last reported, to report changes only.
     QString m_tracedLocks;

@@ -964,11 +964,6 @@ void MainWindow::loadSettingsPage(const QString &type)
     m_settings->build(type);
 }
 
-void MainWindow::reportSettingsError(int number, const QString &text)
-{
-    m_settings->reportSettingsError(number, text);
-}
-
 void MainWindow::takeSettingsBlock(const QByteArray &image)
 {
     m_settings->applySettingsBlock(image);

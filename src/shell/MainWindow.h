@@ -112,7 +112,6 @@ public:
     void setItemUnits(const QString &ident, const QString &units) override;
     bool clearSensorResults() override;
     void addSensorResult(const QString &ident, const QString &caption) override;
-    void reportSettingsError(int number, const QString &text) override;
     void takeSettingsBlock(const QByteArray &image) override;
     void settingsReported() override;
     void settingsWritten(bool saved) override;

@@ -255,7 +255,7 @@ void TestSettingsPage::errorsAndLocksDecideApply()
 {
     start(QStringLiteral("206"));
     SettingsPage *page = settingsPage();
-    feed(settingsLine(Reported));
+    feed(settingsLine(Reported + QList<Record>{number(20, KindUInt16, 60)}));
     QVERIFY(page->applyAction()->isEnabled());
 
     edit("206_20_1")->setText(QStringLiteral("181")); // above the view's 180
@@ -296,8 +296,8 @@ void TestSettingsPage::readLockedConsoleTakesSixCharacters()
     QVERIFY(settingsPage()->canShow());
     QVERIFY(console->isReadLocked());
     QVERIFY(part(settingsPage(), "LockedPanel")->isVisibleTo(settingsPage()));
-    // The box's password goes out at once (and once more before the settings request).
-    QVERIFY(m_pty->drain().startsWith("470913\r\n"));
+    // The box's password goes out at once, and not again for the settings request.
+    QCOMPARE(m_pty->drain(), QByteArray("470913\r\n"));
     QLineEdit *box = part<QLineEdit>(settingsPage(), "PasswordEdit");
     box->setText(QStringLiteral("12345"));
     QCOMPARE(m_pty->drain(), QByteArray());
@@ -385,14 +385,24 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
         QByteArray::fromHex("3110B50108FF0FC800410F000076000000") + QByteArray(19, '\0');
     QCOMPARE(hub->queue, (QByteArrayList{appendCrc8(expected)}));
 
-    // An address that is not hexadecimal stops the whole write.
+    // An address that is not hexadecimal is marked as it is typed and stops the whole write;
+    // the slot's sensor tab shows what was typed.
     hub->queue.clear();
     edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 XX"));
+    QVERIFY(static_cast<SettingEditor *>(editor("master_3_1"))->showsError());
+    QVERIFY(!page->applyAction()->isEnabled());
+    QCOMPARE(m_window->hintPanel()->text(),
+             QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
+                            "(pairs may be separated by spaces)."));
+    QCOMPARE(edit("sensor_3_1")->text(), QStringLiteral("06 05 04 03 02 XX"));
     result = page->applySettings();
     QVERIFY(!result.sent);
     QVERIFY(hub->queue.isEmpty());
     QCOMPARE(result.hint, QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
                                          "(pairs may be separated by spaces)."));
+    edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 03"));
+    QVERIFY(!static_cast<SettingEditor *>(editor("master_3_1"))->showsError());
+    QVERIFY(page->applyAction()->isEnabled());
 }
 
 void TestSettingsPage::configurationFile()
@@ -539,10 +549,21 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     press(dialog, "Back");
     QTRY_VERIFY(!m_window->findChild<ChangesDialog *>());
     QVERIFY(m_pty->drain().isEmpty());
-    // Write goes on with the Apply as before: every reported setting.
+    // Write goes on with the Apply as before: every reported setting. A refusal leaves the
+    // marks; once the device took the write, what was written is what it holds.
     page->applyAction()->trigger();
     press(openDialog(m_window), "Write");
     QVERIFY(m_pty->receiveLine().startsWith("470913*CONF*"));
+    feed(">SR=0\r\n");
+    QTest::qWait(20);
+    QVERIFY(period->showsChange());
+    QCOMPARE(periodTab->changeCount(), 1);
+    page->applyAction()->trigger();
+    press(openDialog(m_window), "Write");
+    QVERIFY(m_pty->receiveLine().startsWith("470913*CONF*"));
+    feed(">SR=1\r\n");
+    QTRY_VERIFY(!period->showsChange());
+    QCOMPARE(periodTab->changeCount(), 0);
 
     // The device reports what was written: no mark, no count, and Apply says there is no change.
     feed(settingsLine(
@@ -616,8 +637,13 @@ void TestSettingsPage::comparisonWithAFile()
     press(dialog, "Swap sides");
     QCOMPARE(dialog->list()->headerItem()->text(2), QStringLiteral("In the file"));
     QCOMPARE(dialogLines(dialog).first().mid(2), (QStringList{"30 s", "45 s"}));
-    // The page keeps its value until the file is opened from the dialog.
+    // The page keeps its value until the file is opened from the dialog: Enter only closes it.
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("45"));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTRY_VERIFY(!m_window->findChild<ChangesDialog *>());
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("45"));
+    page->showComparison(path);
+    dialog = openDialog(m_window);
     press(dialog, "Open the file");
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
 }
