@@ -58,11 +58,23 @@ constexpr int UpdateTimeoutMs = 3600 * 1000;
 const QStringList PageNames = {QStringLiteral("welcome"), QStringLiteral("monitor"),
                                QStringLiteral("settings"), QStringLiteral("log")};
 
-QString outcomeText(CommandOutcome outcome)
+// Bytes written, as a script reads them: text in quotes, anything else in hexadecimal.
+QString sentText(const QByteArray &bytes)
+{
+    const QByteArray line = bytes.trimmed();
+    const bool text =
+        std::all_of(line.cbegin(), line.cend(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return text ? u'"' + QString::fromLatin1(line) + u'"'
+                : QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+// What running command `row` came to, as a script is told.
+QString outcomeText(CommandOutcome outcome, const Command *row)
 {
     switch (outcome) {
     case CommandOutcome::Ran:
-        return QStringLiteral("sent");
+        // A script does not ask before a command that cannot be undone: it says what went out.
+        return QStringLiteral("sent ") + sentText(row->send);
     case CommandOutcome::PasswordFirst:
         return QStringLiteral("the device's password went out first; run the command again");
     case CommandOutcome::Locked:
@@ -485,7 +497,8 @@ void Automation::command(const QString &ident)
 {
     // A command that starts a download or an upload would ask for a file: a script names the
     // file with the action made for it, and never waits behind a dialog.
-    if (const Command *row = m_window.commandMenu()->find(ident); row && row->operation > 0) {
+    const Command *row = m_window.commandMenu()->find(ident);
+    if (row && row->operation > 0) {
         const QString instead =
             row->operation == Device::FirmwareUpload   ? QStringLiteral("firmware:PATH")
             : row->operation == Device::RecordedMemory ? QStringLiteral("dump:PATH")
@@ -494,7 +507,7 @@ void Automation::command(const QString &ident)
         return;
     }
     const CommandOutcome outcome = m_window.runCommand(ident);
-    report(outcome == CommandOutcome::Ran, outcomeText(outcome));
+    report(outcome == CommandOutcome::Ran, outcomeText(outcome, row));
 }
 
 void Automation::language(const QString &code)

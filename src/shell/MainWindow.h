@@ -175,6 +175,11 @@ public:
     void showProgressText(const QString &text) override;
     QString chooseDumpFile(const QString &proposedName) override;
     QString chooseFirmwareFile() override;
+    bool confirmFirmware(const QString &path, qint64 size) override;
+    // Asks the user `question`; true when they go on with `act` (the button that does it).
+    bool confirm(const QString &question, const QString &act);
+    // The device as a question names it: its name, IMEI and model.
+    QString terminalLabel(const Device &device) const;
     void updateCommands();
     // Page buttons of pages the current device has none of look unavailable.
     void updatePageAvailability();
@@ -191,6 +196,10 @@ public:
     void toggleServiceMode();
     // The monitoring page's switch of the terminal's output.
     void toggleOutput0();
+    // Shows the output switch in service mode, with the state it stands in.
+    void showOutputSwitch();
+    // Asks before a command that cannot be undone runs from the menu.
+    bool confirmCommand(const Command &row);
     // The service page's switch of a hub to generation 1.
     void switchHubToGeneration1();
     void loadSettingsPage(const QString &type) override;

@@ -39,8 +39,10 @@ void TestAutomationLive::commandThatAsksForAFileFails()
     QFETCH(QString, instead);
     QVERIFY2(steps[1].value("detail").toString().contains(instead),
              qPrintable(steps[1].value("detail").toString()));
-    // The step after a failure runs and reports as well.
+    // The step after a failure runs and reports as well; a script's reboot does not ask, and
+    // says what went out.
     QCOMPARE(steps[2].value("ok").toBool(), true);
+    QCOMPARE(steps[2].value("detail").toString(), QStringLiteral("sent \">D 1\""));
     for (const QJsonObject &event : run.events()) {
         if (event.value("t").toString() == u"sent")
             QVERIFY(!QByteArray::fromHex(event.value("hex").toString().toLatin1())
