@@ -84,6 +84,12 @@ void SettingEditor::clearValue()
     }
 }
 
+void SettingEditor::edit(const Variant &value)
+{
+    showValue(value);
+    sync();
+}
+
 void SettingEditor::bind(SettingsModel &model, int row)
 {
     m_model = &model;

@@ -49,6 +49,8 @@ public:
     bool showsError() const { return m_invalid; }
     // Puts `value` on show without taking it: the value another editor was given.
     virtual void showValue(const Variant &value) = 0;
+    // Takes `value` as if it was typed.
+    void edit(const Variant &value);
     bool showsChange() const { return m_changed; }
     void relayout() override;
 

@@ -176,6 +176,16 @@ bool SettingsModel::differs(int index) const
            !entry.current.sameAs(*entry.baseline);
 }
 
+QList<std::pair<QString, Variant>> SettingsModel::changedValues() const
+{
+    QList<std::pair<QString, Variant>> changed;
+    for (int index = 0; index < rowCount(); ++index) {
+        if (differs(index))
+            changed.append({row(index).alias, value(index)});
+    }
+    return changed;
+}
+
 QHash<int, Variant> SettingsModel::writtenValues() const
 {
     QHash<int, Variant> values;

@@ -91,6 +91,9 @@ public:
     std::optional<Variant> baseline(int row) const;
     // An Apply writes the row's value and it differs from the baseline.
     bool differs(int index) const;
+    // The values that differ from the baseline, by alias in row order: what was typed and not
+    // written.
+    QList<std::pair<QString, Variant>> changedValues() const;
     // The values an Apply writes, by row.
     QHash<int, Variant> writtenValues() const;
     // The device took `written` (as writtenValues gave it): those values are what it holds now.

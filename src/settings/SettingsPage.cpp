@@ -198,6 +198,7 @@ void SettingsPage::createForm()
     lockedText->setAlignment(Qt::AlignCenter);
     locked->addWidget(lockedText);
     m_lockedPanel->hide();
+    rightLayout->addWidget(createRestoreBar(right));
     rightLayout->addWidget(createHeader(right));
     rightLayout->addWidget(m_scrollBox);
     rightLayout->addWidget(m_lockedPanel);
@@ -208,6 +209,32 @@ void SettingsPage::createForm()
     m_toolsSlide->setEasingCurve(QEasingCurve::InOutSine); // the full cosine ease
     connect(m_toolsSlide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &height) { m_toolsPanel->setFixedHeight(height.toInt()); });
+}
+
+QWidget *SettingsPage::createRestoreBar(QWidget *parent)
+{
+    m_restoreBar = new QWidget(parent);
+    m_restoreBar->setObjectName(QStringLiteral("RestoreBar"));
+    m_restoreBar->setAutoFillBackground(true);
+    QPalette pal = m_restoreBar->palette();
+    pal.setColor(QPalette::Window, QColor(ElementAmber));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    m_restoreBar->setPalette(pal);
+    auto *layout = bare(new QHBoxLayout(m_restoreBar), 6);
+    m_restoreText = new QLabel(m_restoreBar);
+    m_restoreText->setObjectName(QStringLiteral("RestoreText"));
+    m_restoreText->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_restoreText, 1);
+    for (const auto &[name, act] :
+         {std::pair(QStringLiteral("btnRestore"), &SettingsPage::restoreKeptEdits),
+          std::pair(QStringLiteral("btnDiscard"), &SettingsPage::discardKeptEdits)}) {
+        QToolButton *button = flatButton(name, m_restoreBar);
+        connect(button, &QToolButton::clicked, this, act);
+        layout->addWidget(button);
+    }
+    m_restoreBar->hide();
+    return m_restoreBar;
 }
 
 QWidget *SettingsPage::createHeader(QWidget *parent)
@@ -304,6 +331,9 @@ void SettingsPage::clearTabs()
 
 void SettingsPage::build(const QString &type)
 {
+    keepUnwrittenEdits();
+    m_subject.reset();
+    m_restoreBar->hide();
     m_canShow = false;
     m_answersOwed = 0;
     m_written.clear();
@@ -438,6 +468,10 @@ void SettingsPage::retranslateHeader()
                              translated(QStringLiteral("SettingsNoMatch")));
     m_finder->index(*m_model, m_host.language());
     m_compareAction->setText(translated(QStringLiteral("SettingsCompare")));
+    for (const char *name : {"Restore", "Discard"})
+        m_restoreBar->findChild<QToolButton *>(QStringLiteral("btn") + QLatin1String(name))
+            ->setText(translated(QLatin1String(name)));
+    offerKeptEdits();
     m_exportAction->setText(translated(QStringLiteral("SettingsExport")));
     markChanges();
 }
@@ -500,6 +534,7 @@ void SettingsPage::forgetSettings()
 void SettingsPage::noteSettingsReported()
 {
     m_readAsked.invalidate();
+    settingsArrived();
     Q_EMIT settingsReported();
 }
 
@@ -521,7 +556,79 @@ void SettingsPage::applySettingsBlock(const QByteArray &image)
     }
     if (Device *device = m_host.currentDevice())
         device->setHasSettings(true);
+    settingsArrived();
     Q_EMIT settingsReported();
+}
+
+// --- Unwritten edits -------------------------------------------------------------------------
+
+void SettingsPage::settingsArrived()
+{
+    const Device *device = m_host.currentDevice();
+    if (!device)
+        return;
+    m_subject = Subject{device->imei(), device->portName(), device->type()};
+    offerKeptEdits();
+}
+
+int SettingsPage::unwrittenCount() const
+{
+    return m_described ? int(m_model->changedValues().size()) : 0;
+}
+
+void SettingsPage::followIdentity()
+{
+    const Device *device = m_host.currentDevice();
+    if (!m_subject || !device || device->imei().isEmpty() || device->imei() == m_subject->imei)
+        return;
+    m_subject->imei = device->imei();
+    offerKeptEdits();
+}
+
+void SettingsPage::keepUnwrittenEdits()
+{
+    if (!m_described || !m_subject)
+        return;
+    PendingEdits edits{m_subject->imei,          m_subject->port,
+                       m_subject->type,          QDateTime::currentDateTime(),
+                       m_model->changedValues(), m_passwordEdit->text()};
+    if (!edits.values.isEmpty())
+        m_kept.keep(std::move(edits));
+}
+
+void SettingsPage::offerKeptEdits()
+{
+    const std::optional<PendingEdits> kept =
+        m_subject ? m_kept.find(m_subject->imei, m_subject->port, m_subject->type) : std::nullopt;
+    m_restoreBar->setVisible(kept.has_value());
+    if (kept)
+        m_restoreText->setText(translated(QStringLiteral("RestoreOffer"))
+                                   .arg(kept->values.size())
+                                   .arg(QLocale().toString(kept->at.time(), QLocale::ShortFormat)));
+}
+
+void SettingsPage::restoreKeptEdits()
+{
+    if (!m_subject)
+        return;
+    const std::optional<PendingEdits> kept =
+        m_kept.find(m_subject->imei, m_subject->port, m_subject->type);
+    discardKeptEdits();
+    if (!kept)
+        return;
+    m_passwordEdit->setText(kept->password);
+    for (const auto &[alias, value] : kept->values) {
+        if (SettingEditor *editor = this->editor(alias))
+            editor->edit(value);
+    }
+    m_host.showHint(1, translated(QStringLiteral("RestoreDone")).arg(kept->values.size()));
+}
+
+void SettingsPage::discardKeptEdits()
+{
+    if (m_subject)
+        m_kept.forget(m_subject->imei, m_subject->port, m_subject->type);
+    m_restoreBar->hide();
 }
 
 void SettingsPage::showSettingsAccess(bool haveSettings)
@@ -801,13 +908,12 @@ QString SettingsPage::proposedFileName() const
     return device && !device->name().isEmpty() ? device->name() : QStringLiteral("settings");
 }
 
-void SettingsPage::saveSettingsFile()
+bool SettingsPage::saveSettingsFile()
 {
     const QString path =
         FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::Configuration,
                              proposedFileName() + QStringLiteral(".cfg"));
-    if (!path.isEmpty())
-        saveFile(path);
+    return !path.isEmpty() && saveFile(path);
 }
 
 void SettingsPage::exportSettingsFile()

@@ -38,8 +38,8 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -93,6 +93,7 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     : QWidget(parent)
     , m_enumerator(enumerator ? std::move(enumerator) : createPortEnumerator(options))
     , m_router(std::make_unique<ValueRouter>(*this, *this))
+    , m_asksBeforeClosing(options.asksBeforeClosing)
 {
     m_update = new UpdateService(*this, options.updateUrl, options.configUrl, this);
     m_operations = new Operations(*this, this);
@@ -334,9 +335,36 @@ void MainWindow::closeWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     // Deselecting the device closes its port before the window goes.
     selectDevice(-1);
     QWidget::closeEvent(event);
+}
+
+bool MainWindow::mayClose()
+{
+    const int unwritten = m_settings->unwrittenCount();
+    const Device *device = currentDevice();
+    if (!m_asksBeforeClosing || unwritten == 0 || !device)
+        return true;
+    QMessageBox box(
+        QMessageBox::Warning, translated(QStringLiteral("UnwrittenTitle")),
+        translated(QStringLiteral("UnwrittenQuestion")).arg(terminalLabel(*device)).arg(unwritten),
+        QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    const QAbstractButton *save =
+        box.addButton(translated(QStringLiteral("UnwrittenSave")), QMessageBox::AcceptRole);
+    const QAbstractButton *discard =
+        box.addButton(translated(QStringLiteral("Discard")), QMessageBox::DestructiveRole);
+    box.setDefaultButton(
+        box.addButton(translated(QStringLiteral("Cancel")), QMessageBox::RejectRole));
+    box.exec();
+    if (box.clickedButton() == save)
+        return m_settings->saveSettingsFile();
+    return box.clickedButton() == discard;
 }
 
 // --- Language --------------------------------------------------------------------------------

@@ -147,6 +147,9 @@ public:
     void updateCaption();
     bool setOutput0State(bool value) override;
     void closeWindow();
+    // Whether the window may close: settings typed and not written are kept in a file,
+    // let go or the close is called off, as the user says (a script is never asked).
+    bool mayClose();
 
     // --- Language ------------------------------------------------------------------------
     void setLanguage(int language);
@@ -340,4 +343,5 @@ private:
     int m_hopCounter = 0;
     bool m_painted = false;
     QString m_lastHint;
+    const bool m_asksBeforeClosing;
 };

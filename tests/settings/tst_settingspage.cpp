@@ -92,6 +92,9 @@ private Q_SLOTS:
     void findJumpsToTheEditor();
     void comparisonWithAFile();
     void themeSwitchRepaintsThePage();
+    void unwrittenEditsComeBackWithTheTerminal_data();
+    void unwrittenEditsComeBackWithTheTerminal();
+    void closingAsksAboutUnwrittenEdits();
 
 private:
     void start(const QString &type, const QString &id = FakePorts::TerminalId);
@@ -665,6 +668,68 @@ void TestSettingsPage::themeSwitchRepaintsThePage()
         QCOMPARE(labelColor("206_20_1"), Theme::legible(Qt::red, panel)); // never reported
         QCOMPARE(tab->palette().color(QPalette::Window), panel);
     }
+}
+
+void TestSettingsPage::unwrittenEditsComeBackWithTheTerminal_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("restored") << true;
+    QTest::newRow("discarded") << false;
+}
+
+// A terminal is unlocked, a setting typed, the cable pulled: once it is back and read again, what
+// was typed is offered back, password and all.
+void TestSettingsPage::unwrittenEditsComeBackWithTheTerminal()
+{
+    start(QStringLiteral("206"));
+    m_window->currentDevice()->setImei(QStringLiteral("861536030196437"));
+    feed(settingsLine(Reported));
+    part<QLineEdit>(settingsPage(), "PasswordEdit")->setText(QStringLiteral("470913"));
+    edit("206_2_1")->setText(QStringLiteral("20965"));
+
+    m_device->unplug();
+    QVERIFY(!settingsPage()->canShow());
+    m_device->plugIn();
+    m_window->pipeline()->setVersion(Generation1);
+    Device *device = m_window->currentDevice();
+    device->setType(QStringLiteral("206"));
+    feed(settingsLine(Reported)); // read before the terminal told its IMEI: nothing offered yet
+    QWidget *bar = part(settingsPage(), "RestoreBar");
+    QVERIFY(!bar->isVisibleTo(settingsPage()));
+    QCOMPARE(edit("206_2_1")->text(), QStringLiteral("20332"));
+    device->setImei(QStringLiteral("861536030196437"));
+    QVERIFY(bar->isVisibleTo(settingsPage()));
+    QVERIFY(part<QLabel>(bar, "RestoreText")->text().startsWith(u"1 changes not written, from "));
+
+    QFETCH(bool, restore);
+    part<QToolButton>(bar, restore ? "btnRestore" : "btnDiscard")->click();
+    QVERIFY(!bar->isVisibleTo(settingsPage()));
+    QCOMPARE(edit("206_2_1")->text(), restore ? QStringLiteral("20965") : QStringLiteral("20332"));
+    QTRY_COMPARE(static_cast<SettingEditor *>(editor("206_2_1"))->showsChange(), restore);
+    QCOMPARE(settingsPage()->unwrittenCount(), restore ? 1 : 0);
+}
+
+void TestSettingsPage::closingAsksAboutUnwrittenEdits()
+{
+    Options options;
+    options.asksBeforeClosing = true;
+    m_device = std::make_unique<DeviceWindow>(FakePorts::TerminalId, options);
+    m_window = m_device->get();
+    m_window->show();
+    m_window->pipeline()->setVersion(Generation1);
+    m_window->currentDevice()->setType(QStringLiteral("206"));
+    m_window->currentDevice()->setName(QStringLiteral("204571"));
+    feed(settingsLine(Reported));
+    QVERIFY(m_window->mayClose()); // nothing typed: no question
+    edit("206_2_1")->setText(QStringLiteral("20965"));
+    QString question;
+    answerNextQuestion(QStringLiteral("Cancel"), &question);
+    QVERIFY(!m_window->close());
+    QCOMPARE(question, QStringLiteral("1 changes to the settings of terminal 204571 (QV Trek) are "
+                                      "not written to it. Close the program?"));
+    QVERIFY(m_window->isVisible());
+    answerNextQuestion(QStringLiteral("Discard"));
+    QVERIFY(m_window->close());
 }
 
 QTEST_MAIN(TestSettingsPage)

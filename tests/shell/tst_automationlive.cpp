@@ -11,6 +11,7 @@ class TestAutomationLive : public QObject
 private Q_SLOTS:
     void commandThatAsksForAFileFails_data();
     void commandThatAsksForAFileFails();
+    void quitTellsOfUnwrittenSettings();
 };
 
 void TestAutomationLive::commandThatAsksForAFileFails_data()
@@ -48,6 +49,19 @@ void TestAutomationLive::commandThatAsksForAFileFails()
             QVERIFY(!QByteArray::fromHex(event.value("hex").toString().toLatin1())
                          .startsWith(">D 3;0"));
     }
+}
+
+// A script's quit never asks: what was typed and not written goes, and the script is told.
+void TestAutomationLive::quitTellsOfUnwrittenSettings()
+{
+    LiveRun run;
+    QVERIFY(run.start({"--gen", "1", "--type", "206"}, QString(),
+                      {"wait-settings", "set:206_13_1=45", "quit"}));
+    QVERIFY2(run.configurator.waitForFinished(30000), "the script did not end");
+    const QList<QJsonObject> steps = run.steps();
+    QCOMPARE(steps.size(), 3);
+    QCOMPARE(steps[2].value("detail").toString(),
+             QStringLiteral("1 settings typed and not written were discarded"));
 }
 
 QTEST_GUILESS_MAIN(TestAutomationLive)
