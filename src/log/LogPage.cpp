@@ -2,6 +2,7 @@
 
 #include "core/Colors.h"
 #include "core/Process.h"
+#include "core/SafeFile.h"
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "link/DeviceList.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -510,24 +510,22 @@ QString LogPage::proposedFileName() const
 
 bool LogPage::saveTo(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
     // Each row as the list shows it; the data keeps the device's own bytes.
     const ReceiveState &state = m_pipeline.state();
-    for (const Packet &packet : std::as_const(*state.shownLog)) {
-        const QString line =
-            LogRows::fileLine(state.buffer, packet, m_model->style()) + QStringLiteral("\r\n");
-        // A record's characters are its bytes; a note is text in the language on show.
-        file.write(packet.isNote() ? toAnsi(line) : line.toLatin1());
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFile::write(
+        path,
+        [&state, this](QIODevice &file) {
+            for (const Packet &packet : std::as_const(*state.shownLog)) {
+                const QString line = LogRows::fileLine(state.buffer, packet, m_model->style()) +
+                                     QStringLiteral("\r\n");
+                // A record's characters are its bytes; a note is text in the language on show.
+                const QByteArray bytes = packet.isNote() ? toAnsi(line) : line.toLatin1();
+                if (file.write(bytes) != bytes.size())
+                    return false;
+            }
+            return true;
+        },
+        error);
 }
 
 void LogPage::save()

@@ -1,12 +1,12 @@
 #include "settings/SettingsModel.h"
 
 #include "core/Common.h"
+#include "core/SafeFile.h"
 #include "i18n/Dictionary.h"
 #include "settings/SettingsImage.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 
 using namespace SettingsExchange;
@@ -254,11 +254,9 @@ QString SettingsModel::configText() const
     return toBase64(compose());
 }
 
-bool SettingsModel::saveConfig(const QString &path) const
+bool SettingsModel::saveConfig(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    const QByteArray text = configText().toLatin1();
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    return SafeFile::write(path, configText().toLatin1(), error);
 }
 
 std::optional<QByteArray> SettingsModel::readConfig(const QString &path, FileError *error)
@@ -299,7 +297,7 @@ SettingsModel::ApplyPlan SettingsModel::applyPlan(const QString &effectiveType,
     const QByteArray image = compose();
     if (SettingsImage::parse(image).isEmpty())
         return {{}, 0, QStringLiteral("mes_settingsempty")};
-    return {{writeCommand(effectiveType, password, toBase64(image))}};
+    return {{writeCommand(effectiveType, password, toBase64(image))}, 0, {}, 0};
 }
 
 SettingsModel::ApplyPlan SettingsModel::hubPlan() const
@@ -336,7 +334,7 @@ SettingsModel::ApplyPlan SettingsModel::hubPlan() const
         return {{}, 0, write.errorKey, write.errorSlot};
     if (write.frames.isEmpty())
         return {{}, 2, QStringLiteral("mes_settingsnochange")};
-    return {write.frames};
+    return {write.frames, 0, {}, 0};
 }
 
 SettingsAccess SettingsModel::access(bool writeLocked, bool readLocked) const

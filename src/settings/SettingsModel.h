@@ -114,8 +114,8 @@ public:
     QByteArray compose() const;
     // The image in Base64, as a .cfg file holds it.
     QString configText() const;
-    // Writes configText() to `path` whole or not at all.
-    bool saveConfig(const QString &path) const;
+    // Writes configText() to `path` whole or not at all; `error` gets the system's reason.
+    bool saveConfig(const QString &path, QString *error) const;
     // The image a .cfg file holds; none when the file cannot be read or is no settings image.
     static std::optional<QByteArray> readConfig(const QString &path, FileError *error);
     // The image the text of a .cfg file holds: its first line, in Base64.

@@ -870,13 +870,17 @@ bool SettingsPage::saveFile(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const Device *device = m_host.currentDevice();
+    QString error;
     const bool saved =
         suffix == u"json" || suffix == u"csv"
             ? SettingsExport::save(path, *m_model, device ? device->type() : QString(),
-                                   m_host.language())
-            : m_model->saveConfig(path);
-    m_host.showHint(saved ? 1 : 0, translated(saved ? QStringLiteral("mes_filesave")
-                                                    : QStringLiteral("mes_filesaveerror")));
+                                   m_host.language(), &error)
+            : m_model->saveConfig(path, &error);
+    if (saved)
+        m_host.showHint(1, translated(QStringLiteral("mes_filesave")));
+    else
+        m_host.showHint(0, translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") +
+                               error);
     return saved;
 }
 

@@ -679,8 +679,10 @@ void Automation::usePlot(const QString &verb, const QString &path)
         report(true, QString());
         return;
     }
-    const bool saved = verb == u"save-plot" ? plot->saveImage(path) : plot->saveSamples(path);
-    report(saved, saved ? path : QStringLiteral("cannot write ") + path);
+    QString error;
+    const bool saved =
+        verb == u"save-plot" ? plot->saveImage(path, &error) : plot->saveSamples(path, &error);
+    report(saved, saved ? path : QStringLiteral("cannot write %1: %2").arg(path, error));
 }
 
 void Automation::page(const QString &name)

@@ -6,6 +6,7 @@
 #include "log/TerminalHistory.h"
 #include "protocol/ReceivePipeline.h"
 #include "support/FakePorts.h"
+#include "support/FullDisk.h"
 #include "support/PtyPair.h"
 #include "support/RecordingDecoderHost.h"
 
@@ -236,6 +237,14 @@ void TestLogPage::saveToUnwritablePath()
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(state().rawChunks.size(), 1);
+
+    // A full disk: the log saved before stays as it was, and the system says why.
+    FullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    const QString old = disk.holding(QStringLiteral("traffic.log"), "the log of last week");
+    QVERIFY(!m_page->saveTo(old, &error));
+    QCOMPARE(error, QStringLiteral("No space left on device"));
+    QCOMPARE(FullDisk::contents(old), QByteArray("the log of last week"));
 }
 
 void TestLogPage::sendAndModemNeedADevice()
@@ -421,6 +430,19 @@ void TestLogPage::terminalHistoryIsKept()
     // The next run recalls what this one sent; "b" twice in a row was kept once, "a" fell out.
     const TerminalHistory again(path, 3);
     QCOMPARE(again.lines(), QStringList({"b", "two\nlines", "c"}));
+
+    // A full disk costs the lines typed since, never those kept before.
+    FullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    QFile::copy(path, disk.path(QStringLiteral("history.txt")));
+    const QString full = disk.holding(QStringLiteral("unused"), QByteArray());
+    Q_UNUSED(full)
+    {
+        TerminalHistory history(disk.path(QStringLiteral("history.txt")), 3);
+        history.add(QString(70000, u'x'));
+    }
+    QCOMPARE(TerminalHistory(disk.path(QStringLiteral("history.txt")), 3).lines(),
+             QStringList({"b", "two\nlines", "c"}));
 }
 
 void TestLogPage::terminalHeightLimits_data()

@@ -1,7 +1,9 @@
 #include "core/Common.h"
 #include "settings/SettingsDescription.h"
+#include "settings/SettingsExport.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsModel.h"
+#include "support/FullDisk.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void applyPlan();
     void hubWritesOnlyChangedSlots();
     void configurationFiles();
+    void savesOntoAFullDiskLeaveTheOldFile_data();
+    void savesOntoAFullDiskLeaveTheOldFile();
     void validation_data();
     void validation();
     void hubSlotIsCheckedWhileTyping();
@@ -207,12 +211,13 @@ void TestSettingsModel::configurationFiles()
     model->readImage(compose({record(13, KindUInt16, Variant(qint64(30)))}),
                      SettingsModel::Source::Device);
     const QString path = dir.filePath("tracker.cfg");
-    QVERIFY(model->saveConfig(path));
+    QString saveError;
+    QVERIFY(model->saveConfig(path, &saveError));
     SettingsModel::FileError error = SettingsModel::FileError::Unreadable;
     QCOMPARE(SettingsModel::readConfig(path, &error), std::optional(model->compose()));
     QCOMPARE(error, SettingsModel::FileError::None);
 
-    QVERIFY(!model->saveConfig(dir.filePath("missing/tracker.cfg")));
+    QVERIFY(!model->saveConfig(dir.filePath("missing/tracker.cfg"), &saveError));
     QVERIFY(!SettingsModel::readConfig(dir.filePath("missing.cfg"), &error));
     QCOMPARE(error, SettingsModel::FileError::Unreadable);
     QFile damaged(dir.filePath("damaged.cfg"));
@@ -221,6 +226,33 @@ void TestSettingsModel::configurationFiles()
     damaged.close();
     QVERIFY(!SettingsModel::readConfig(damaged.fileName(), &error));
     QCOMPARE(error, SettingsModel::FileError::NoImage);
+}
+
+void TestSettingsModel::savesOntoAFullDiskLeaveTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".cfg") << "tracker.cfg";
+    QTest::newRow("readable document") << "tracker.json";
+    QTest::newRow("table") << "tracker.csv";
+}
+
+void TestSettingsModel::savesOntoAFullDiskLeaveTheOldFile()
+{
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
+    model->readImage(compose({record(13, KindUInt16, Variant(qint64(30)))}),
+                     SettingsModel::Source::Device);
+    FullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    QFETCH(QString, name);
+    const QByteArray old = "the settings of last week";
+    const QString path = disk.holding(name, old);
+    QString error;
+    const bool saved = name.endsWith(u".cfg")
+                           ? model->saveConfig(path, &error)
+                           : SettingsExport::save(path, *model, QStringLiteral("206"), 1, &error);
+    QVERIFY(!saved);
+    QCOMPARE(error, QStringLiteral("No space left on device"));
+    QCOMPARE(FullDisk::contents(path), old);
 }
 
 void TestSettingsModel::validation_data()

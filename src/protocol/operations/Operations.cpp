@@ -1,5 +1,6 @@
 #include "protocol/operations/Operations.h"
 
+#include "core/SafeFile.h"
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
@@ -7,7 +8,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -212,16 +212,15 @@ bool Operations::memoryLine(QByteArrayView line)
         return reply == MemoryDownload::Reply::Accepted;
 
     const QByteArray &data = m_download->data();
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) {
+    QString error;
+    if (SafeFile::write(m_path, data, &error)) {
         Trace::write({{QStringLiteral("t"), QStringLiteral("file")},
                       {QStringLiteral("path"), m_path},
                       {QStringLiteral("bytes"), data.size()}});
         end(QStringLiteral("end"), 1, translated(QStringLiteral("mes_filesave")));
     } else {
         end(QStringLiteral("failed"), 0,
-            translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") +
-                file.errorString());
+            translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") + error);
     }
     return true;
 }
