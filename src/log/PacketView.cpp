@@ -2,6 +2,7 @@
 
 #include "i18n/Dictionary.h"
 #include "protocol/PacketDecoding.h"
+#include "ui/FormHelpers.h"
 #include "ui/Theme.h"
 
 #include <QHeaderView>
@@ -48,6 +49,7 @@ PacketView::PacketView(QWidget *parent)
     , m_bytes(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("PacketView"));
+    m_heading->setTextFormat(Qt::PlainText);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 4, 4);
     m_heading->setObjectName(QStringLiteral("PacketHeading"));
@@ -115,7 +117,7 @@ void PacketView::refresh()
         if (value.color != 0)
             row->setForeground(2, Theme::legible(QColor(value.color), background));
         if (!value.alternate.isEmpty())
-            row->setToolTip(2, value.alternate);
+            row->setToolTip(2, Form::plainToolTip(value.alternate));
         m_fields.append(value.bytes);
     }
     m_values->resizeColumnToContents(0);

@@ -5,6 +5,7 @@
 #include "monitor/SampleTable.h"
 #include "monitor/ValueHistory.h"
 #include "ui/FileDialogs.h"
+#include "ui/FormHelpers.h"
 #include "ui/Theme.h"
 
 #include <QBuffer>
@@ -132,6 +133,7 @@ ValuePlot::ValuePlot(const ValueHistory &history, Labeller labeller, int languag
     connect(m_samplesButton, &QToolButton::clicked, this,
             [this] { askSave(FileDialogs::SaveKind::Samples); });
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
 
     auto *tools = new QHBoxLayout;
     for (QWidget *widget : std::initializer_list<QWidget *>{m_liveButton, m_wholeButton,
@@ -252,7 +254,7 @@ void ValuePlot::setLanguage(int language)
     m_wholeButton->setText(translate(language, QStringLiteral("PlotWhole")));
     m_imageButton->setText(translate(language, QStringLiteral("PlotSaveImage")));
     m_samplesButton->setText(translate(language, QStringLiteral("PlotSaveSamples")));
-    m_view->setToolTip(translate(language, QStringLiteral("PlotMouse")));
+    m_view->setToolTip(Form::plainToolTip(translate(language, QStringLiteral("PlotMouse"))));
     m_status->clear();
     relabel();
 }

@@ -2,6 +2,7 @@
 
 #include "i18n/Dictionary.h"
 #include "settings/SettingsModel.h"
+#include "ui/FormHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -30,6 +31,7 @@ ChangesDialog::ChangesDialog(const SettingsModel &model,
     , m_buttons(new QDialogButtonBox(this))
 {
     setObjectName(QStringLiteral("ChangesDialog"));
+    m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
     m_list->setObjectName(QStringLiteral("ChangesList"));
     m_list->setRootIsDecorated(false);
@@ -45,7 +47,9 @@ ChangesDialog::ChangesDialog(const SettingsModel &model,
                                                   valueText(row, difference.before, language),
                                                   valueText(row, difference.after, language)});
         item->setData(CaptionColumn, Qt::UserRole, difference.row);
-        item->setToolTip(CaptionColumn, QStringLiteral("#%1  %2").arg(row.number).arg(row.alias));
+        item->setToolTip(
+            CaptionColumn,
+            Form::plainToolTip(QStringLiteral("#%1  %2").arg(row.number).arg(row.alias)));
     }
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->setVisible(!differences.isEmpty());

@@ -3,6 +3,7 @@
 #include "i18n/Dictionary.h"
 #include "settings/SettingsModel.h"
 #include "ui/ElementHost.h"
+#include "ui/FormHelpers.h"
 #include "ui/Theme.h"
 
 #include <QCheckBox>
@@ -37,8 +38,10 @@ SettingEditor::SettingEditor(QWidget *parent, ElementHost &host)
     : Element(parent, host)
 {
     m_captionLabel = new QLabel(this);
+    m_captionLabel->setTextFormat(Qt::PlainText);
     m_captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_unitsLabel = new QLabel(this);
+    m_unitsLabel->setTextFormat(Qt::PlainText);
     colorLabels(QColor(ElementGreen));
     resize(width(), 23);
 }
@@ -125,10 +128,10 @@ void SettingEditor::showChange(bool changed, const QString &was)
     QFont font = m_captionLabel->font();
     font.setBold(changed || m_invalid);
     m_captionLabel->setFont(font);
-    m_captionLabel->setToolTip(was);
+    m_captionLabel->setToolTip(Form::plainToolTip(was));
     updateMark();
     if (m_mark)
-        m_mark->setToolTip(was);
+        m_mark->setToolTip(Form::plainToolTip(was));
 }
 
 void SettingEditor::showError(bool invalid)

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsComparison.h"
 #include "settings/SettingsModel.h"
+#include "ui/FormHelpers.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -68,7 +69,8 @@ void SettingsFinder::search()
                                              SettingsComparison::place(*m_model, row, m_language),
                                          m_matches);
         item->setData(Qt::UserRole, row);
-        item->setToolTip(QStringLiteral("#%1  %2").arg(setting.number).arg(setting.alias));
+        item->setToolTip(
+            Form::plainToolTip(QStringLiteral("#%1  %2").arg(setting.number).arg(setting.alias)));
     }
     if (m_matches->count() == 0) {
         auto *none = new QListWidgetItem(m_noMatch, m_matches);

@@ -468,11 +468,13 @@ void SettingsPage::retranslateHeader()
                              translated(QStringLiteral("SettingsNoMatch")));
     m_finder->index(*m_model, m_host.language());
     m_compareAction->setText(translated(QStringLiteral("SettingsCompare")));
+    m_compareAction->setToolTip(Form::plainToolTip(m_compareAction->text()));
     for (const char *name : {"Restore", "Discard"})
         m_restoreBar->findChild<QToolButton *>(QStringLiteral("btn") + QLatin1String(name))
             ->setText(translated(QLatin1String(name)));
     offerKeptEdits();
     m_exportAction->setText(translated(QStringLiteral("SettingsExport")));
+    m_exportAction->setToolTip(Form::plainToolTip(m_exportAction->text()));
     markChanges();
 }
 
@@ -879,8 +881,7 @@ bool SettingsPage::saveFile(const QString &path)
     if (saved)
         m_host.showHint(1, translated(QStringLiteral("mes_filesave")));
     else
-        m_host.showHint(0, translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") +
-                               error);
+        m_host.showHint(0, translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
     return saved;
 }
 

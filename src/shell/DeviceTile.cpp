@@ -3,6 +3,7 @@
 #include "core/Colors.h"
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
+#include "ui/FormHelpers.h"
 #include "ui/Theme.h"
 
 #include <QHash>
@@ -142,7 +143,7 @@ void DeviceTile::follow()
     // one its settings show.
     if (const QString address = m_device.hubAddress(); !address.isEmpty())
         tip = translate(m_language, QStringLiteral("TileHubAddress")).arg(address) + u'\n' + tip;
-    m_face->setToolTip(tip);
+    m_face->setToolTip(Form::plainToolTip(tip));
     update();
     m_face->update();
 }

@@ -54,8 +54,9 @@ namespace {
 QString toolTipOf(const QAction *action)
 {
     const QString keys = action->shortcut().toString(QKeySequence::NativeText);
-    return keys.isEmpty() ? action->toolTip()
-                          : action->toolTip() + QStringLiteral(" (") + keys + u')';
+    return Form::plainToolTip(keys.isEmpty()
+                                  ? action->toolTip()
+                                  : action->toolTip() + QStringLiteral(" (") + keys + u')');
 }
 
 QTimer *windowTimer(QObject *owner, const char *name, int intervalMs, bool enabled)
@@ -792,8 +793,8 @@ void MainWindow::updateCommands()
     const bool offered = m_commands->offersCommands();
     m_commandsButton->setVisible(m_devices->presentCount() > 0);
     m_commandsButton->setEnabled(offered);
-    m_commandsButton->setToolTip(
-        translated(offered ? QStringLiteral("CommandsTip") : QStringLiteral("CommandsNone")));
+    m_commandsButton->setToolTip(Form::plainToolTip(
+        translated(offered ? QStringLiteral("CommandsTip") : QStringLiteral("CommandsNone"))));
     updatePageAvailability();
 }
 
@@ -803,8 +804,9 @@ void MainWindow::updatePageAvailability()
     const Device *device = currentDevice();
     const bool hub = device && device->isHub();
     m_monitorButton->setEnabled(!hub);
-    m_monitorButton->setToolTip(hub ? translated(QStringLiteral("mes_windownotallow"))
-                                    : toolTipOf(m_showMonitor));
+    m_monitorButton->setToolTip(
+        hub ? Form::plainToolTip(translated(QStringLiteral("mes_windownotallow")))
+            : toolTipOf(m_showMonitor));
     if (!m_monitorButton->underMouse())
         hideButtonHint(m_monitorButton);
 }

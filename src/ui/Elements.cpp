@@ -3,6 +3,7 @@
 #include "i18n/Dictionary.h"
 #include "ui/ElementHost.h"
 #include "ui/ElementIndex.h"
+#include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 #include "ui/RowSplit.h"
 #include "ui/Theme.h"
@@ -307,7 +308,7 @@ void DisplayItem::paintEvent(QPaintEvent *event)
     if (m_stale)
         tip.append(translated(QStringLiteral("mes_lastupdate"))
                        .arg(QLocale().toString(updatedAt().time(), QLocale::LongFormat)));
-    if (const QString text = tip.join(u'\n'); text != toolTip())
+    if (const QString text = Form::plainToolTip(tip.join(u'\n')); text != toolTip())
         setToolTip(text);
 
     const int top = 3;
@@ -400,6 +401,7 @@ Section::Section(QWidget *parent, ElementHost &host)
     m_icon->setCursor(Qt::PointingHandCursor);
     m_icon->installEventFilter(this);
     m_label = new QLabel(m_header);
+    m_label->setTextFormat(Qt::PlainText);
     QFont bold = m_label->font();
     bold.setBold(true);
     m_label->setFont(bold);

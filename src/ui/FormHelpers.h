@@ -3,6 +3,7 @@
 // Small builders for the window's form: named panels, labels and flat buttons.
 #include <QBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
 
@@ -28,11 +29,20 @@ inline QWidget *fixedHeight(QWidget *widget, int height)
     return widget;
 }
 
+// Texts on screen come from descriptions, servers, devices and files: a label shows them as
+// they are, never as markup (which could show a picture of any file, or never finish loading).
 inline QLabel *label(const QString &name, QWidget *parent, const QString &text = QString())
 {
     auto *result = new QLabel(text, parent);
     result->setObjectName(name);
+    result->setTextFormat(Qt::PlainText);
     return result;
+}
+
+// A tooltip that shows `text` as it is: a tooltip takes anything that looks like markup for it.
+inline QString plainToolTip(const QString &text)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 inline QToolButton *flatButton(const QString &name, QWidget *parent, QSize size = QSize())

@@ -38,6 +38,7 @@ HintPanel::HintPanel(QWidget *window, int kind, const QString &text)
     : QLabel(window)
 {
     setObjectName(QStringLiteral("InfoPanel"));
+    setTextFormat(Qt::PlainText); // a hint may tell what a device, a server or a file said
     setAlignment(Qt::AlignCenter);
     move(window->width(), window->height() - DistanceFromBottom);
     paint(kind, text);

@@ -125,7 +125,7 @@ void WelcomePage::showState(const WelcomeState &state, const QString &downloaded
     m_newsButton->setVisible(!m_news.isEmpty());
     m_newsButton->setText(translate(language, QStringLiteral("mes_newspage"))
                               .arg(m_news.toDisplayString(QUrl::RemoveUserInfo)));
-    m_newsButton->setToolTip(m_news.toDisplayString(QUrl::RemoveUserInfo));
+    m_newsButton->setToolTip(Form::plainToolTip(m_news.toDisplayString(QUrl::RemoveUserInfo)));
 
     const bool offered = state.button != WelcomeState::NoOffer;
     const bool kept = state.button == WelcomeState::ProgramOffer && !downloadedProgram.isEmpty();

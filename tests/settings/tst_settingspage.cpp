@@ -2,6 +2,7 @@
 // filled by the device's reports, written back in each device family's form, saved and opened.
 #include "core/Common.h"
 #include "core/Process.h"
+#include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/ChangesDialog.h"
@@ -13,6 +14,7 @@
 #include "support/DeviceWindow.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
+#include "ui/FormHelpers.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
 
@@ -20,6 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,6 +100,7 @@ private Q_SLOTS:
     void unwrittenEditsComeBackWithTheTerminal_data();
     void unwrittenEditsComeBackWithTheTerminal();
     void closingAsksAboutUnwrittenEdits();
+    void hostileTextsShowAsTheyAre();
 
 private:
     void start(const QString &type, const QString &id = FakePorts::TerminalId);
@@ -432,9 +438,10 @@ void TestSettingsPage::configurationFile()
     QCOMPARE(page->model().filePassword(), QByteArray("470913"));
     QCOMPARE(page->model().configText().toLatin1(), content);
 
-    // A folder that does not exist cannot take the file.
+    // A folder that does not exist cannot take the file; the system says why.
     QVERIFY(!page->saveFile(m_dir.filePath("missing/tracker.cfg")));
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("Error saving file."));
+    QCOMPARE(m_window->hintPanel()->text(),
+             QStringLiteral("Error saving file. No such file or directory"));
     QVERIFY(!page->openFile(m_dir.filePath("missing.cfg")));
     QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("Error opening file."));
 }
@@ -536,7 +543,7 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     edit("206_13_1")->setText(QStringLiteral("45"));
     QTRY_VERIFY(period->showsChange());
     QCOMPARE(periodTab->changeCount(), 1);
-    QCOMPARE(period->m_captionLabel->toolTip(), QStringLiteral("Was: 30 s"));
+    QCOMPARE(period->m_captionLabel->toolTip(), Form::plainToolTip(QStringLiteral("Was: 30 s")));
     int changed = 0;
     for (SectionTab *tab : page->tabs())
         changed += tab->changeCount();
@@ -730,6 +737,63 @@ void TestSettingsPage::closingAsksAboutUnwrittenEdits()
     QVERIFY(m_window->isVisible());
     answerNextQuestion(QStringLiteral("Discard"));
     QVERIFY(m_window->close());
+}
+
+// Texts from a description, its translations and the device are shown as they are: markup in
+// them is neither rendered nor followed (a picture of /dev/zero would never finish loading).
+void TestSettingsPage::hostileTextsShowAsTheyAre()
+{
+    const QString picture = QStringLiteral("<img src=\"/dev/zero\">");
+    const QJsonObject description{
+        {"sectionList",
+         QJsonArray{QJsonObject{
+             {"name", "<b>Section</b>"},
+             {"subSectionList",
+              QJsonArray{QJsonObject{{"id", "block"},
+                                     {"name", picture},
+                                     {"settingViewAliasList", QJsonArray{"77_1_1", "77_2_1"}}}}}}}},
+        {"settingViewList",
+         QJsonArray{QJsonObject{{"alias", "77_1_1"},
+                                {"type", "string"},
+                                {"textBefore", picture},
+                                {"textAfter", "<i>units</i>"},
+                                {"setting",
+                                 QJsonObject{{"number", 1}, {"type", "string"}, {"length", "20"}}}},
+                    QJsonObject{{"alias", "77_2_1"},
+                                {"type", "int"},
+                                {"textBefore", "<b>Port</b>"},
+                                {"setting",
+                                 QJsonObject{{"number", 2}, {"type", "int"}, {"length", "2"}}}}}},
+        {"settingDictionaryList", QJsonArray{}},
+        {"translations",
+         QJsonArray{QJsonObject{
+             {"key", "mes_filesave"},
+             {"translationList", QJsonArray{QJsonObject{{"lang", "en"}, {"text", picture}}}}}}}};
+    QFile file(Process::dataFolder() + "77.json");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"data", description}}).toJson());
+    file.close();
+
+    start(QStringLiteral("77"));
+    QVERIFY(settingsPage()->canShow());
+    feed(settingsLine({text(1, picture), number(2, KindUInt16, 80)}));
+    edit("77_2_1")->setText(QStringLiteral("81"));                    // its old value on hover
+    QVERIFY(settingsPage()->saveFile(m_dir.filePath("hostile.cfg"))); // a translated hint
+    QCOMPARE(m_window->hintPanel()->text(), picture);
+    QCOMPARE(edit("77_1_1")->text(), picture);
+
+    int markedUp = 0;
+    for (const QLabel *label : m_window->findChildren<QLabel *>()) {
+        if (!label->text().contains(u'<'))
+            continue;
+        ++markedUp;
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
+    }
+    QVERIFY(markedUp >= 3); // the block's caption, the setting's caption and units, the hint
+    for (const QWidget *widget : m_window->findChildren<QWidget *>())
+        QVERIFY2(!widget->toolTip().contains(u"<b>Port"), qPrintable(widget->toolTip()));
+    QFile::remove(file.fileName());
+    moduleTranslations.setRows({});
 }
 
 QTEST_MAIN(TestSettingsPage)

@@ -14,6 +14,7 @@
 #include "support/FakePorts.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
+#include "ui/FormHelpers.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
 #include "update/WelcomePage.h"
@@ -333,11 +334,12 @@ void TestDeviceWiring::captionAndRefusals()
     // ... and its button says so before it is pressed.
     auto *monitorButton = part<QToolButton>(window, "btnInfo");
     QVERIFY(!monitorButton->isEnabled());
-    QCOMPARE(monitorButton->toolTip(), QStringLiteral("Not allow for this device"));
+    QCOMPARE(monitorButton->toolTip(),
+             Form::plainToolTip(QStringLiteral("Not allow for this device")));
     // The hub's name, as the tile and caption show it, and its address as its settings do.
     window->currentDevice()->setName(QStringLiteral("563412EEFFC0"));
     QCOMPARE(window->currentDevice()->hubAddress(), QStringLiteral("C0 FF EE 12 34 56"));
-    QVERIFY(part(window, "DeviceTile")->toolTip().startsWith(u"BLE address: C0 FF EE 12 34 56\n"));
+    QVERIFY(part(window, "DeviceTile")->toolTip().contains(u"BLE address: C0 FF EE 12 34 56"));
 
     // A terminal that never tells its type (generation 2): its settings are not edited here,
     // and it has no command menu.
@@ -347,7 +349,8 @@ void TestDeviceWiring::captionAndRefusals()
              QStringLiteral("This terminal's settings are not edited in this program."));
     auto *commands = part<QToolButton>(window, "btn_Commands");
     QVERIFY(!commands->isEnabled());
-    QCOMPARE(commands->toolTip(), QStringLiteral("This terminal has no service commands"));
+    QCOMPARE(commands->toolTip(),
+             Form::plainToolTip(QStringLiteral("This terminal has no service commands")));
     QVERIFY(monitorButton->isEnabled());
     window->currentDevice()->setType(QStringLiteral("206"));
     QVERIFY(commands->isEnabled());

@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
+#include "ui/FormHelpers.h"
 #include "ui/HintPanel.h"
 #include "ui/SpeedButton.h"
 #include "ui/Theme.h"
@@ -267,9 +268,9 @@ void TestMainWindow::hoverShowsHint()
     QCOMPARE(button->text(), QString());
     QCOMPARE(button->iconSize(), QSize(24, 24));
     // Every page button tells its page and its key, on show or not.
-    QCOMPARE(button->toolTip(), QStringLiteral("Monitoring (Ctrl+2)"));
+    QCOMPARE(button->toolTip(), Form::plainToolTip(QStringLiteral("Monitoring (Ctrl+2)")));
     QCOMPARE(part<SpeedButton>(m_window, "btnWellcome")->toolTip(),
-             QStringLiteral("Welcome (Ctrl+1)"));
+             Form::plainToolTip(QStringLiteral("Welcome (Ctrl+1)")));
 }
 
 void TestMainWindow::languageIndicator()

@@ -220,7 +220,7 @@ bool Operations::memoryLine(QByteArrayView line)
         end(QStringLiteral("end"), 1, translated(QStringLiteral("mes_filesave")));
     } else {
         end(QStringLiteral("failed"), 0,
-            translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") + error);
+            translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
     }
     return true;
 }

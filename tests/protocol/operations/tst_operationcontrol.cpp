@@ -180,7 +180,7 @@ void TestOperationControl::fullDiskLeavesTheOldFile()
     }
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.first().at(1).toString(), QStringLiteral("failed"));
-    QVERIFY(hint().endsWith(u": No space left on device"));
+    QCOMPARE(hint(), QStringLiteral("Error saving file. No space left on device"));
     QCOMPARE(FullDisk::contents(m_dump), QByteArray("the dump of last week"));
 }
 
