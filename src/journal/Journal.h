@@ -17,7 +17,8 @@
 // each write with its changes and the terminal's answer, each .cfg opened or saved and each
 // memory download and firmware upload. Nothing else depends on it: a journal that cannot be
 // opened or written says so once (failed()) and every call then tells what it did by its result.
-// An entry is one short transaction, cheap enough for the GUI thread.
+// An entry is one short transaction, cheap enough for the GUI thread; like every Qt SQL
+// connection, a journal is used from the thread that opened it.
 class Journal : public QObject
 {
     Q_OBJECT

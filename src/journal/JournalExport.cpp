@@ -97,16 +97,6 @@ QJsonObject terminalJson(const Journal &journal, const JournalTerminal &terminal
             {QStringLiteral("states"), states}};
 }
 
-bool writeOut(const QByteArray &json, const QString &path)
-{
-    if (path == u"-") {
-        QFile out;
-        return out.open(stdout, QIODevice::WriteOnly) && out.write(json) == json.size();
-    }
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit();
-}
-
 } // namespace
 
 QJsonObject entryJson(const JournalEntry &entry)
@@ -153,6 +143,17 @@ QJsonObject toJson(const Journal &journal, const QList<JournalTerminal> &termina
             {QStringLiteral("terminals"), list}};
 }
 
+bool save(const Journal &journal, const QList<JournalTerminal> &terminals, const QString &path)
+{
+    const QByteArray json = QJsonDocument(toJson(journal, terminals)).toJson();
+    if (path == u"-") {
+        QFile out;
+        return out.open(stdout, QIODevice::WriteOnly) && out.write(json) == json.size();
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit();
+}
+
 Status run(const Request &request, QTextStream &err)
 {
     Journal journal;
@@ -175,7 +176,7 @@ Status run(const Request &request, QTextStream &err)
             << Qt::endl;
         return Failed;
     }
-    if (!writeOut(QJsonDocument(toJson(journal, terminals)).toJson(), request.outputPath)) {
+    if (!save(journal, terminals, request.outputPath)) {
         err << QStringLiteral("Cannot write %1").arg(request.outputPath) << Qt::endl;
         return Failed;
     }

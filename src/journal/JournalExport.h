@@ -15,6 +15,8 @@ namespace JournalExport {
 QJsonObject toJson(const Journal &journal, const QList<JournalTerminal> &terminals);
 // One entry: "id", "time", "kind", "user", "machine", "softwareVersion" and what its kind adds.
 QJsonObject entryJson(const JournalEntry &entry);
+// Writes toJson() to `path` ("-": standard output), whole or not at all.
+bool save(const Journal &journal, const QList<JournalTerminal> &terminals, const QString &path);
 
 struct Request
 {
