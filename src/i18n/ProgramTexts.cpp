@@ -1,6 +1,8 @@
 #include "i18n/Dictionary.h"
 
-const Translation ProgramTexts[ProgramTextsSize] = {
+namespace {
+
+const Translation Rows[] = {
     {u"mes_settingsnochange", u"Настройки не изменены, записывать нечего.",
      u"No setting has changed, there is nothing to write."},
     {u"mes_hubaddress",
@@ -153,4 +155,16 @@ const Translation ProgramTexts[ProgramTextsSize] = {
     {u"mes_ERROR_NOT_CONNECTED", u"Датчик не подключён.", u"The sensor is not connected."},
     {u"mes_ERROR_NOT_FOUND", u"Датчик не найден.", u"The sensor was not found."},
     {u"mes_ERROR_SIZE", u"Неверная длина данных.", u"The data has the wrong length."},
+    {u"mes_settingsnotedited", u"Настройки этого терминала в программе не редактируются.",
+     u"This terminal's settings are not edited in this program."},
+    {u"CommandsNone", u"У этого терминала нет сервисных команд",
+     u"This terminal has no service commands"},
+    {u"TileHubAddress", u"BLE адрес: %1", u"BLE address: %1"},
+    {u"LogDeviceFound", u"Устройство подключено", u"Device attached"},
+    {u"LogDropped", u"… %1 МБ более раннего обмена не хранятся, чтобы память не росла без предела",
+     u"… %1 MB of earlier traffic let go to keep memory bounded"},
 };
+
+} // namespace
+
+const std::span<const Translation> ProgramTexts(Rows);

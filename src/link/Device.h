@@ -61,6 +61,12 @@ public:
     QString softwareVersion() const { return m_softwareVersion; }
     QString usbId() const { return m_usbId; }
     bool isConsole() const;
+    // The BLE sensor hub (type 250).
+    bool isHub() const { return type() == u"250"; }
+    // A hub's name is its BLE address byte by byte as it sends them; this is the address as it
+    // is printed and as its settings show it, last byte first ("C0 FF EE 12 34 56"). Empty for
+    // any other device.
+    QString hubAddress() const;
     bool hasSettings() const { return m_hasSettings; }
     bool isWriteLocked() const;
     bool isReadLocked() const;
@@ -91,6 +97,9 @@ public:
     void setPaused(bool value);
     // 1 to 3 starts that operation (the window may ask for a file first); 0 ends the one running.
     void setOperation(quint8 value);
+
+    // Gives a console the password line, unless that password went out and awaits its answer.
+    void offerPassword(const QString &password);
 
     // Queues bytes for the device and writes the head of the queue.
     void send(const QByteArray &aString);
@@ -139,5 +148,6 @@ private:
     bool m_active = false;
     bool m_highlighted = false;
     bool m_paused = false;
+    QString m_passwordOffered; // went out and awaits the console's answer
     std::function<bool()> m_replyPending;
 };

@@ -23,10 +23,14 @@ void MainWindow::connectDevices()
     connect(m_devices, &DeviceList::deviceAdded, this, &MainWindow::attachDevice);
     connect(m_devices, &DeviceList::presenceChanged, this, &MainWindow::showPresence);
     connect(m_devices, &DeviceList::currentLost, this, [this] {
+        m_pipeline->noteConnection(true);
         showHint(0, translated(QStringLiteral("mes_devicelost")));
         m_deviceSeen = false;
     });
-    connect(m_devices, &DeviceList::switching, this, [this] { m_pipeline->setVersion(Detecting); });
+    connect(m_devices, &DeviceList::switching, this, [this] {
+        m_pipeline->setVersion(Detecting);
+        m_pipeline->noteConnection(false);
+    });
     connect(m_devices, &DeviceList::currentSet, this, &MainWindow::followCurrentDevice);
     connect(m_devices, &DeviceList::received, m_pipeline, &ReceivePipeline::receive);
     connect(m_devices, &DeviceList::portFailed, this, &MainWindow::rescanPorts);

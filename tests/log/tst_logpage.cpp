@@ -127,14 +127,17 @@ void TestLogPage::rowTexts()
     buffer.write("xx", 2);
     buffer.write(bytes);
     const Packet packet{0, 2, bytes.size(), Packet::Received};
-    QCOMPARE(LogRows::dataText(buffer, packet, hex, LogRows::Use(use), showEnter), text);
+    QCOMPARE(LogRows::dataText(buffer, packet, {hex, showEnter, 1}, LogRows::Use(use)), text);
 }
 
 void TestLogPage::sentRows()
 {
     const Packet sent{toTimestamp(QDateTime(QDate(2023, 8, 9), QTime(14, 5, 33, 120))), 0, 3,
                       Packet::Sent};
-    QCOMPARE(LogRows::timeText(sent), QStringLiteral("PC > DEVICE"));
+    // Every row tells its time; a sent one says where it went.
+    QCOMPARE(LogRows::timeText(sent), QStringLiteral("14:05:33.120 →"));
+    QCOMPARE(LogRows::timeText(sent, LogRows::Use::File),
+             QStringLiteral("14:05:33.120 PC > DEVICE"));
     Packet received = sent;
     received.state = Packet::Received;
     QCOMPARE(LogRows::timeText(received), QStringLiteral("14:05:33.120"));
@@ -315,8 +318,7 @@ void TestLogPage::findAndFilter()
     auto *direction = m_page->findChild<QComboBox *>(QStringLiteral("LogDirection"));
     direction->setCurrentIndex(LogFilter::Sent);
     QCOMPARE(rows(), 1);
-    QCOMPARE(m_list->model()->index(0, 0).data(LogModel::TimeRole).toString(),
-             QStringLiteral("PC > DEVICE"));
+    QVERIFY(m_list->model()->index(0, 0).data(LogModel::TimeRole).toString().endsWith(u" →"));
     direction->setCurrentIndex(LogFilter::Both);
     QCOMPARE(rows(), 5);
 }
