@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSysInfo>
 
@@ -216,9 +217,10 @@ std::optional<Journal::Problem> Journal::prepare(Access access)
     QSqlQuery query(m_database);
     if (access == Access::ReadWrite) {
         // WAL: readers and one writer at once, and a killed writer leaves only its own
-        // transaction undone. Every commit reaches the disk before it returns, as a backup must.
+        // transaction undone. A commit is in the file when it returns; on the disk only when a
+        // backup asks for it (Sync::ToDisk) or the system writes it out.
         for (const QString &pragma : {QStringLiteral("PRAGMA journal_mode = WAL"),
-                                      QStringLiteral("PRAGMA synchronous = FULL"),
+                                      QStringLiteral("PRAGMA synchronous = NORMAL"),
                                       QStringLiteral("PRAGMA foreign_keys = ON")}) {
             if (!query.exec(pragma))
                 return Problem{failureOf(query.lastError()), query.lastError()};
@@ -283,11 +285,17 @@ bool Journal::fail(Failure failure, const QSqlError &error)
 
 // --- Recording -------------------------------------------------------------------------------
 
-bool Journal::write(const std::function<bool()> &work)
+bool Journal::write(Sync sync, const std::function<bool()> &work)
 {
     if (!m_statements)
         return false;
     QSqlQuery transaction(m_database);
+    if (sync == Sync::ToDisk)
+        transaction.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    const auto restore = qScopeGuard([&] {
+        if (sync == Sync::ToDisk)
+            transaction.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    });
     if (!transaction.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(failureOf(transaction.lastError()), transaction.lastError());
     m_statementError = QSqlError();
@@ -363,35 +371,36 @@ std::optional<qint64> Journal::insertEntry(qint64 terminal, const TerminalIdenti
     return query.lastInsertId().toLongLong();
 }
 
-bool Journal::recordReadEntry(const TerminalIdentity &terminal,
-                              const PasswordMask::MaskedImage &masked)
+bool Journal::insertRead(qint64 terminal, const TerminalIdentity &identity,
+                         const PasswordMask::MaskedImage &masked)
 {
-    return write([&] {
-        JournalEntry entry = entryNow(EntryKind::Read);
-        const qint64 now = entry.time.toMSecsSinceEpoch();
-        const std::optional<qint64> terminalRow = terminalId(terminal, now);
-        const std::optional<qint64> state =
-            terminalRow ? stateId(*terminalRow, masked.image, now) : std::nullopt;
-        if (!state)
-            return false;
-        entry.stateId = *state;
-        entry.passwordHash = masked.passwordHash;
-        return insertEntry(*terminalRow, terminal, entry).has_value();
-    });
+    JournalEntry entry = entryNow(EntryKind::Read);
+    const std::optional<qint64> state =
+        stateId(terminal, masked.image, entry.time.toMSecsSinceEpoch());
+    if (!state)
+        return false;
+    entry.stateId = *state;
+    entry.passwordHash = masked.passwordHash;
+    return insertEntry(terminal, identity, entry).has_value();
 }
 
 bool Journal::recordRead(const TerminalIdentity &terminal, const QByteArray &image)
 {
-    return m_statements && recordReadEntry(terminal, m_mask.mask(image));
+    return write(Sync::Normal, [&] {
+        const std::optional<qint64> terminalRow =
+            terminalId(terminal, QDateTime::currentMSecsSinceEpoch());
+        return terminalRow && insertRead(*terminalRow, terminal, m_mask.mask(image));
+    });
 }
 
-bool Journal::latestReadHolds(qint64 terminal, const PasswordMask::MaskedImage &masked) const
+bool Journal::latestReadHolds(qint64 terminal, const PasswordMask::MaskedImage &masked)
 {
     QSqlQuery &query = m_statements->latestRead;
     query.addBindValue(terminal);
     query.addBindValue(int(EntryKind::Read));
-    const bool holds = query.exec() && query.next() &&
-                       query.value(0).toByteArray() == sha256(masked.image) &&
+    if (!run(query))
+        return false;
+    const bool holds = query.next() && query.value(0).toByteArray() == sha256(masked.image) &&
                        query.value(1).toByteArray() == masked.passwordHash;
     query.finish();
     return holds;
@@ -399,19 +408,21 @@ bool Journal::latestReadHolds(qint64 terminal, const PasswordMask::MaskedImage &
 
 bool Journal::ensureBackup(const TerminalIdentity &terminal, const QByteArray &image)
 {
-    if (!m_statements)
-        return false;
     const PasswordMask::MaskedImage masked = m_mask.mask(image);
-    if (const std::optional<JournalTerminal> known = this->terminal(terminal);
-        known && latestReadHolds(known->id, masked))
-        return true;
-    return recordReadEntry(terminal, masked);
+    // The terminal is seen again in any case, so that there is a commit to sync: it takes the
+    // read before it, recorded earlier, to the disk too.
+    return write(Sync::ToDisk, [&] {
+        const std::optional<qint64> terminalRow =
+            terminalId(terminal, QDateTime::currentMSecsSinceEpoch());
+        return terminalRow && (latestReadHolds(*terminalRow, masked) ||
+                               insertRead(*terminalRow, terminal, masked));
+    });
 }
 
 qint64 Journal::recordWrite(const TerminalIdentity &terminal, const SettingsWrite &write)
 {
     qint64 entryId = 0;
-    const bool stored = this->write([&] {
+    const bool stored = this->write(Sync::Normal, [&] {
         JournalEntry entry = entryNow(EntryKind::Write);
         const qint64 now = entry.time.toMSecsSinceEpoch();
         const std::optional<qint64> terminalRow = terminalId(terminal, now);
@@ -446,7 +457,7 @@ qint64 Journal::recordWrite(const TerminalIdentity &terminal, const SettingsWrit
 
 bool Journal::recordAnswer(qint64 writeId, WriteAnswer answer, const QString &text)
 {
-    return write([&] {
+    return write(Sync::Normal, [&] {
         QSqlQuery &query = m_statements->updateAnswer;
         for (const QVariant &value : {QVariant(int(answer)), QVariant(text), QVariant(writeId),
                                       QVariant(int(EntryKind::Write))})
@@ -457,7 +468,7 @@ bool Journal::recordAnswer(qint64 writeId, WriteAnswer answer, const QString &te
 
 bool Journal::recordFile(const TerminalIdentity &terminal, const FileEvent &event)
 {
-    return write([&] {
+    return write(Sync::Normal, [&] {
         JournalEntry entry = entryNow(event.kind);
         entry.file = event;
         const std::optional<qint64> terminalRow =

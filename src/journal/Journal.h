@@ -17,8 +17,9 @@
 // each write with its changes and the terminal's answer, each .cfg opened or saved and each
 // memory download and firmware upload. Nothing else depends on it: a journal that cannot be
 // opened or written says so once (failed()) and every call then tells what it did by its result.
-// An entry is one short transaction, cheap enough for the GUI thread; like every Qt SQL
-// connection, a journal is used from the thread that opened it.
+// An entry is one short transaction, cheap enough for the GUI thread: in the file when it
+// returns, so that a crash of the program loses none; the backup before a write is on the disk
+// too. Like every Qt SQL connection, a journal is used from the thread that opened it.
 class Journal : public QObject
 {
     Q_OBJECT
@@ -64,7 +65,8 @@ public:
     // A settings read: the image (once per distinct content) and the entry.
     bool recordRead(const TerminalIdentity &terminal, const QByteArray &image);
     // Before a write: true when the terminal's latest read holds `image`, or it was recorded
-    // as a read now. False means the settings as read are not in the journal.
+    // as a read now, and it is on the disk. False means the settings as read are not in the
+    // journal.
     bool ensureBackup(const TerminalIdentity &terminal, const QByteArray &image);
     // A write; the id of its entry, which its answer goes to, or 0 when it was not stored. The
     // image before is kept as the write's state before, stored now if it was not.
@@ -97,9 +99,16 @@ private:
     std::optional<Problem> prepare(Access access);
     void close();
     std::optional<QByteArray> readSalt() const;
+    // How far a commit goes before it returns: into the file, which a crash of the program
+    // does not undo, or onto the disk, which a power cut does not either.
+    enum class Sync
+    {
+        Normal,
+        ToDisk,
+    };
     // Runs `work` in one write transaction; false when it did not commit, with the failure
     // noted when a statement failed.
-    bool write(const std::function<bool()> &work);
+    bool write(Sync sync, const std::function<bool()> &work);
     // Executes a statement of a write, keeping its error.
     bool run(QSqlQuery &query, const QString &statement = QString());
     bool fail(Failure failure, const QSqlError &error);
@@ -108,8 +117,9 @@ private:
     std::optional<qint64> stateId(qint64 terminal, const QByteArray &maskedImage, qint64 now);
     std::optional<qint64> insertEntry(qint64 terminal, const TerminalIdentity &identity,
                                       const JournalEntry &entry);
-    bool recordReadEntry(const TerminalIdentity &terminal, const PasswordMask::MaskedImage &masked);
-    bool latestReadHolds(qint64 terminal, const PasswordMask::MaskedImage &masked) const;
+    bool insertRead(qint64 terminal, const TerminalIdentity &identity,
+                    const PasswordMask::MaskedImage &masked);
+    bool latestReadHolds(qint64 terminal, const PasswordMask::MaskedImage &masked);
 
     QSqlDatabase m_database;
     QString m_path;
