@@ -112,14 +112,20 @@ int main(int argc, char *argv[])
     for (int run = 0; run < 500; ++run) {
         const TerminalIdentity identity = terminal(imeiOf(random.bounded(Terminals)));
         const QByteArray settings = image(quint32(Entries + run), "470913");
-        reads.append(elapsedMs([&] { journal.recordRead(identity, settings); }));
-        backups.append(elapsedMs([&] { journal.ensureBackup(identity, settings); }));
+        bool stored = true;
+        reads.append(elapsedMs([&] { stored &= journal.recordRead(identity, settings); }));
+        backups.append(elapsedMs([&] { stored &= journal.ensureBackup(identity, settings); }));
         qint64 write = 0;
         writes.append(elapsedMs([&] {
             write = journal.recordWrite(identity, {settings, changes(QStringLiteral("apply"), 5)});
         }));
-        answers.append(elapsedMs(
-            [&] { journal.recordAnswer(write, WriteAnswer::Saved, QStringLiteral("ok")); }));
+        answers.append(elapsedMs([&] {
+            stored &= journal.recordAnswer(write, WriteAnswer::Saved, QStringLiteral("ok"));
+        }));
+        if (!stored || write == 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(journal.errorText()));
+            return 1;
+        }
     }
     report("a read of new settings", reads, 5);
     report("the backup before a write", backups, 5);
