@@ -138,40 +138,45 @@ void TestJournalProcesses::killedWriterLosesNoFinishedEntry()
 
 void TestJournalProcesses::secondProgramReadsAndWritesMeanwhile()
 {
-    constexpr int Entries = 150;
+    // The first writes an entry every few milliseconds, far faster than a person applies
+    // settings. (One that never paused would keep the other's busy handler, which looks at the
+    // lock now and then, from ever finding it free.)
+    constexpr int Entries = 300;
     QProcess writer;
     writer.start(QStringLiteral(JOURNAL_WRITER_PATH),
-                 {path(), QStringLiteral("first"), QString::number(Entries)});
+                 {path(), QStringLiteral("first"), QString::number(Entries), QStringLiteral("3")});
     QVERIFY(writer.waitForStarted());
+    QVERIFY2(writer.waitForReadyRead(10000), writer.readAllStandardError().constData());
 
     Journal journal;
     QVERIFY2(journal.open(path()), qPrintable(journal.errorText()));
+    const TerminalIdentity first = terminal(QStringLiteral("first"));
     const TerminalIdentity second = terminal(QStringLiteral("second"));
     int written = 0;
-    int looks = 0;
-    while (!writer.waitForFinished(5)) {
+    do {
         // What the first program finished is whole to the second.
-        if (const auto first = journal.terminal(terminal(QStringLiteral("first")))) {
-            for (const JournalEntry &entry : journal.history(first->id)) {
-                if (entry.kind == EntryKind::Write)
-                    QCOMPARE(entry.changes.size(), ChangesPerWrite);
-            }
-            ++looks;
+        const std::optional<JournalTerminal> known = journal.terminal(first);
+        QVERIFY(known);
+        for (const JournalEntry &entry : journal.history(known->id)) {
+            if (entry.kind == EntryKind::Write)
+                QCOMPARE(entry.changes.size(), ChangesPerWrite);
         }
         const FileEvent saved{EntryKind::ConfigSaved, QStringLiteral("%1.cfg").arg(written), 8,
                               QByteArray(), QString()};
         QVERIFY2(journal.recordFile(second, saved), qPrintable(journal.errorText()));
         ++written;
-    }
+    } while (!writer.waitForFinished(5));
     QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
              writer.readAllStandardError().constData());
     QCOMPARE(reportedEntries(writer.readAllStandardOutput()).size(), Entries);
-    QVERIFY(looks > 0);
 
     const Writes writes = writesOf(journal, QStringLiteral("first"));
     QCOMPARE(writes.whole.size(), Entries);
     QCOMPARE(writes.broken, 0);
-    QCOMPARE(journal.history(journal.terminal(second)->id).size(), written);
+    const QList<JournalEntry> ours = journal.history(journal.terminal(second)->id);
+    QCOMPARE(ours.size(), written);
+    // The two wrote in turns: an entry of the second lies among those of the first.
+    QVERIFY(ours.last().id < journal.history(journal.terminal(first)->id).first().id);
     QCOMPARE(integrityOf(path()), QStringLiteral("ok"));
 }
 
