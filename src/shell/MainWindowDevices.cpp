@@ -44,7 +44,11 @@ void MainWindow::attachDevice(Device *device, int index)
     connect(device, &Device::settingsTypeChanged, this, &MainWindow::loadSettingsPage);
     connect(device, &Device::commandsChanged, this, &MainWindow::updateCommands);
     connect(device, &Device::nameChanged, this, &MainWindow::updateCaption);
-    connect(device, &Device::identityChanged, this, [this, device] { requestDeviceInfo(*device); });
+    connect(device, &Device::identityChanged, this, [this, device] {
+        requestDeviceInfo(*device);
+        if (device == currentDevice())
+            m_settings->followIdentity();
+    });
     connect(device, &Device::haveSettingsChanged, m_settings, &SettingsPage::showSettingsAccess);
     connect(device, &Device::settingsWanted, this,
             [this] { requestCommand(QStringLiteral("SettingsGet")); });

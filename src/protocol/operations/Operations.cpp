@@ -118,7 +118,10 @@ bool Operations::startDownload(Device &device, int operation, QString path)
 
 bool Operations::startUpload(Device &device, QString path)
 {
-    if (path.isEmpty())
+    // A script names its image; one chosen in the dialog is asked about once more, with its
+    // size and the terminal it goes to.
+    const bool chosen = path.isEmpty();
+    if (chosen)
         path = m_host.chooseFirmwareFile();
     if (path.isEmpty())
         return false;
@@ -136,6 +139,8 @@ bool Operations::startUpload(Device &device, QString path)
         m_host.showHint(0, translated(QStringLiteral("mes_firmwareempty")));
         return false;
     }
+    if (chosen && !m_host.confirmFirmware(path, image.size()))
+        return false;
 
     m_device = &device;
     m_operation = Device::FirmwareUpload;
