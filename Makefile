@@ -7,7 +7,7 @@ JOBS    ?= $(shell nproc)
 # Debian packages the build, the tests and the demo need.
 PACKAGES := cmake ninja-build g++ pkg-config clang-format \
 	qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins \
-	libqt6svg6 libudev-dev libgl-dev fonts-dejavu-core socat qt6-translations-l10n
+	libqt6svg6 libqt6sql6-sqlite libudev-dev libgl-dev fonts-dejavu-core socat qt6-translations-l10n
 DEMO_PACKAGES := xvfb xauth xdotool imagemagick
 # ... and the ones that make the Debian package and check it.
 PACKAGE_PACKAGES := dpkg-dev file help2man man-db desktop-file-utils lintian

@@ -20,6 +20,15 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/quorvel --version
 /usr/bin/quorvel-devsim --help >/dev/null
 man -w quorvel quorvel-devsim # where man finds the pages
 
+echo "== the journal, through the SQLite driver the package depends on"
+dpkg-query -W -f='${Depends}' quorvel | grep -q libqt6sql6-sqlite
+journal=$(mktemp -d)
+"$build/tests/journal_writer" "$journal/journal.sqlite" 861536030196437 1 >/dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    /usr/bin/quorvel --journal-export - --journal "$journal/journal.sqlite" |
+    grep -q '"imei": "861536030196437"'
+rm -r "$journal"
+
 echo "== the desktop entry and its icon"
 desktop-file-validate /usr/share/applications/quorvel.desktop
 test -s /usr/share/icons/hicolor/scalable/apps/quorvel.svg

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/SettingsImageRecords.h"
 #include "core/Variant.h"
 
 #include <QByteArray>
-#include <QList>
 
-// The binary form in which settings travel to and from a terminal and live in .cfg files:
-//   length (2, big-endian) | CRC-16/CCITT-FALSE of the payload (2, big-endian) | records
-// with each record "#" | setting number | value length L | L value bytes (big-endian numbers).
+// The binary form in which settings travel to and from a terminal and live in .cfg files: the
+// records of core/SettingsImageRecords.h, each holding one setting's value in the form of its
+// wire kind (numbers big-endian).
 namespace SettingsImage {
 
 // Wire kinds of a setting value.
@@ -22,20 +22,7 @@ enum Kind : quint16
     KindText = 256,
 };
 
-struct Record
-{
-    quint8 number = 0;
-    QByteArray data;
-};
-
 bool isKnownKind(quint16 kind);
-
-// Header plus the records in the order given.
-QByteArray compose(const QList<Record> &records);
-// The records after the header. A record cut short by the end of the data ends the list.
-QList<Record> parse(QByteArrayView image);
-// True when the header's length and check match the payload.
-bool headerIsValid(QByteArrayView image);
 
 // Value bytes of `value` in `kind`; nullopt when the value does not fit the kind's form
 // (a text where a number is needed) or the kind is unknown. Texts go out in Windows-1251.

@@ -90,8 +90,27 @@ Options Options::parse(const QStringList &arguments)
                                   QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print the comparison as JSON."));
+    const QCommandLineOption journal(
+        QStringLiteral("journal"),
+        QStringLiteral("The journal of the terminals' settings: FILE instead of journal.sqlite in "
+                       "the data folder."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption noJournal(
+        QStringLiteral("no-journal"),
+        QStringLiteral("Keep no journal: settings are written without a backup in it."));
+    const QCommandLineOption journalExport(
+        QStringLiteral("journal-export"),
+        QStringLiteral("Write the journal's history (every terminal's, or the one of --imei) as "
+                       "JSON to PATH ('-' for standard output), then exit: 0 when written, 1 when "
+                       "not. Needs no display."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption imei(QStringLiteral("imei"),
+                                  QStringLiteral("The terminal whose history --journal-export "
+                                                 "writes."),
+                                  QStringLiteral("N"));
     parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, replay, replaySpeed, doAction,
-                       updateUrl, configUrl, compareCfg, type, json});
+                       updateUrl, configUrl, compareCfg, type, json, journal, noJournal,
+                       journalExport, imei});
     parser.addPositionalArgument(QStringLiteral("B.cfg"),
                                  QStringLiteral("The second file of --compare-cfg."),
                                  QStringLiteral("[B.cfg]"));
@@ -151,6 +170,20 @@ Options Options::parse(const QStringList &arguments)
     } else if (!parser.positionalArguments().isEmpty()) {
         fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     }
+    options.noJournal = parser.isSet(noJournal);
+    options.journalPath = parser.value(journal);
+    if (options.noJournal && parser.isSet(journal))
+        fail(QStringLiteral("--no-journal keeps no journal: it takes no --journal"));
+    if (parser.isSet(journalExport)) {
+        if (options.noJournal || parser.isSet(compareCfg))
+            fail(QStringLiteral("--journal-export runs alone: no --no-journal, no --compare-cfg"));
+        options.journalExportPath = parser.value(journalExport);
+        if (options.journalExportPath.isEmpty())
+            fail(QStringLiteral("--journal-export takes a path, or - for standard output"));
+        options.journalImei = parser.value(imei);
+    } else if (parser.isSet(imei)) {
+        fail(QStringLiteral("--imei chooses the terminal of --journal-export"));
+    }
     for (const QString &action : parser.values(doAction)) {
         QString error;
         const std::optional<AutomationStep> step = AutomationStep::parse(action, &error);
@@ -167,8 +200,8 @@ Options Options::parse(const QStringList &arguments)
 
 bool Options::needsNoDisplay(int argc, char *argv[])
 {
-    static const std::array<const char *, 6> answeredAlone = {
-        "--compare-cfg", "--help", "--help-all", "-h", "--version", "-v"};
+    static const std::array<const char *, 7> answeredAlone = {
+        "--compare-cfg", "--journal-export", "--help", "--help-all", "-h", "--version", "-v"};
     return std::any_of(argv + 1, argv + argc, [](const char *argument) {
         return std::any_of(answeredAlone.cbegin(), answeredAlone.cend(),
                            [argument](const char *option) {

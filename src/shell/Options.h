@@ -28,12 +28,19 @@ struct Options
     QStringList compareFiles;
     QString compareType;
     bool json = false;
+    // The journal: its file (empty: the one in the data folder), or none at all.
+    QString journalPath;
+    bool noJournal = false;
+    // --journal-export: where the JSON goes and whose history (empty: every terminal's); no
+    // window.
+    QString journalExportPath;
+    QString journalImei;
 
     // Parses the arguments; prints help or version and exits the process when asked to, and
     // prints the error and exits with status 1 on a bad argument (2 for a comparison, whose 1
     // means "different").
     static Options parse(const QStringList &arguments);
     // The arguments ask for what is answered without a window (help, the version, a comparison
-    // of files), so that it works with no display.
+    // of files, a journal export), so that it works with no display.
     static bool needsNoDisplay(int argc, char *argv[]);
 };

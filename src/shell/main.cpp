@@ -1,5 +1,6 @@
 #include "core/Process.h"
 #include "core/Trace.h"
+#include "journal/JournalExport.h"
 #include "protocol/Replay.h"
 #include "settings/ConfigComparison.h"
 #include "shell/Automation.h"
@@ -24,15 +25,19 @@ void nameApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral("2023.08.09"));
 }
 
-// Prints the help or the version, or compares two .cfg files, without a window.
+// Prints the help or the version, exports the journal or compares two .cfg files, without a
+// window.
 int runWithoutWindow(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     nameApplication();
     const Options options = Options::parse(QCoreApplication::arguments());
     Process::initDataFolder(options.dataDir);
-    QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!options.journalExportPath.isEmpty())
+        return JournalExport::run(
+            {options.journalPath, options.journalExportPath, options.journalImei}, err);
+    QTextStream out(stdout);
     return ConfigComparison::run({options.compareFiles[0], options.compareFiles[1],
                                   options.compareType, options.language, options.json},
                                  out, err);

@@ -15,7 +15,9 @@ set(allowed_settings core i18n link protocol commands ui)
 set(allowed_monitor core i18n ui settings)
 set(allowed_log core i18n link protocol ui)
 set(allowed_update core i18n link settings ui)
-set(allowed_shell core i18n ui link protocol operations commands settings monitor log update)
+set(allowed_journal core)
+set(allowed_shell core i18n ui link protocol operations commands settings monitor log update
+    journal)
 
 function(folder_of path result)
     string(REGEX MATCH "^[^/]+" top "${path}")
