@@ -27,7 +27,7 @@ inline constexpr int OperatorTableSize = 47;
 extern const Translation TranslationTable[TranslationTableSize];
 // The program's own messages, for situations the fixed dictionary has no text for. Looked up
 // like it, after it.
-inline constexpr int ProgramTextsSize = 117;
+inline constexpr int ProgramTextsSize = 123;
 extern const Translation ProgramTexts[ProgramTextsSize];
 extern const CodeName CountryTable[CountryTableSize];
 extern const CodeName OperatorTable[OperatorTableSize];

@@ -978,9 +978,9 @@ void MainWindow::requestDeviceInfo(const Device &device)
 
 void MainWindow::updateWelcomePage()
 {
-    m_welcomeState =
-        UpdateInfo::evaluate(m_programInfo, m_moduleList, m_deviceInfo, m_language,
-                             Process::buildDate(), Process::dataFolder(), m_welcomeState);
+    m_welcomeState = UpdateInfo::evaluate(m_programInfo, m_moduleList, m_deviceInfo, m_language,
+                                          Process::buildDate(), Process::dataFolder(),
+                                          m_welcomeState, m_update->updateServerState());
     if (m_welcomeState.malformed)
         showHint(2, translated(QStringLiteral("mes_updatestructure")));
     m_welcome->showState(m_welcomeState, m_update->downloadedProgram(), m_language);
@@ -988,6 +988,7 @@ void MainWindow::updateWelcomePage()
 
 void MainWindow::checkForUpdates()
 {
+    m_update->checkAgain(); // each answer redraws the page as it comes
     updateWelcomePage();
 }
 
