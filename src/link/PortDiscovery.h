@@ -38,7 +38,9 @@ struct UsbTtyProperties
 PortDescriptor describeUsbTty(const UsbTtyProperties &usb);
 
 // A USB identity the program takes for a terminal: vendor and product, and the revision and
-// the interface where only those of a device are the terminal's port.
+// the interface where only those of a device are the terminal's port. Such an identity matches
+// only a hardware ID that tells them: a discovery that knows neither (QSerialPortInfo) cannot
+// tell the terminal's port from the device's other ports, and does not take any of them.
 struct UsbIdentity
 {
     QString vendorId;             // idVendor, four upper-case hex digits as in a hardware ID
@@ -49,9 +51,6 @@ struct UsbIdentity
 
     // "VID_vvvv&PID_pppp", then "&REV_rrrr" and "&MI_nn" where given, as a hardware ID has them.
     QString hardwareIdPart() const;
-    // Matches only a hardware ID that tells the revision or the interface: a discovery that
-    // knows neither (QSerialPortInfo) cannot tell the terminal's port from the device's others.
-    bool needsInterfaceDetails() const { return !revision.isEmpty() || !interfaceNumber.isEmpty(); }
 };
 
 // Every USB identity of a supported terminal: the device recognition and the udev rule that

@@ -23,8 +23,7 @@ struct SerialPortRecord
 std::optional<PortDescriptor> describeSerialPort(const SerialPortRecord &port);
 
 // Every USB serial port QSerialPortInfo lists, on every platform Qt serves. It knows no
-// revision nor interface, so the identities that need them are not found this way (see
-// UsbIdentity::needsInterfaceDetails).
+// revision nor interface, so the identities that name them are not found this way (UsbIdentity).
 class SerialPortInfoEnumerator : public PortEnumerator
 {
 public:
