@@ -1,24 +1,24 @@
-// The long operations: the program's time per firmware piece it serves, and a whole-memory
-// download of 4096 blocks from the terminal simulator at the line's pace (the share of the
-// line it keeps busy and the program's processor time per block).
+// The long operations: the program's time per firmware piece it serves, and, in a memory
+// download, the program's own delay per block: from the last byte of a reply on the line to
+// the next request written. The bench plays the terminal on a pseudo-terminal, so the figure
+// holds the port's poll as the program runs it.
+#include "core/Common.h"
 #include "core/Process.h"
 #include "protocol/operations/Operations.h"
 #include "support/DeviceWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
-constexpr double LineBytesPerSecond = 115200 / 10.0;
-constexpr int MemoryBlocks = 4096;
+constexpr int MemoryBlocks = 1000;
+constexpr qint32 FirstBlock = 100;
 
 void firmwarePieces(const QString &folder)
 {
@@ -46,73 +46,60 @@ void firmwarePieces(const QString &folder)
                 perPiece);
 }
 
-// Runs the configurator against the simulator; the processor time it used and the download's
-// wall time and bytes received, from its trace.
-struct DownloadRun
+QByteArray blockReply(qint64 block)
 {
-    double cpuSeconds = 0;
-    double seconds = 0;
-    qint64 received = 0;
-    bool ok = false;
-};
+    QByteArray checked(256, char(block));
+    const quint16 check = crc16(checked.constData(), checked.size());
+    checked += char(check >> 8);
+    checked += char(check & 0xFF);
+    return ">FD=" + QByteArray::number(block) + ",256,\"" + checked.toBase64() + "\"\r\n";
+}
 
-DownloadRun download(const QString &folder, bool withDownload)
+// Waits, running the program's events, for a whole request line on the terminal's side.
+QByteArray nextRequest(PtyPair &pty)
 {
-    QProcess simulator;
-    simulator.start(QStringLiteral(DEVSIM_PATH),
-                    {"--gen", "1", "--memory-blocks", QString::number(MemoryBlocks)});
-    simulator.waitForReadyRead(5000);
-    const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
-    QStringList steps{"--do", "wait-settings", "--do", "sleep:1"};
-    if (withDownload)
-        steps << "--do"
-              << "dump-all:" + folder + "/memory.dump";
-    steps << "--do"
-          << "quit";
-
-    rusage before{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    QProcess configurator;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    configurator.setProcessEnvironment(environment);
-    configurator.start(
-        QStringLiteral(QUORVEL_PATH),
-        QStringList{"--port", port, "--no-scan", "--trace", "-", "--data-dir", folder + "/data"} +
-            steps);
-    DownloadRun run;
+    QByteArray line;
     QElapsedTimer clock;
-    bool inDownload = false;
-    QByteArray pending;
-    while (configurator.state() != QProcess::NotRunning || configurator.bytesAvailable()) {
-        configurator.waitForReadyRead(50);
-        pending += configurator.readAllStandardOutput();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            if (line.contains("\"t\":\"operation\"") && line.contains("\"state\":\"start\"")) {
-                clock.start();
-                inDownload = true;
-            } else if (line.contains("\"t\":\"operation\"")) {
-                run.seconds = clock.nsecsElapsed() / 1e9;
-                run.ok = line.contains("\"state\":\"end\"");
-                inDownload = false;
-            } else if (inDownload && line.startsWith("{\"t\":\"recv\"")) {
-                const qsizetype hex = line.indexOf("\"hex\":\"") + 7;
-                run.received += (line.indexOf('"', hex) - hex) / 2;
-            }
-        }
+    clock.start();
+    while (!line.endsWith("\r\n") && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        line += pty.take();
     }
-    configurator.waitForFinished();
-    rusage after{};
-    getrusage(RUSAGE_CHILDREN, &after);
-    const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
-    run.cpuSeconds = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
-                     seconds(before.ru_stime);
-    simulator.terminate();
-    simulator.waitForFinished();
-    return run;
+    return line;
+}
+
+void downloadDelays(const QString &folder)
+{
+    DeviceWindow device;
+    device->pipeline()->setVersion(Generation1);
+    Device *terminal = device->currentDevice();
+    terminal->memoryOffset = FirstBlock;
+    terminal->blockCount = MemoryBlocks;
+    device.pty.drain();
+    device->operations()->start(*terminal, Device::WholeMemory, folder + "/memory.dump");
+
+    QList<double> delaysMs;
+    QByteArray request = nextRequest(device.pty);
+    QElapsedTimer sinceReply;
+    for (qint64 block = FirstBlock; block < FirstBlock + MemoryBlocks - 1; ++block) {
+        if (request != MemoryDownload::request(block)) {
+            std::printf("memory download: asked for %s instead of block %lld\n",
+                        request.trimmed().constData(), block);
+            return;
+        }
+        device.pty.send(blockReply(block));
+        sinceReply.start();
+        request = nextRequest(device.pty);
+        delaysMs.append(sinceReply.nsecsElapsed() / 1e6);
+    }
+    std::sort(delaysMs.begin(), delaysMs.end());
+    const auto at = [&delaysMs](double share) {
+        return delaysMs[qsizetype(share * (delaysMs.size() - 1))];
+    };
+    std::printf("memory download: the program's delay from a block's last byte to the next "
+                "request, median %.1f ms, 90th percentile %.1f ms, worst %.1f ms over %lld "
+                "blocks (target median under 12 ms)\n",
+                at(0.5), at(0.9), delaysMs.constLast(), qlonglong(delaysMs.size()));
 }
 
 } // namespace
@@ -124,20 +111,6 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     Process::initDataFolder(folder.filePath("data"));
     firmwarePieces(folder.path());
-
-    const DownloadRun idle = download(folder.path(), false);
-    const DownloadRun full = download(folder.path(), true);
-    if (!full.ok) {
-        std::printf("memory download: did not end well\n");
-        return 1;
-    }
-    // The processor time of the download is what the run with it took more than the one without,
-    // less what the idle run spent in the same wall time.
-    const double cpu = full.cpuSeconds - idle.cpuSeconds;
-    std::printf("memory download: %d blocks in %.1f s, %.1f%% of the line's %.0f bytes/s "
-                "(target 90%%), %.3f ms of processor time per block\n",
-                MemoryBlocks, full.seconds,
-                100.0 * full.received / (full.seconds * LineBytesPerSecond), LineBytesPerSecond,
-                1000.0 * cpu / MemoryBlocks);
+    downloadDelays(folder.path());
     return 0;
 }

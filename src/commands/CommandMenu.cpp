@@ -4,6 +4,8 @@
 
 #include <QMenu>
 
+#include <algorithm>
+
 CommandMenu::CommandMenu(std::function<Device *()> currentDevice, QWidget *window)
     : QObject(window)
     , m_currentDevice(std::move(currentDevice))
@@ -32,6 +34,14 @@ void CommandMenu::rebuild(int language)
     }
 }
 
+bool CommandMenu::offersCommands() const
+{
+    const QList<QAction *> items = m_menu->actions();
+    return std::any_of(items.cbegin(), items.cend(), [](const QAction *item) {
+        return item->isVisible() && !item->isSeparator();
+    });
+}
+
 CommandOutcome CommandMenu::runRow(int row)
 {
     Device *device = m_currentDevice();
@@ -53,11 +63,17 @@ CommandOutcome CommandMenu::runRow(int row)
 
 CommandOutcome CommandMenu::run(const QString &name)
 {
-    const Device *device = m_currentDevice();
-    if (!device)
+    if (!m_currentDevice())
         return CommandOutcome::NoDevice;
-    const int row = m_table.find(name, CommandTable::deviceNumber(device->type()));
-    return row < 0 ? CommandOutcome::NoRow : runRow(row);
+    const Command *row = find(name);
+    return row ? runRow(int(row - m_table.rows().constData())) : CommandOutcome::NoRow;
+}
+
+const Command *CommandMenu::find(const QString &name) const
+{
+    const Device *device = m_currentDevice();
+    const int row = device ? m_table.find(name, CommandTable::deviceNumber(device->type())) : -1;
+    return row < 0 ? nullptr : &m_table.rows()[row];
 }
 
 QString CommandMenu::toggleOutput0(QString *refusal)

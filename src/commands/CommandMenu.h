@@ -35,9 +35,13 @@ public:
 
     // Rebuilds the menu for the current device in `language`.
     void rebuild(int language);
+    // The menu holds a command the user can choose.
+    bool offersCommands() const;
     CommandOutcome runRow(int row);
     // Runs the first row named exactly `name` that applies to the current device.
     CommandOutcome run(const QString &name);
+    // That row, or nullptr.
+    const Command *find(const QString &name) const;
 
     bool serviceMode() const { return m_serviceMode; }
     void setServiceMode(bool on) { m_serviceMode = on; }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 // A row of the fixed dictionary.
 struct Translation
 {
@@ -27,8 +29,7 @@ inline constexpr int OperatorTableSize = 47;
 extern const Translation TranslationTable[TranslationTableSize];
 // The program's own messages, for situations the fixed dictionary has no text for. Looked up
 // like it, after it.
-inline constexpr int ProgramTextsSize = 123;
-extern const Translation ProgramTexts[ProgramTextsSize];
+extern const std::span<const Translation> ProgramTexts;
 extern const CodeName CountryTable[CountryTableSize];
 extern const CodeName OperatorTable[OperatorTableSize];
 

@@ -1,6 +1,8 @@
 #include "i18n/Dictionary.h"
 
-const Translation ProgramTexts[ProgramTextsSize] = {
+namespace {
+
+const Translation Rows[] = {
     {u"mes_settingsnochange", u"Настройки не изменены, записывать нечего.",
      u"No setting has changed, there is nothing to write."},
     {u"mes_hubaddress",
@@ -153,6 +155,11 @@ const Translation ProgramTexts[ProgramTextsSize] = {
     {u"mes_ERROR_NOT_CONNECTED", u"Датчик не подключён.", u"The sensor is not connected."},
     {u"mes_ERROR_NOT_FOUND", u"Датчик не найден.", u"The sensor was not found."},
     {u"mes_ERROR_SIZE", u"Неверная длина данных.", u"The data has the wrong length."},
+    {u"mes_settingsnotedited", u"Настройки этого терминала в программе не редактируются.",
+     u"This terminal's settings are not edited in this program."},
+    {u"CommandsNone", u"У этого терминала нет сервисных команд",
+     u"This terminal has no service commands"},
+    {u"TileHubAddress", u"BLE адрес: %1", u"BLE address: %1"},
     // Why the update strip knows nothing, and what became of a downloaded program.
     {u"mes_updateunreachable", u"Не удалось связаться с сервером обновлений.",
      u"The update server could not be reached."},
@@ -171,3 +178,7 @@ const Translation ProgramTexts[ProgramTextsSize] = {
     {u"mes_programinstalling", u"Запущена установка новой версии программы.",
      u"The installer of the new program version has started."},
 };
+
+} // namespace
+
+const std::span<const Translation> ProgramTexts(Rows);

@@ -42,6 +42,16 @@ bool Device::isConsole() const
     return m_usbId.contains(ConsoleUsbId);
 }
 
+QString Device::hubAddress() const
+{
+    if (!isHub())
+        return QString();
+    QStringList bytes;
+    for (qsizetype at = m_name.size() - 2; at >= 0; at -= 2)
+        bytes.append(m_name.mid(at, 2));
+    return bytes.join(u' ');
+}
+
 QString Device::type() const
 {
     return isConsole() ? QStringLiteral("1") : reportedType;
@@ -219,7 +229,7 @@ void Device::send(const QByteArray &aString)
 {
     // A hub that repeats a reply would have the requests it leads to queued again each time,
     // while it takes one at a time: a request already waiting is not queued twice.
-    if (type() != u"250" || !queue.contains(aString))
+    if (!isHub() || !queue.contains(aString))
         queue.append(aString);
     sendNext();
 }
@@ -229,7 +239,7 @@ void Device::sendNext()
     if (queue.isEmpty())
         return;
     // A hub answers every request before it takes the next one.
-    if (type() == u"250" && m_replyPending && m_replyPending())
+    if (isHub() && m_replyPending && m_replyPending())
         return;
     const QByteArray bytes = queue.takeFirst();
     if (!driver->write(bytes))

@@ -61,6 +61,12 @@ public:
     QString softwareVersion() const { return m_softwareVersion; }
     QString usbId() const { return m_usbId; }
     bool isConsole() const;
+    // The BLE sensor hub (type 250).
+    bool isHub() const { return type() == u"250"; }
+    // A hub's name is its BLE address byte by byte as it sends them; this is the address as it
+    // is printed and as its settings show it, last byte first ("C0 FF EE 12 34 56"). Empty for
+    // any other device.
+    QString hubAddress() const;
     bool hasSettings() const { return m_hasSettings; }
     bool isWriteLocked() const;
     bool isReadLocked() const;

@@ -2,8 +2,17 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
+
+// The locale's long time format without its time zone: a device's clock is read to the second,
+// as it stands, with no zone of its own.
+QString clockFormat(const QLocale &locale)
+{
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+}
 
 void appendTwoDigits(QString &text, quint32 value)
 {
@@ -37,12 +46,12 @@ QString deviceTimeText(quint32 unixSeconds)
     // every request and the date changes once a day, so the time format and the text of the
     // last date are kept until the default locale changes (GUI thread only).
     static QLocale locale;
-    static QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    static QString timeFormat = clockFormat(locale);
     static qint64 day = -1;
     static QString dateText;
     if (locale != QLocale()) {
         locale = QLocale();
-        timeFormat = locale.timeFormat(QLocale::ShortFormat);
+        timeFormat = clockFormat(locale);
         day = -1;
     }
     if (unixSeconds / 86400 != day) {

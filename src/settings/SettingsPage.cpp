@@ -41,6 +41,8 @@ constexpr int ToolsSlideMs = 225; // 15 steps of 15 ms
 constexpr int LeftColumnMinimum = 300;
 constexpr int TabHeight = 48;
 const QString FactoryPassword = QStringLiteral("470913");
+// How long a settings read is taken to be on its way before it is asked again.
+constexpr qint64 ReadAnswerMs = 10000;
 
 // A frameless area that scrolls `content` up and down, as wide as itself.
 QScrollArea *scrollBox(const QString &name, QWidget *parent, QWidget *content)
@@ -296,6 +298,7 @@ void SettingsPage::clearTabs()
 void SettingsPage::build(const QString &type)
 {
     m_canShow = false;
+    m_readAsked.invalidate();
     m_described = false;
     destroyChildren(m_columnsPanel);
     m_columns.clear();
@@ -410,7 +413,7 @@ void SettingsPage::finishBuilding()
 {
     m_passwordEdit->setEnabled(true);
     passwordEdited();
-    m_host.runCommand(QStringLiteral("SettingsGet"));
+    askSettings();
     layOutColumns();
     if (!m_tabs.isEmpty())
         m_tabs.first()->setChecked(true);
@@ -456,9 +459,37 @@ void SettingsPage::applyTheme()
 
 // --- Reading ---------------------------------------------------------------------------------
 
+void SettingsPage::askSettings()
+{
+    m_readAsked.start();
+    m_host.runCommand(QStringLiteral("SettingsGet"));
+}
+
 void SettingsPage::readSettings()
 {
-    m_host.runCommand(QStringLiteral("SettingsGet"));
+    askSettings();
+}
+
+void SettingsPage::readSettingsUnlessAsked()
+{
+    // A hub takes one request at a time: a second read queued while the first is answered would
+    // go out ahead of the sensor reads that answer brings, and their replies would be taken for
+    // the wrong requests. A read unanswered for long may have been lost and is asked again.
+    if (m_settingsReady || (m_readAsked.isValid() && !m_readAsked.hasExpired(ReadAnswerMs)))
+        return;
+    askSettings();
+}
+
+void SettingsPage::forgetSettings()
+{
+    m_settingsReady = false;
+    m_readAsked.invalidate();
+}
+
+void SettingsPage::noteSettingsReported()
+{
+    m_readAsked.invalidate();
+    Q_EMIT settingsReported();
 }
 
 void SettingsPage::routeImage(QByteArrayView image, SettingsModel::Source source)
@@ -471,6 +502,7 @@ void SettingsPage::routeImage(QByteArrayView image, SettingsModel::Source source
 void SettingsPage::applySettingsBlock(const QByteArray &image)
 {
     m_settingsReady = true;
+    m_readAsked.invalidate();
     routeImage(image, SettingsModel::Source::Device);
     for (SettingEditor *editor : std::as_const(m_editors)) {
         if (editor)

@@ -3,6 +3,7 @@
 #include "settings/SettingsComparison.h"
 #include "settings/SettingsModel.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -48,7 +49,9 @@ public:
     // The device's settings arrived since the generation was set.
     bool settingsReady() const { return m_settingsReady; }
     // A new generation: the settings shown are no longer the device's.
-    void forgetSettings() { m_settingsReady = false; }
+    void forgetSettings();
+    // Asks for the device's settings unless they arrived or a read asked for them moments ago.
+    void readSettingsUnlessAsked();
     // The tabs of the sections, in order.
     const QList<SectionTab *> &tabs() const { return m_tabs; }
     // The editor of the setting named `alias`, or nullptr.
@@ -123,7 +126,7 @@ public:
     void showRow(int row);
 
     // The device reported its settings (the hub: its last sensor).
-    void noteSettingsReported() { Q_EMIT settingsReported(); }
+    void noteSettingsReported();
 
 Q_SIGNALS:
     // A description was built (the editors are new and empty).
@@ -160,6 +163,7 @@ private:
 
     bool m_canShow = false;       // a description is built for the current device
     bool m_settingsReady = false; // the device's settings arrived since the generation was set
+    QElapsedTimer m_readAsked;    // since the read that is still unanswered; invalid: none
     QList<SectionTab *> m_tabs;
 
     void createForm();
@@ -184,6 +188,8 @@ private:
     void slideToolsPanel(int height);
     // The first editor of setting `number`.
     SettingEditor *editorOf(qint32 number) const;
+    // Asks the device for its settings.
+    void askSettings();
     // Hands the values of an image's records to the editors by the routing, as every value
     // the device reports goes.
     void routeImage(QByteArrayView image, SettingsModel::Source source);

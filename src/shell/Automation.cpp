@@ -1,5 +1,6 @@
 #include "shell/Automation.h"
 
+#include "commands/CommandMenu.h"
 #include "core/Trace.h"
 #include "link/Device.h"
 #include "link/DeviceList.h"
@@ -482,6 +483,16 @@ void Automation::saveConfig(const QString &path)
 
 void Automation::command(const QString &ident)
 {
+    // A command that starts a download or an upload would ask for a file: a script names the
+    // file with the action made for it, and never waits behind a dialog.
+    if (const Command *row = m_window.commandMenu()->find(ident); row && row->operation > 0) {
+        const QString instead =
+            row->operation == Device::FirmwareUpload   ? QStringLiteral("firmware:PATH")
+            : row->operation == Device::RecordedMemory ? QStringLiteral("dump:PATH")
+                                                       : QStringLiteral("dump-all:PATH");
+        report(false, QStringLiteral("%1 asks for a file: use --do %2").arg(ident, instead));
+        return;
+    }
     const CommandOutcome outcome = m_window.runCommand(ident);
     report(outcome == CommandOutcome::Ran, outcomeText(outcome));
 }

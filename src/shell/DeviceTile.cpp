@@ -132,12 +132,16 @@ void DeviceTile::follow()
         m_knownId = m_device.name();
     if (!m_device.type().isEmpty())
         m_knownType = m_device.type();
-    const QString tip =
+    QString tip =
         m_device.isActive()
             ? translate(m_language, QStringLiteral("TileTip"))
                   .arg(m_device.portName(), m_device.imei(), m_device.softwareVersion(),
                        m_knownType)
             : translate(m_language, QStringLiteral("TileTipOther")).arg(m_device.portName());
+    // The tile shows a hub's name as the hub sends it; the address as printed links it to the
+    // one its settings show.
+    if (const QString address = m_device.hubAddress(); !address.isEmpty())
+        tip = translate(m_language, QStringLiteral("TileHubAddress")).arg(address) + u'\n' + tip;
     m_face->setToolTip(tip);
     update();
     m_face->update();

@@ -223,7 +223,7 @@ void MainWindow::showMonitorPage()
         showHint(2, translated(QStringLiteral("mes_infonodevice")));
         return;
     }
-    if (currentDevice() && currentDevice()->type() == u"250") {
+    if (currentDevice() && currentDevice()->isHub()) {
         showHint(2, translated(QStringLiteral("mes_windownotallow")));
         return;
     }
@@ -237,14 +237,16 @@ void MainWindow::showSettingsPage()
         return;
     }
     if (!m_settings->canShow()) {
-        showHint(2, translated(QStringLiteral("mes_settingsnoversion")) + u' ' +
-                        currentDevice()->reportedType);
+        // A terminal that never tells its type (generation 2) has no description to look for.
+        const QString type = currentDevice()->reportedType;
+        showHint(2, type.isEmpty()
+                        ? translated(QStringLiteral("mes_settingsnotedited"))
+                        : translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
         return;
     }
     showPage(m_settings, m_settingsButton);
     updatePageButtons();
-    if (!m_settings->settingsReady())
-        requestCommand(QStringLiteral("SettingsGet"));
+    m_settings->readSettingsUnlessAsked();
 }
 
 void MainWindow::showLogPage()
@@ -372,7 +374,6 @@ void MainWindow::setLanguage(int language)
         m_plot->setLanguage(language);
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->setLanguage(language);
-    m_commandsButton->setToolTip(translated(QStringLiteral("CommandsTip")));
     updateCaption();
     updateWelcomePage();
     retranslateComponents(this);
@@ -756,7 +757,25 @@ void MainWindow::showExternalInfo(int kind, const QString &text)
 void MainWindow::updateCommands()
 {
     m_commands->rebuild(m_language);
+    // A terminal without commands (one that never tells its type) gets no empty menu.
+    const bool offered = m_commands->offersCommands();
     m_commandsButton->setVisible(m_devices->presentCount() > 0);
+    m_commandsButton->setEnabled(offered);
+    m_commandsButton->setToolTip(
+        translated(offered ? QStringLiteral("CommandsTip") : QStringLiteral("CommandsNone")));
+    updatePageAvailability();
+}
+
+void MainWindow::updatePageAvailability()
+{
+    // A hub has no monitoring page: its button says so before it is pressed.
+    const Device *device = currentDevice();
+    const bool hub = device && device->isHub();
+    m_monitorButton->setEnabled(!hub);
+    m_monitorButton->setToolTip(hub ? translated(QStringLiteral("mes_windownotallow"))
+                                    : toolTipOf(m_showMonitor));
+    if (!m_monitorButton->underMouse())
+        hideButtonHint(m_monitorButton);
 }
 
 void MainWindow::requestCommand(const QString &name)

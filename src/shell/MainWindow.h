@@ -176,6 +176,8 @@ public:
     QString chooseDumpFile(const QString &proposedName) override;
     QString chooseFirmwareFile() override;
     void updateCommands();
+    // Page buttons of pages the current device has none of look unavailable.
+    void updatePageAvailability();
     void requestCommand(const QString &name) override;
     bool isPlotted(const QString &ident) const override;
     void togglePlot(const QString &ident) override;

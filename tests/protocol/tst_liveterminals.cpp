@@ -199,6 +199,28 @@ void TestLiveTerminals::generation3()
         },
         3000);
     QCOMPARE(refusal.value("kind").toInt(), 2);
+
+    // The settings are read once, and each sensor is read after the reply to the read before.
+    const auto isSent = [](const QJsonObject &e, const QString &prefix) {
+        return e.value("t").toString() == u"sent" && e.value("hex").toString().startsWith(prefix);
+    };
+    QVERIFY2(
+        !run.waitFor([&](const QJsonObject &e) { return isSent(e, "3110B402"); }, 5000).isEmpty(),
+        "the third sensor was not read");
+    run.waitFor([](const QJsonObject &) { return false; }, 1500); // anything that follows
+    QStringList exchange; // the requests after the probe, and "reply" for what came between
+    for (const QJsonObject &event : std::as_const(run.events)) {
+        if (isSent(event, "3110") && !isSent(event, "3110B0"))
+            exchange.append(event.value("hex").toString());
+        else if (event.value("t").toString() == u"recv" && !exchange.isEmpty() &&
+                 exchange.constLast() != u"reply")
+            exchange.append(QStringLiteral("reply"));
+    }
+    QCOMPARE(exchange.mid(0, 7), (QStringList{"3110B1F5", "reply", "3110B400B4", "reply",
+                                              exchange.value(4), "reply", exchange.value(6)}));
+    QVERIFY(exchange.value(4).startsWith(u"3110B401"));
+    QVERIFY(exchange.value(6).startsWith(u"3110B402"));
+    QCOMPARE(exchange.count(QStringLiteral("3110B1F5")), 1);
 }
 
 void TestLiveTerminals::console()

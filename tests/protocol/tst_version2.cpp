@@ -1,3 +1,4 @@
+#include "protocol/DeviceTexts.h"
 #include "protocol/version2/Version2.h"
 #include "support/ReceiveLog.h"
 #include "support/RecordingDecoderHost.h"
@@ -85,6 +86,8 @@ class TestVersion2 : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void deviceClockReadsToTheSecond_data();
+    void deviceClockReadsToTheSecond();
     void initTestCase();
     void records_data();
     void records();
@@ -92,6 +95,27 @@ private Q_SLOTS:
     void assembly();
     void sentChunkIsAnEntryOfItsOwn();
 };
+
+void TestVersion2::deviceClockReadsToTheSecond_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    // 1700000000 s is 14 November 2023, 22:13:20; no time zone is added to a device's clock.
+    QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                           << "14/11/2023 22:13:20";
+    QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia) << "14.11.2023 22:13:20";
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                           << "11/14/23 10:13:20 PM";
+}
+
+void TestVersion2::deviceClockReadsToTheSecond()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    const QString text = deviceTimeText(1700000000);
+    QLocale::setDefault(QLocale::c());
+    QTEST(text, "text");
+}
 
 void TestVersion2::initTestCase()
 {

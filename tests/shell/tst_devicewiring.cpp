@@ -11,6 +11,7 @@
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
 #include "support/FakePorts.h"
+#include "support/WindowParts.h"
 #include "ui/Elements.h"
 #include "ui/HintPanel.h"
 #include "ui/Theme.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 class TestDeviceWiring : public QObject
@@ -268,6 +270,27 @@ void TestDeviceWiring::captionAndRefusals()
     window->showMonitorPage();
     QCOMPARE(window->lastHint(), QStringLiteral("Not allow for this device"));
     QCOMPARE(window->currentPage(), window->welcomePage());
+    // ... and its button says so before it is pressed.
+    auto *monitorButton = part<QToolButton>(window, "btnInfo");
+    QVERIFY(!monitorButton->isEnabled());
+    QCOMPARE(monitorButton->toolTip(), QStringLiteral("Not allow for this device"));
+    // The hub's name, as the tile and caption show it, and its address as its settings do.
+    window->currentDevice()->setName(QStringLiteral("563412EEFFC0"));
+    QCOMPARE(window->currentDevice()->hubAddress(), QStringLiteral("C0 FF EE 12 34 56"));
+    QVERIFY(part(window, "DeviceTile")->toolTip().startsWith(u"BLE address: C0 FF EE 12 34 56\n"));
+
+    // A terminal that never tells its type (generation 2): its settings are not edited here,
+    // and it has no command menu.
+    window->currentDevice()->setType(QString());
+    window->showSettingsPage();
+    QCOMPARE(window->lastHint(),
+             QStringLiteral("This terminal's settings are not edited in this program."));
+    auto *commands = part<QToolButton>(window, "btn_Commands");
+    QVERIFY(!commands->isEnabled());
+    QCOMPARE(commands->toolTip(), QStringLiteral("This terminal has no service commands"));
+    QVERIFY(monitorButton->isEnabled());
+    window->currentDevice()->setType(QStringLiteral("206"));
+    QVERIFY(commands->isEnabled());
 }
 
 void TestDeviceWiring::traceShapes()

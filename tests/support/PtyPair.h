@@ -46,6 +46,16 @@ public:
         return ::write(m_master, bytes.constData(), bytes.size()) == bytes.size();
     }
 
+    // What the program has written by now, without waiting.
+    QByteArray take()
+    {
+        QByteArray got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(m_master, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, n);
+        return got;
+    }
+
     // What the program wrote, collected until `expected` bytes or `timeoutMs` passed; events
     // are processed meanwhile.
     QByteArray receive(int expected, int timeoutMs = 2000)

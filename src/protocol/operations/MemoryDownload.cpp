@@ -12,11 +12,10 @@ constexpr int CheckedSize = MemoryDownload::BlockSize + 2;
 MemoryDownload::MemoryDownload(qint32 first, qint32 count, qint64 nowMs)
     : m_first(first)
     , m_count(qMax(0, count))
-    , m_blocks(m_count)
-    , m_askedAs(m_count)
     , m_lastRequestMs(nowMs)
     , m_lastBlockMs(nowMs)
 {
+    m_data.reserve(qsizetype(m_count) * BlockSize);
 }
 
 QByteArray MemoryDownload::request(qint64 block)
@@ -55,62 +54,39 @@ std::optional<QByteArray> MemoryDownload::blockData(QByteArrayView line)
     return bytes.first(BlockSize);
 }
 
-QByteArray MemoryDownload::ask(qint32 index, qint64 nowMs)
+QByteArray MemoryDownload::askNext(qint64 nowMs)
 {
     m_lastRequestMs = nowMs;
-    m_next = qMax(m_next, index + 1);
-    m_askedAs[index] = ++m_requests;
-    m_awaited.insert(index);
-    return request(qint64(m_first) + index);
+    return request(qint64(m_first) + m_accepted);
 }
 
-QList<QByteArray> MemoryDownload::start()
+QByteArray MemoryDownload::start()
 {
-    QList<QByteArray> requests;
-    while (m_next < m_count && m_next < InFlight)
-        requests.append(ask(m_next, m_lastRequestMs));
-    return requests;
+    return complete() ? QByteArray() : askNext(m_lastRequestMs);
 }
 
-qint32 MemoryDownload::firstMissing() const
-{
-    return m_awaited.empty() ? m_next : *m_awaited.begin();
-}
-
-MemoryDownload::Reply MemoryDownload::take(QByteArrayView line, qint64 nowMs,
-                                           QList<QByteArray> *requests)
+MemoryDownload::Reply MemoryDownload::take(QByteArrayView line, qint64 nowMs, QByteArray *request)
 {
     const qint64 number = blockNumber(line);
-    const qint64 index = number < 0 ? -1 : number - m_first;
-    const bool asked = index >= 0 && index < m_next;
-    if (asked && !m_blocks[index].isNull())
+    const qint64 expected = qint64(m_first) + m_accepted;
+    if (number >= m_first && number < expected)
         return Reply::Duplicate; // a late answer to a request made again
-    const std::optional<QByteArray> data = asked ? blockData(line) : std::nullopt;
+    const std::optional<QByteArray> data =
+        number == expected && !complete() ? blockData(line) : std::nullopt;
     if (!data) {
-        // The block the reply names, when it is one in flight; else the first one missing.
-        const qint32 again = asked ? qint32(index) : firstMissing();
-        if (again < m_count)
-            requests->append(ask(again, nowMs));
+        if (!complete())
+            *request = askNext(nowMs);
         return Reply::Rejected;
     }
-    m_blocks[index] = *data;
-    m_awaited.erase(qint32(index));
+    m_data += *data;
     ++m_accepted;
     m_lastBlockMs = nowMs;
-    // What was asked for before this block and is still missing will not come any more.
-    QList<qint32> lost;
-    for (const qint32 awaited : m_awaited) {
-        if (m_askedAs[awaited] < m_askedAs[index])
-            lost.append(awaited);
-    }
-    for (const qint32 again : std::as_const(lost))
-        requests->append(ask(again, nowMs));
-    if (m_next < m_count)
-        requests->append(ask(m_next, nowMs));
+    if (!complete())
+        *request = askNext(nowMs);
     return Reply::Accepted;
 }
 
-MemoryDownload::Watch MemoryDownload::check(qint64 nowMs, QList<QByteArray> *requests)
+MemoryDownload::Watch MemoryDownload::check(qint64 nowMs, QByteArray *request)
 {
     if (complete())
         return Watch::Waiting;
@@ -118,15 +94,6 @@ MemoryDownload::Watch MemoryDownload::check(qint64 nowMs, QList<QByteArray> *req
         return Watch::Expired;
     if (nowMs - m_lastRequestMs <= RepeatMs)
         return Watch::Waiting;
-    requests->append(ask(firstMissing(), nowMs));
+    *request = askNext(nowMs);
     return Watch::Repeated;
-}
-
-QByteArray MemoryDownload::data() const
-{
-    QByteArray data;
-    data.reserve(qsizetype(m_accepted) * BlockSize);
-    for (const QByteArray &block : m_blocks)
-        data += block;
-    return data;
 }

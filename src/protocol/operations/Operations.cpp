@@ -149,17 +149,15 @@ bool Operations::startUpload(Device &device, QString path)
                   {QStringLiteral("detail"),
                    QStringLiteral("%1 bytes from %2").arg(m_upload->size()).arg(path)}});
     progress(0, m_upload->size(), true);
-    send({FirmwareStart});
+    send(FirmwareStart);
     m_watch.start();
     return true;
 }
 
-void Operations::send(const QList<QByteArray> &strings)
+void Operations::send(const QByteArray &string)
 {
-    for (const QByteArray &string : strings) {
-        if (m_device)
-            m_device->send(string);
-    }
+    if (m_device && !string.isEmpty())
+        m_device->send(string);
 }
 
 void Operations::progress(qint64 position, qint64 count, bool force)
@@ -201,14 +199,14 @@ bool Operations::memoryLine(QByteArrayView line)
         watch(); // any other line is a chance to look at the time, as the timer does
         return false;
     }
-    QList<QByteArray> requests;
-    const MemoryDownload::Reply reply = m_download->take(line, m_clock.elapsed(), &requests);
-    send(requests);
+    QByteArray request;
+    const MemoryDownload::Reply reply = m_download->take(line, m_clock.elapsed(), &request);
+    send(request);
     progress(m_download->accepted(), m_download->count());
     if (!m_download->complete())
         return reply == MemoryDownload::Reply::Accepted;
 
-    const QByteArray data = m_download->data();
+    const QByteArray &data = m_download->data();
     QSaveFile file(m_path);
     if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) {
         Trace::write({{QStringLiteral("t"), QStringLiteral("file")},
@@ -229,16 +227,16 @@ void Operations::firmwareRequest(QByteArrayView chunk)
         return;
     const QByteArray answer = m_upload->answer(chunk, m_clock.elapsed());
     progress(qMin(m_upload->offset(), m_upload->size()), m_upload->size());
-    send({answer});
+    send(answer);
 }
 
 void Operations::watch()
 {
     if (m_download) {
-        QList<QByteArray> requests;
-        switch (m_download->check(m_clock.elapsed(), &requests)) {
+        QByteArray request;
+        switch (m_download->check(m_clock.elapsed(), &request)) {
         case MemoryDownload::Watch::Repeated:
-            send(requests);
+            send(request);
             break;
         case MemoryDownload::Watch::Expired:
             end(QStringLiteral("failed"), 0, translated(QStringLiteral("mes_filesaveerror")));

@@ -52,7 +52,7 @@ private:
     bool startDownload(Device &device, int operation, QString path);
     bool startUpload(Device &device, QString path);
     void watch();
-    void send(const QList<QByteArray> &strings);
+    void send(const QByteArray &string);
     void progress(qint64 position, qint64 count, bool force = false);
     // Ends the running operation; the hint says how.
     void end(const QString &state, int hintKind, const QString &hint);

@@ -79,7 +79,8 @@ void TestOperationControl::startDownload(int operation)
     // tells other numbers, which the download must not take.
     m_device->feed(">RW1=0;2;3;100\r\n>FS1=0;7;512\r\n");
     QVERIFY(m_operations->start(*(*m_device)->currentDevice(), operation, m_dump));
-    QCOMPARE(m_device->pty.receive(20), QByteArray(">D 18;100\r\n>D 18;101\r\n"));
+    QCOMPARE(m_device->pty.receive(11), QByteArray(">D 18;100\r\n"));
+    QCOMPARE(m_device->pty.drain(), QByteArray()); // one request at a time
     QVERIFY(part(m_device->get(), "ProgressPanel")->isVisibleTo(m_device->get()));
 }
 
@@ -108,12 +109,15 @@ void TestOperationControl::nothingToDownload()
 void TestOperationControl::downloadWritesTheBlocksInOrder()
 {
     startDownload(Device::WholeMemory);
-    // Block 101 before 100: the answer to 100 is lost, it is asked for again with the next one.
+    // Block 101 while 100 is asked for: 100 is asked for again.
     m_device->feed(blockLine(101));
-    QCOMPARE(m_device->pty.receive(22), QByteArray(">D 18;100\r\n>D 18;102\r\n"));
-    m_device->feed(blockLine(101)); // a late copy asks for nothing
-    QCOMPARE(m_device->pty.drain(), QByteArray());
+    QCOMPARE(m_device->pty.receive(11), QByteArray(">D 18;100\r\n"));
     m_device->feed(blockLine(100));
+    QCOMPARE(m_device->pty.receive(11), QByteArray(">D 18;101\r\n"));
+    m_device->feed(blockLine(100)); // a late copy asks for nothing
+    QCOMPARE(m_device->pty.drain(), QByteArray());
+    m_device->feed(blockLine(101));
+    QCOMPARE(m_device->pty.receive(11), QByteArray(">D 18;102\r\n"));
     QVERIFY(!QFile::exists(m_dump)); // written once, when every block is in
     m_device->feed(blockLine(102));
     QCOMPARE(hint(), QStringLiteral("File saved successfully."));
@@ -128,7 +132,7 @@ void TestOperationControl::downloadWritesTheBlocksInOrder()
     const PacketList &lines = (*m_device)->receiveState().version1Packets;
     QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
                            [](const Packet &p) { return p.state == Packet::Recognised; }),
-             5); // RW1, FS1 and three blocks
+             5); // RW1, FS1 and three blocks, each taken once
 }
 
 void TestOperationControl::stoppedDownloadLeavesTheOldFile_data()

@@ -48,7 +48,7 @@ private Q_SLOTS:
     void downloadAsksForEachBlockOnce();
     void badReplies_data();
     void badReplies();
-    void lostRequestIsAskedAgainAtOnce();
+    void oneRequestOutstanding();
     void lateDuplicateAsksNothing();
     void silenceRepeatsThenGivesUp();
     void firmwarePieces_data();
@@ -59,12 +59,15 @@ private Q_SLOTS:
 void TestOperations::downloadAsksForEachBlockOnce()
 {
     MemoryDownload download(100, 3, 0);
-    QCOMPARE(download.start(), (QList<QByteArray>{request(100), request(101)}));
-    QList<QByteArray> sent;
+    QCOMPARE(download.start(), request(100));
+    QByteArray sent;
     QCOMPARE(download.take(reply(100), 10, &sent), MemoryDownload::Reply::Accepted);
+    QCOMPARE(sent, request(101));
     QCOMPARE(download.take(reply(101), 20, &sent), MemoryDownload::Reply::Accepted);
+    QCOMPARE(sent, request(102));
+    sent.clear();
     QCOMPARE(download.take(reply(102), 30, &sent), MemoryDownload::Reply::Accepted);
-    QCOMPARE(sent, QList<QByteArray>{request(102)}); // three requests in all
+    QVERIFY(sent.isEmpty()); // three requests in all
     QVERIFY(download.complete());
     const QByteArray data = download.data();
     QCOMPARE(data.size(), 768);
@@ -74,23 +77,21 @@ void TestOperations::downloadAsksForEachBlockOnce()
 void TestOperations::badReplies_data()
 {
     QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QByteArray>("askedAgain");
 
     QByteArray swapped = checkedBlock(100);
     std::swap(swapped[256], swapped[257]);
     QByteArray corrupted = checkedBlock(100);
     corrupted[17] = char(corrupted[17] ^ 0x40);
 
-    QTest::newRow("a block never asked for") << reply(300) << request(100);
-    QTest::newRow("no block number") << QByteArray(">FD=x,256,\"AAAA\"\r\n") << request(100);
-    QTest::newRow("no comma") << QByteArray(">FD=100\r\n") << request(100);
-    QTest::newRow("257 bytes") << reply(100, checkedBlock(100).left(257)) << request(100);
-    QTest::newRow("check bytes swapped") << reply(100, swapped) << request(100);
-    QTest::newRow("data changed") << reply(100, corrupted) << request(100);
-    QTest::newRow("no Base64") << QByteArray(">FD=100,256,\"A*A=\"\r\n") << request(100);
-    QTest::newRow("one quote") << QByteArray(">FD=100,256,\"AAAA\r\n") << request(100);
-    // The second block in flight is asked for again itself, not the first.
-    QTest::newRow("second block damaged") << reply(101, swapped) << request(101);
+    QTest::newRow("a block never asked for") << reply(300);
+    QTest::newRow("the next block") << reply(101);
+    QTest::newRow("no block number") << QByteArray(">FD=x,256,\"AAAA\"\r\n");
+    QTest::newRow("no comma") << QByteArray(">FD=100\r\n");
+    QTest::newRow("257 bytes") << reply(100, checkedBlock(100).left(257));
+    QTest::newRow("check bytes swapped") << reply(100, swapped);
+    QTest::newRow("data changed") << reply(100, corrupted);
+    QTest::newRow("no Base64") << QByteArray(">FD=100,256,\"A*A=\"\r\n");
+    QTest::newRow("one quote") << QByteArray(">FD=100,256,\"AAAA\r\n");
 }
 
 void TestOperations::badReplies()
@@ -98,37 +99,40 @@ void TestOperations::badReplies()
     QFETCH(QByteArray, line);
     MemoryDownload download(100, 3, 0);
     download.start();
-    QList<QByteArray> sent;
+    QByteArray sent;
     QCOMPARE(download.take(line, 10, &sent), MemoryDownload::Reply::Rejected);
-    QFETCH(QByteArray, askedAgain);
-    QCOMPARE(sent, QList<QByteArray>{askedAgain});
+    QCOMPARE(sent, request(100)); // the block asked for, at once
     QCOMPARE(download.accepted(), 0);
 }
 
-void TestOperations::lostRequestIsAskedAgainAtOnce()
+void TestOperations::oneRequestOutstanding()
 {
-    MemoryDownload download(10, 5, 0);
-    download.start(); // 10 and 11
-    QList<QByteArray> sent;
-    download.take(reply(10), 10, &sent); // asks for 12
-    sent.clear();
-    // 11's request went missing: 12 comes first, and 11 is asked for again with 13.
-    QCOMPARE(download.take(reply(12), 20, &sent), MemoryDownload::Reply::Accepted);
-    QCOMPARE(sent, (QList<QByteArray>{request(11), request(13)}));
-    sent.clear();
-    QCOMPARE(download.take(reply(11), 30, &sent), MemoryDownload::Reply::Accepted);
-    QCOMPARE(download.take(reply(13), 40, &sent), MemoryDownload::Reply::Accepted);
-    QCOMPARE(sent, (QList<QByteArray>{request(14)})); // nothing lost, nothing asked twice
-    download.take(reply(14), 50, &sent);
+    // Blocks 7 to 9: a swapped check, a wrong block, 257 bytes and a late second answer to 7
+    // on the way. Every reply is answered by one request at most, and a duplicate by none.
+    QByteArray swapped = checkedBlock(8);
+    std::swap(swapped[256], swapped[257]);
+    const QList<QByteArray> replies = {
+        reply(7), reply(8, swapped), reply(9), reply(8, checkedBlock(8).left(257)),
+        reply(7), reply(8),          reply(9)};
+    MemoryDownload download(7, 3, 0);
+    QList<QByteArray> requests{download.start()};
+    for (const QByteArray &line : replies) {
+        QByteArray sent;
+        download.take(line, 10, &sent);
+        if (!sent.isEmpty())
+            requests.append(sent);
+    }
+    QCOMPARE(requests, (QList<QByteArray>{request(7), request(8), request(8), request(8),
+                                          request(8), request(9)}));
     QVERIFY(download.complete());
-    QCOMPARE(download.data().mid(256, 256), blockData(11));
+    QCOMPARE(download.data(), blockData(7) + blockData(8) + blockData(9));
 }
 
 void TestOperations::lateDuplicateAsksNothing()
 {
     MemoryDownload download(100, 4, 0);
     download.start();
-    QList<QByteArray> sent;
+    QByteArray sent;
     download.take(reply(100), 10, &sent);
     sent.clear();
     QCOMPARE(download.take(reply(100), 20, &sent), MemoryDownload::Reply::Duplicate);
@@ -140,13 +144,16 @@ void TestOperations::silenceRepeatsThenGivesUp()
 {
     MemoryDownload download(16, 2, 0);
     download.start();
-    QList<QByteArray> sent;
+    QByteArray sent;
     QCOMPARE(download.check(3000, &sent), MemoryDownload::Watch::Waiting);
-    QCOMPARE(download.check(3001, &sent), MemoryDownload::Watch::Repeated);
-    QCOMPARE(sent, QList<QByteArray>{request(16)});
-    // The requests made again do not keep it going without a block coming back.
-    for (qint64 now : {6002, 9003, 12004})
+    QVERIFY(sent.isEmpty());
+    // One request every three seconds of silence, no more.
+    for (qint64 now : {3001, 6002, 9003, 12004}) {
+        sent.clear();
         QCOMPARE(download.check(now, &sent), MemoryDownload::Watch::Repeated);
+        QCOMPARE(sent, request(16));
+        QCOMPARE(download.check(now + 1500, &sent), MemoryDownload::Watch::Waiting);
+    }
     QCOMPARE(download.check(15001, &sent), MemoryDownload::Watch::Expired);
 
     // A block taken starts the fifteen seconds again.

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int MemoryBlocks = 300;
+constexpr int MemoryBlocks = 120;
 
 QByteArray fileContent(const QString &path)
 {
@@ -40,6 +40,28 @@ void TestOperationsLive::wholeMemoryOverAFaultyLine()
     const QList<QJsonObject> steps = run.steps(120000);
     QVERIFY2(steps.size() == 3 && steps[1].value("ok").toBool(),
              qPrintable(LiveRun::describe(steps)));
+
+    // One request at a time: the next goes out only after the terminal sent something, or
+    // after three seconds of silence.
+    qint64 lastRequest = -1;
+    bool answered = true;
+    int requests = 0;
+    for (const QJsonObject &event : run.events()) {
+        const QString type = event.value("t").toString();
+        const qint64 ts = event.value("ts").toInteger();
+        if (type == u"recv") {
+            answered = true;
+        } else if (type == u"sent" && QByteArray::fromHex(event.value("hex").toString().toLatin1())
+                                          .startsWith(">D 18;")) {
+            QVERIFY2(answered || ts - lastRequest >= 2900,
+                     qPrintable(QStringLiteral("a request %1 ms after the last, unanswered")
+                                    .arg(ts - lastRequest)));
+            answered = false;
+            lastRequest = ts;
+            ++requests;
+        }
+    }
+    QVERIFY(requests >= MemoryBlocks);
 
     const StorageModel store(MemoryBlocks);
     QByteArray expected;

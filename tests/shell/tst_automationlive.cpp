@@ -1,0 +1,52 @@
+// The --do actions against the terminal simulator: what a script is told is what happened, and
+// no action ever waits behind a dialog.
+#include "support/LiveRun.h"
+
+#include <QtTest>
+
+class TestAutomationLive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandThatAsksForAFileFails_data();
+    void commandThatAsksForAFileFails();
+};
+
+void TestAutomationLive::commandThatAsksForAFileFails_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("instead");
+    QTest::newRow("firmware") << "act_UpdateSoftLocal"
+                              << "--do firmware:PATH";
+    QTest::newRow("recorded memory") << "MemoryRead"
+                                     << "--do dump:PATH";
+    QTest::newRow("whole memory") << "MemoryReadAll"
+                                  << "--do dump-all:PATH";
+}
+
+void TestAutomationLive::commandThatAsksForAFileFails()
+{
+    QFETCH(QString, command);
+    LiveRun run;
+    QVERIFY(run.start({"--gen", "1", "--type", "206"}, QString(),
+                      {"wait-device", "command:" + command, "command:act_Reboot", "quit"}));
+    // The program quits on its own: nothing waits behind a file dialog.
+    QVERIFY2(run.configurator.waitForFinished(30000), "the script did not end");
+    const QList<QJsonObject> steps = run.steps();
+    QCOMPARE(steps.size(), 4);
+    QCOMPARE(steps[1].value("ok").toBool(), false);
+    QFETCH(QString, instead);
+    QVERIFY2(steps[1].value("detail").toString().contains(instead),
+             qPrintable(steps[1].value("detail").toString()));
+    // The step after a failure runs and reports as well.
+    QCOMPARE(steps[2].value("ok").toBool(), true);
+    for (const QJsonObject &event : run.events()) {
+        if (event.value("t").toString() == u"sent")
+            QVERIFY(!QByteArray::fromHex(event.value("hex").toString().toLatin1())
+                         .startsWith(">D 3;0"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAutomationLive)
+#include "tst_automationlive.moc"
