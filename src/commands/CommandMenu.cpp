@@ -30,7 +30,7 @@ void CommandMenu::rebuild(int language)
         item->setProperty("Tag", i);
         item->setVisible(rows[i].show);
         if (!rows[i].isSeparator())
-            connect(item, &QAction::triggered, this, [this, i] { runRow(i); });
+            connect(item, &QAction::triggered, this, [this, i] { chooseRow(i); });
     }
 }
 
@@ -48,7 +48,7 @@ CommandOutcome CommandMenu::runRow(int row)
     if (!device)
         return CommandOutcome::NoDevice;
     if (device->readLock == -1) {
-        device->send(toAnsi(device->userPassword() + QStringLiteral("\r\n")));
+        device->offerPassword(device->userPassword());
         return CommandOutcome::PasswordFirst;
     }
     if (device->readLock == 1)
@@ -59,6 +59,15 @@ CommandOutcome CommandMenu::runRow(int row)
     else
         device->send(command.send);
     return CommandOutcome::Ran;
+}
+
+void CommandMenu::chooseRow(int row)
+{
+    const Command &command = m_table.rows()[row];
+    if (command.confirmation && m_confirm && !m_confirm(command))
+        return;
+    if (runRow(row) == CommandOutcome::Ran && command.operation == 0)
+        Q_EMIT sent(command);
 }
 
 CommandOutcome CommandMenu::run(const QString &name)

@@ -33,11 +33,20 @@ public:
     const CommandTable &table() const { return m_table; }
     QMenu *menu() const { return m_menu; }
 
+    // Asks before a row that cannot be undone runs from the menu; false: it does not run.
+    void setConfirmation(std::function<bool(const Command &row)> confirm)
+    {
+        m_confirm = std::move(confirm);
+    }
+
     // Rebuilds the menu for the current device in `language`.
     void rebuild(int language);
     // The menu holds a command the user can choose.
     bool offersCommands() const;
     CommandOutcome runRow(int row);
+    // Row `row` chosen from the menu: asked about first when it cannot be undone, and reported
+    // once sent.
+    void chooseRow(int row);
     // Runs the first row named exactly `name` that applies to the current device.
     CommandOutcome run(const QString &name);
     // That row, or nullptr.
@@ -51,11 +60,17 @@ public:
     QString toggleOutput0(QString *refusal);
     // The state of the output the terminal reported: the switch turns it the other way.
     void setOutput0(bool on) { m_out0 = on; }
+    bool output0() const { return m_out0; }
+
+Q_SIGNALS:
+    // A row chosen from the menu went to the device.
+    void sent(const Command &row);
 
 private:
     CommandTable m_table;
     std::function<Device *()> m_currentDevice;
     QMenu *m_menu;
+    std::function<bool(const Command &)> m_confirm;
     bool m_serviceMode = false;
     bool m_out0 = false;
 };

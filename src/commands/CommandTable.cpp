@@ -18,11 +18,13 @@ const QString Separator = QStringLiteral("-");
 CommandTable::CommandTable()
 {
     add(Separator, 0, 255, {});
-    add(QStringLiteral("act_Reboot"), 1, 1, "restart\r\n");
-    add(QStringLiteral("act_Reboot"), 5, 249, ">D 1\r\n");
-    add(QStringLiteral("act_Reboot"), 250, 250, hubFrame("3110B70001"));
+    // What cannot be undone (a reboot, a firmware update, the erased track) is asked about first
+    // when chosen from the menu; a firmware image is asked about once chosen.
+    add(QStringLiteral("act_Reboot"), 1, 1, "restart\r\n", 0, Shown | Confirmed);
+    add(QStringLiteral("act_Reboot"), 5, 249, ">D 1\r\n", 0, Shown | Confirmed);
+    add(QStringLiteral("act_Reboot"), 250, 250, hubFrame("3110B70001"), 0, Shown | Confirmed);
     add(Separator, 0, 255, {});
-    add(QStringLiteral("act_UpdateSoftLocal"), 1, 1, "upgrade extflash\r\n");
+    add(QStringLiteral("act_UpdateSoftLocal"), 1, 1, "upgrade extflash\r\n", 0, Shown | Confirmed);
     // The terminal asks for the firmware piece by piece after ">D 3;0": the upload serves it,
     // and sends that string itself once a file is chosen.
     add(QStringLiteral("act_UpdateSoftLocal"), 5, 12, ">D 3;0\r\n", 1);
@@ -33,8 +35,8 @@ CommandTable::CommandTable()
     add(QStringLiteral("act_UpdateSettingsWEB"), 1, 1, "webconf getconf\r\n");
     add(QStringLiteral("act_UpdateSettingsWEB"), 5, 249, ">D 0;0\r\n");
     add(Separator, 0, 255, {});
-    add(QStringLiteral("act_EraseExternalMemory"), 1, 1, "storage clear\r\n");
-    add(QStringLiteral("act_EraseExternalMemory"), 5, 249, ">D 8;0\r\n");
+    add(QStringLiteral("act_EraseExternalMemory"), 1, 1, "storage clear\r\n", 0, Shown | Confirmed);
+    add(QStringLiteral("act_EraseExternalMemory"), 5, 249, ">D 8;0\r\n", 0, Shown | Confirmed);
     add(QStringLiteral("MemoryReadAll"), 5, 12, {}, 3);
     add(QStringLiteral("MemoryReadAll"), 17, 222, {}, 3);
     add(QStringLiteral("MemoryReadAll"), 224, 226, {}, 3);
@@ -46,9 +48,9 @@ CommandTable::CommandTable()
         QStringLiteral("Послать пакет с координатами|Send packet with coordinates");
     add(sendPacket, 1, 1, "sendpacket\r\n");
     add(sendPacket, 5, 249, ">D 4;1\r\n");
-    add(QStringLiteral("SettingsGet"), 1, 1, "settings get\r\n", 0, false);
-    add(QStringLiteral("SettingsGet"), 5, 249, ">D 15;0\r\n", 0, false);
-    add(QStringLiteral("SettingsGet"), 250, 250, hubFrame("3110B1"), 0, false);
+    add(QStringLiteral("SettingsGet"), 1, 1, "settings get\r\n", 0, Hidden);
+    add(QStringLiteral("SettingsGet"), 5, 249, ">D 15;0\r\n", 0, Hidden);
+    add(QStringLiteral("SettingsGet"), 250, 250, hubFrame("3110B1"), 0, Hidden);
     add(QStringLiteral("Получить информацию о мастере|Get info about master"), 250, 250,
         hubFrame("3110B0"));
     add(QStringLiteral("Получить список датчиков|Get sensor list"), 250, 250, hubFrame("3110B1"));
@@ -56,7 +58,7 @@ CommandTable::CommandTable()
 }
 
 void CommandTable::add(const QString &ident, qint32 deviceMin, qint32 deviceMax,
-                       const QByteArray &send, qint32 operation, bool show)
+                       const QByteArray &send, qint32 operation, int flags)
 {
     Command row;
     if (ident == Separator) {
@@ -69,7 +71,8 @@ void CommandTable::add(const QString &ident, qint32 deviceMin, qint32 deviceMax,
         row.nameRu = translate(0, ident);
         row.nameEn = translate(1, ident);
     }
-    row.show = show;
+    row.show = flags & Shown;
+    row.confirmation = flags & Confirmed;
     row.deviceMin = deviceMin;
     row.deviceMax = deviceMax;
     row.send = send;

@@ -11,7 +11,7 @@ struct Command
     QString ident; // translation key of its name; empty for separators and literal names
     QString nameEn;
     QString nameRu;
-    bool confirmation = false;
+    bool confirmation = false; // it cannot be undone: the menu asks before it runs
     bool show = true;
     qint32 deviceMin = 0;
     qint32 deviceMax = 0;
@@ -40,8 +40,15 @@ public:
     int find(const QString &ident, int deviceNumber) const;
 
 private:
+    // How a row takes part in the menu: shown or not, and asked about first or not.
+    enum RowFlag
+    {
+        Shown = 1,
+        Hidden = 0,
+        Confirmed = 2,
+    };
     void add(const QString &ident, qint32 deviceMin, qint32 deviceMax, const QByteArray &send,
-             qint32 operation = 0, bool show = true);
+             qint32 operation = 0, int flags = Shown);
 
     QList<Command> m_rows;
 };

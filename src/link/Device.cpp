@@ -94,6 +94,7 @@ void Device::setName(const QString &value)
     const bool differs = value != m_name;
     const QString before = type();
     if (differs) {
+        m_passwordOffered.clear();
         if (!isConsole()) {
             setReadLocked(false);
         } else {
@@ -167,8 +168,18 @@ void Device::setHasSettings(bool value)
     Q_EMIT haveSettingsChanged(value);
 }
 
+void Device::offerPassword(const QString &password)
+{
+    if (password == m_passwordOffered)
+        return;
+    m_passwordOffered = password;
+    send(toAnsi(password + QStringLiteral("\r\n")));
+}
+
 void Device::setReadLocked(bool value)
 {
+    m_passwordOffered.clear(); // the console answered
+
     if (value) {
         readLock = 1;
         return;
@@ -181,6 +192,7 @@ void Device::setReadLocked(bool value)
 
 void Device::setDevicePassword(const QString &value)
 {
+    m_passwordOffered.clear();
     m_devicePassword = value;
     setReadLocked(false);
     Q_EMIT devicePasswordChanged();

@@ -98,6 +98,9 @@ public:
     // 1 to 3 starts that operation (the window may ask for a file first); 0 ends the one running.
     void setOperation(quint8 value);
 
+    // Gives a console the password line, unless that password went out and awaits its answer.
+    void offerPassword(const QString &password);
+
     // Queues bytes for the device and writes the head of the queue.
     void send(const QByteArray &aString);
     // Writes at most one queued string, unless a type-250 hub still owes a reply.
@@ -145,5 +148,6 @@ private:
     bool m_active = false;
     bool m_highlighted = false;
     bool m_paused = false;
+    QString m_passwordOffered; // went out and awaits the console's answer
     std::function<bool()> m_replyPending;
 };

@@ -45,8 +45,15 @@ void LogModel::setRowCount(int count)
 void LogModel::setTextMode(bool hex, bool showEnter)
 {
     // Rows are built when drawn: the view only needs to repaint, unless a text filter reads them.
-    m_hex = hex;
-    m_showEnter = showEnter;
+    m_style.hex = hex;
+    m_style.showEnter = showEnter;
+    if (!m_filter.text.isEmpty())
+        setFilter(m_filter);
+}
+
+void LogModel::setLanguage(int language)
+{
+    m_style.language = language;
     if (!m_filter.text.isEmpty())
         setFilter(m_filter);
 }
@@ -71,7 +78,7 @@ bool LogModel::passes(qsizetype index, const LogFilter &filter) const
         (filter.direction == LogFilter::Received && sent))
         return false;
     return filter.text.isEmpty() ||
-           LogRows::dataText(m_state.buffer, packet, m_hex, LogRows::Use::List, m_showEnter)
+           LogRows::dataText(m_state.buffer, packet, m_style, LogRows::Use::List)
                .contains(filter.text, Qt::CaseInsensitive);
 }
 
@@ -86,11 +93,10 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
     case TimeRole:
         return LogRows::timeText(packet);
     case DataRole:
-        return LogRows::dataText(m_state.buffer, packet, m_hex, LogRows::Use::List, m_showEnter);
+        return LogRows::dataText(m_state.buffer, packet, m_style, LogRows::Use::List);
     case Qt::DisplayRole:
-        return QString(
-            LogRows::timeText(packet) + u'\t' +
-            LogRows::dataText(m_state.buffer, packet, m_hex, LogRows::Use::List, m_showEnter));
+        return QString(LogRows::timeText(packet) + u'\t' +
+                       LogRows::dataText(m_state.buffer, packet, m_style, LogRows::Use::List));
     case ColorRole: {
         // Rows received before the current detection began are greyed.
         const bool earlier = packet.position < m_state.detectionStartPosition();
@@ -123,7 +129,8 @@ void LogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
     const int baseline = row.top() + 1 + painter->fontMetrics().ascent();
     painter->drawText(row.left() + 10, baseline, index.data(LogModel::TimeRole).toString());
-    painter->drawText(QRect(row.left() + 120, row.top() + 1, row.width() - 120, row.height()),
+    const int left = dataLeft(option.font);
+    painter->drawText(QRect(row.left() + left, row.top() + 1, row.width() - left, row.height()),
                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                       index.data(LogModel::DataRole).toString());
     painter->restore();
@@ -133,6 +140,12 @@ int LogDelegate::rowHeight(QFont font)
 {
     font.setPointSize(11);
     return QFontMetrics(font).height() + 2;
+}
+
+int LogDelegate::dataLeft(QFont font)
+{
+    font.setPointSize(11);
+    return 10 + QFontMetrics(font).horizontalAdvance(QStringLiteral("00:00:00.000 →")) + 12;
 }
 
 QSize LogDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "log/LogRows.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QStyledItemDelegate>
@@ -45,6 +47,9 @@ public:
     // starts over.
     void setRowCount(int count);
     void setTextMode(bool hex, bool showEnter);
+    // The language of the rows that are the program's own notes.
+    void setLanguage(int language);
+    const LogRows::Style &style() const { return m_style; }
     // Lists only the records that pass `filter`, looking at the records taken in so far.
     void setFilter(const LogFilter &filter);
     const LogFilter &filter() const { return m_filter; }
@@ -59,8 +64,7 @@ private:
     LogFilter m_filter;
     int m_scanned = 0;          // records of the shown log looked at by the filter
     QList<qsizetype> m_matches; // with a filter: the records that pass it, in order
-    bool m_hex = false;
-    bool m_showEnter = false;
+    LogRows::Style m_style;
 };
 
 // Draws a log row: the time, the data, and the row's colour by its packet's state.
@@ -74,4 +78,6 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static int rowHeight(QFont font);
+    // Where the data of a row starts: after the widest time a row shows.
+    static int dataLeft(QFont font);
 };

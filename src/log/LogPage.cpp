@@ -2,6 +2,7 @@
 
 #include "core/Colors.h"
 #include "core/Process.h"
+#include "core/SafeFile.h"
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "link/DeviceList.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -261,6 +261,7 @@ bool LogPage::terminalHeightAllowed(int height)
 void LogPage::setLanguage(int language)
 {
     m_language = language;
+    m_model->setLanguage(language);
     retranslate();
     m_packetView->setLanguage(language);
     refresh();
@@ -389,8 +390,10 @@ void LogPage::widenForRecords()
         m_widestRecord = qMax(m_widestRecord, log[m_measured].size);
     // A hex byte takes three characters, a text byte one.
     const qint64 characters = m_widestRecord * (m_hex ? 3 : 1);
-    const int wanted = int(
-        qMin<qint64>(120 + characters * m_list->fontMetrics().averageCharWidth() + 16, 1 << 20));
+    const int wanted =
+        int(qMin<qint64>(LogDelegate::dataLeft(m_list->font()) +
+                             characters * m_list->fontMetrics().averageCharWidth() + 16,
+                         1 << 20));
     const int width = qMax(m_list->viewport()->width(), wanted);
     if (m_list->columnWidth(0) != width)
         m_list->setColumnWidth(0, width);
@@ -439,7 +442,7 @@ QString LogPage::selectedRowsText() const
     QStringList lines;
     for (const QModelIndex &row : std::as_const(rows)) {
         const Packet &packet = state.shownLog->at(m_model->recordOf(row.row()));
-        lines.append(LogRows::fileLine(state.buffer, packet, m_hex));
+        lines.append(LogRows::fileLine(state.buffer, packet, m_model->style()));
     }
     return lines.join(u'\n');
 }
@@ -507,23 +510,22 @@ QString LogPage::proposedFileName() const
 
 bool LogPage::saveTo(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
     // Each row as the list shows it; the data keeps the device's own bytes.
     const ReceiveState &state = m_pipeline.state();
-    for (const Packet &packet : std::as_const(*state.shownLog)) {
-        const QString line =
-            LogRows::fileLine(state.buffer, packet, m_hex) + QStringLiteral("\r\n");
-        file.write(line.toLatin1());
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFile::write(
+        path,
+        [&state, this](QIODevice &file) {
+            for (const Packet &packet : std::as_const(*state.shownLog)) {
+                const QString line = LogRows::fileLine(state.buffer, packet, m_model->style()) +
+                                     QStringLiteral("\r\n");
+                // A record's characters are its bytes; a note is text in the language on show.
+                const QByteArray bytes = packet.isNote() ? toAnsi(line) : line.toLatin1();
+                if (file.write(bytes) != bytes.size())
+                    return false;
+            }
+            return true;
+        },
+        error);
 }
 
 void LogPage::save()
@@ -575,8 +577,8 @@ void LogPage::showSelectedPacket()
         record >= 0 && record < state.shownLog->size() ? &state.shownLog->at(record) : nullptr;
     // Only what the device sent is decoded, a written string is the program's own; and only a
     // row the user chose, not the newest one the list follows.
-    const bool shown = packet && !m_scrollingToEnd && packet->state != Packet::Sent &&
-                       packet->state != Packet::Dropped;
+    const bool shown =
+        packet && !m_scrollingToEnd && packet->state != Packet::Sent && !packet->isNote();
     m_packetView->setVisible(shown);
     if (shown)
         m_packetView->showPacket(m_pipeline.version(),
@@ -592,6 +594,6 @@ void LogPage::takeSelectedRecord()
         m_terminal->clear();
         return;
     }
-    m_terminal->setPlainText(
-        LogRows::dataText(state.buffer, state.shownLog->at(record), m_hex, LogRows::Use::Terminal));
+    m_terminal->setPlainText(LogRows::dataText(state.buffer, state.shownLog->at(record),
+                                               m_model->style(), LogRows::Use::Terminal));
 }

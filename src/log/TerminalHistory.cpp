@@ -1,7 +1,8 @@
 #include "log/TerminalHistory.h"
 
+#include "core/SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 TerminalHistory::TerminalHistory(QString path, int limit)
     : m_path(std::move(path))
@@ -53,11 +54,11 @@ void TerminalHistory::save() const
 {
     if (m_path.isEmpty())
         return;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return; // the history is a convenience: a read-only folder costs only the recall
+    QByteArray text;
     for (const QString &line : m_lines)
-        file.write(QString(line).replace(QStringLiteral("\n"), QStringLiteral("\\n")).toUtf8() +
-                   '\n');
-    file.commit();
+        text += QString(line).replace(QStringLiteral("\n"), QStringLiteral("\\n")).toUtf8() + '\n';
+    // The history is a convenience: a full disk or a read-only folder costs only the recall, and
+    // never the lines kept before.
+    QString error;
+    SafeFile::write(m_path, text, &error);
 }

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QToolButton>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int ColumnGap = 5;
+constexpr int SwitchHeight = 32;
 
 bool hasContent(QWidget *column)
 {
@@ -45,6 +47,17 @@ MonitorPage::MonitorPage(ElementHost &host, QWidget *parent)
     m_scroll->setWidget(content);
     content->installEventFilter(this); // an element that grows or shrinks asks it for a layout
     m_columns[2]->installEventFilter(this);
+    // Over the foot of the third column, as the page scrolls.
+    m_outputSwitch = Form::flatButton(QStringLiteral("btnOut0"), this);
+    m_outputSwitch->hide();
+    connect(m_outputSwitch, &QToolButton::clicked, this, &MonitorPage::outputSwitchClicked);
+}
+
+void MonitorPage::showOutputSwitch(bool shown, const QString &text)
+{
+    m_outputSwitch->setText(text);
+    m_outputSwitch->setVisible(shown);
+    m_outputSwitch->raise();
 }
 
 void MonitorPage::build()
@@ -87,6 +100,9 @@ void MonitorPage::spreadColumns()
         m_columns[i]->setGeometry(left, 0, columnWidth, height);
     }
     m_columns[3]->setVisible(n == 4);
+    m_outputSwitch->setGeometry(m_columns[2]->x() + ColumnGap,
+                                viewport->height() - SwitchHeight - ColumnGap,
+                                qMax(0, m_columns[2]->width() - 2 * ColumnGap), SwitchHeight);
     // Each column fills its panel's width and lays its sections out for the page height.
     for (QWidget *column : std::as_const(m_columns)) {
         for (QObject *child : column->children()) {

@@ -4,10 +4,12 @@
 
 class ElementHost;
 class QScrollArea;
+class QToolButton;
 
 // The monitoring page: the columns of sections the layout resource describes, spread over the
-// page as their content shows and hides, scrolling when one is taller than the page. A click on the
-// third column's own background asks to switch the terminal's output.
+// page as their content shows and hides, scrolling when one is taller than the page. In service
+// mode a button at the foot of the third column (or a click on that column's own background)
+// asks to switch the terminal's output.
 class MonitorPage : public QWidget
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ public:
     void build();
     // Four columns when the fourth has something to show, else three.
     void spreadColumns();
+    // The output switch of service mode, with its text; hidden out of it.
+    void showOutputSwitch(bool shown, const QString &text);
 
 Q_SIGNALS:
     void outputSwitchClicked();
@@ -32,4 +36,5 @@ private:
     ElementHost &m_host;
     QScrollArea *m_scroll = nullptr;
     QList<QWidget *> m_columns;
+    QToolButton *m_outputSwitch = nullptr;
 };

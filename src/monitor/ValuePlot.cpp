@@ -1,11 +1,13 @@
 #include "monitor/ValuePlot.h"
 
+#include "core/SafeFile.h"
 #include "i18n/Dictionary.h"
 #include "monitor/SampleTable.h"
 #include "monitor/ValueHistory.h"
 #include "ui/FileDialogs.h"
 #include "ui/Theme.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -394,19 +396,23 @@ void ValuePlot::redrawIfDue()
         redraw();
 }
 
-bool ValuePlot::saveImage(const QString &path)
+bool ValuePlot::saveImage(const QString &path, QString *error)
 {
-    return m_view->grab().save(path, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !m_view->grab().save(&buffer, "PNG")) {
+        *error = QStringLiteral("the image could not be made");
+        return false;
+    }
+    return SafeFile::write(path, png, error);
 }
 
-bool ValuePlot::saveSamples(const QString &path) const
+bool ValuePlot::saveSamples(const QString &path, QString *error) const
 {
     QList<SampleColumn> columns;
     for (const Plotted &plotted : m_plotted)
         columns.append({plotted.ident, plotted.line->name()});
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(samplesAsCsv(m_history, columns, m_from, m_to)) >= 0 && file.flush();
+    return SafeFile::write(path, samplesAsCsv(m_history, columns, m_from, m_to), error);
 }
 
 void ValuePlot::askSave(FileDialogs::SaveKind kind)
@@ -418,8 +424,9 @@ void ValuePlot::askSave(FileDialogs::SaveKind kind)
     const QString path = FileDialogs::askSave(this, kind, name);
     if (path.isEmpty())
         return;
-    const bool saved = image ? saveImage(path) : saveSamples(path);
-    m_status->setText(
-        translate(m_language, saved ? QStringLiteral("PlotSaved") : QStringLiteral("PlotNotSaved"))
-            .arg(path));
+    QString error;
+    const bool saved = image ? saveImage(path, &error) : saveSamples(path, &error);
+    m_status->setText(saved ? translate(m_language, QStringLiteral("PlotSaved")).arg(path)
+                            : translate(m_language, QStringLiteral("PlotNotSaved")).arg(path) +
+                                  QStringLiteral(": ") + error);
 }

@@ -66,8 +66,9 @@ public:
     // Draws the range again from the history.
     void redraw();
 
-    bool saveImage(const QString &path);
-    bool saveSamples(const QString &path) const;
+    // Each writes its file whole or not at all; `error` gets the system's reason.
+    bool saveImage(const QString &path, QString *error);
+    bool saveSamples(const QString &path, QString *error) const;
     QChart *chart() const { return m_chart; }
 
 private:

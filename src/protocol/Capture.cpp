@@ -257,14 +257,15 @@ void readTrace(Capture &capture, QFile &file, Timestamp written)
 const QRegularExpression &dataLogRow()
 {
     static const QRegularExpression row(
-        QStringLiteral(R"(^(\d\d:\d\d:\d\d\.\d\d\d)( PC > DEVICE)?\t(.*)$)"),
+        QStringLiteral(R"(^(\d\d:\d\d:\d\d\.\d\d\d)( PC > DEVICE| --)?\t(.*)$)"),
         QRegularExpression::DotMatchesEverythingOption);
     return row;
 }
 
-// A saved data log: a row per entry, its time of day, "PC > DEVICE" for a written string, a tab
-// and the data. Hexadecimal data is the bytes themselves; text lost the entry's first line break,
-// which ends a line, and a later one breaks the row in the file.
+// A saved data log: a row per entry, its time of day, "PC > DEVICE" for a written string or "--"
+// for a note of the program's own (no traffic), a tab and the data. Hexadecimal data is the bytes
+// themselves; text lost the entry's first line break, which ends a line, and a later one breaks the
+// row in the file.
 void readDataLog(Capture &capture, QByteArrayView contents, Timestamp written)
 {
     static const QRegularExpression hexData(QStringLiteral("^([0-9A-F]{2} )+$"));
@@ -274,6 +275,7 @@ void readDataLog(Capture &capture, QByteArrayView contents, Timestamp written)
     {
         QTime time;
         bool sent;
+        bool note;
         QString data;
     };
     QList<Row> rows;
@@ -281,14 +283,16 @@ void readDataLog(Capture &capture, QByteArrayView contents, Timestamp written)
         const QRegularExpressionMatch match = dataLogRow().match(text);
         if (match.hasMatch())
             rows.append({QTime::fromString(match.captured(1), QStringLiteral("hh:mm:ss.zzz")),
-                         match.hasCaptured(2), match.captured(3)});
+                         match.captured(2) == u" PC > DEVICE", match.captured(2) == u" --",
+                         match.captured(3)});
         else if (!rows.isEmpty())
             rows.last().data += QStringLiteral("\r\n") + text;
     }
     // The file's last line break leaves an empty line, taken as the end of the last row's text.
     if (!rows.isEmpty() && rows.last().data.endsWith(QStringLiteral("\r\n")))
         rows.last().data.chop(2);
-    rows.removeIf([](const Row &row) { return dropped.match(row.data).hasMatch(); });
+    // Notes hold no traffic; a file saved before they were marked tells the dropped one by text.
+    rows.removeIf([](const Row &row) { return row.note || dropped.match(row.data).hasMatch(); });
     const bool hex = std::all_of(rows.cbegin(), rows.cend(),
                                  [](const Row &row) { return hexData.match(row.data).hasMatch(); });
 

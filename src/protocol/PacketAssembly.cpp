@@ -2,16 +2,16 @@
 
 bool beginChunk(PacketList &packets, const Packet &chunk)
 {
-    const bool sent = chunk.state == Packet::Sent;
-    if (sent) {
-        // A replayed string the program sent is never part of what the device said.
+    const bool own = chunk.isOwn();
+    if (own) {
+        // A string the program sent, or a note, is never part of what the device said.
         endOpenEntry(packets);
     } else if (!packets.isEmpty() && packets.constLast().state == Packet::Open) {
         packets.last().size = chunk.position + chunk.size - packets.constLast().position;
         return true;
     }
-    packets.append({chunk.time, chunk.position, chunk.size, sent ? Packet::Sent : Packet::Open});
-    return !sent;
+    packets.append({chunk.time, chunk.position, chunk.size, own ? chunk.state : quint8(Packet::Open)});
+    return !own;
 }
 
 void endOpenEntry(PacketList &packets)

@@ -12,8 +12,8 @@
 constexpr qint64 LongestOpenEntry = 128 * 1024;
 
 // Starts taking in `chunk`: the open last entry grows to the chunk's end, or a new entry covers
-// the chunk. A sent string (met when chunks are replayed) becomes an entry of its own, and then
-// false: there is nothing to read.
+// the chunk. A sent string or a note (met when chunks are taken in again) becomes an entry of its
+// own, and then false: there is nothing to read.
 bool beginChunk(PacketList &packets, const Packet &chunk);
 // Appends an open entry for the chunk's bytes from `position` to its end.
 void appendChunkRest(PacketList &packets, const Packet &chunk, qint64 position);

@@ -9,6 +9,8 @@
 #include "protocol/version2/Version2.h"
 #include "protocol/version3/Version3.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <functional>
 
@@ -75,19 +77,48 @@ void ReceivePipeline::assemble(ProtocolVersion version, qint64 rawIndex)
 
 void ReceivePipeline::receive(Device *device, QByteArrayView chunk)
 {
-    if (!device || device->type() != u"1") {
-        take(device, chunk);
-        return;
-    }
     // A console's answer acts on the device where it came among the lines: the chunk is taken
     // in up to the end of each answer in it, the answer then, and the rest after.
     qsizetype from = 0;
-    for (const qsizetype end : consoleAnswerEnds(chunk)) {
-        take(device, chunk.sliced(from, end - from));
-        from = end;
+    if (device && device->type() == u"1") {
+        for (const qsizetype end : consoleAnswerEnds(chunk)) {
+            takeAfterHeld(device, chunk.sliced(from, end - from));
+            from = end;
+        }
     }
-    if (from < chunk.size())
-        take(device, chunk.sliced(from));
+    takeAfterHeld(device, chunk.sliced(from));
+}
+
+void ReceivePipeline::takeAfterHeld(Device *device, QByteArrayView piece)
+{
+    // Strings written while a packet came in are logged right after it: the piece is taken in
+    // up to the packet's end, then the rest, so nothing received later comes before them.
+    while (m_state.holdsSent() && !m_state.holdAllSent) {
+        const qsizetype end = heldPacketEnd(piece);
+        if (end <= 0 || end >= piece.size())
+            break;
+        take(device, piece.first(end));
+        piece = piece.sliced(end);
+    }
+    if (!piece.isEmpty())
+        take(device, piece);
+}
+
+qsizetype ReceivePipeline::heldPacketEnd(QByteArrayView next) const
+{
+    qsizetype end = 0;
+    for (const PacketList *packets : m_state.growingLists()) {
+        const Packet &open = packets->constLast();
+        const QByteArrayView entry = m_state.buffer.view(open.position, open.size);
+        const qsizetype listEnd =
+            packets == &m_state.version1Packets   ? Version1::lineEnd(entry, next)
+            : packets == &m_state.version2Packets ? Version2::frameEnd(entry, next)
+                                                  : Version3::frameEnd(entry, next);
+        if (listEnd < 0)
+            return -1;
+        end = qMax(end, listEnd);
+    }
+    return end;
 }
 
 QList<qsizetype> ReceivePipeline::consoleAnswerEnds(QByteArrayView chunk) const
@@ -208,7 +239,16 @@ void ReceivePipeline::detect(qint64 rawIndex)
     PacketList &packets = winner == Generation1   ? m_state.version1Packets
                           : winner == Generation2 ? m_state.version2Packets
                                                   : m_state.version3Packets;
-    packets.clear();
+    // The log is a record: what the generation showed before this detection stays, what it made
+    // of the detection's chunks is taken in again below.
+    // (A note logged just before it, as the loss of the last device, stays.)
+    const qint64 detectionStart = m_state.detectionStartPosition();
+    const auto detected = std::lower_bound(
+        packets.begin(), packets.end(), detectionStart,
+        [](const Packet &packet, qint64 position) { return packet.position < position; });
+    packets.erase(std::remove_if(detected, packets.end(),
+                                 [](const Packet &packet) { return !packet.isOwn(); }),
+                  packets.end());
     // The winner reads the chunks again as a decoder that has seen none of them: what it learnt
     // from the later ones (a server's name, say) must not colour the earlier.
     switch (winner) {
@@ -222,6 +262,9 @@ void ReceivePipeline::detect(qint64 rawIndex)
         m_version3 = std::make_unique<Version3>(m_state, m_elected);
         break;
     }
+    // What is written meanwhile (a hub's settings read, the requests a type brings) is logged
+    // once all is taken in again, after the chunk that elected the generation.
+    const QScopedValueRollback holdAll(m_state.holdAllSent, true);
     setVersion(winner);
     if (winner == Generation3) {
         if (Device *hub = m_output.currentDevice()) {
@@ -230,13 +273,9 @@ void ReceivePipeline::detect(qint64 rawIndex)
         }
         Q_EMIT hubElected();
     }
-    // The hub's page is up and has asked for its settings: the requests it wrote are logged
-    // already, and come again, in their place, with the chunks of this detection.
-    const qsizetype loggedMeanwhile = packets.size();
     // The winner generation sees every chunk of this detection again, this time for real.
     for (qint64 raw = qMax(0, m_state.detectionStart); raw < m_state.rawChunks.size(); ++raw)
         assemble(winner, raw);
-    packets.remove(0, loggedMeanwhile);
     Q_EMIT elected(winner);
 }
 
@@ -338,6 +377,12 @@ void ReceivePipeline::flushOverdueSent(Timestamp now)
 {
     if (m_state.sentOverdue(now) && m_state.flushSent(true))
         Q_EMIT logChanged();
+}
+
+void ReceivePipeline::noteConnection(bool lost)
+{
+    m_state.noteConnection(lost ? Packet::DeviceLost : Packet::DeviceFound);
+    Q_EMIT logChanged();
 }
 
 void ReceivePipeline::clear()

@@ -59,6 +59,8 @@ public:
     // A packet that stays half received is not waited for: the strings written meanwhile join
     // the log, and the packet ends there.
     void flushOverdueSent(Timestamp now = timestampNow());
+    // Marks in the log that the current device went away (`lost`) or that one was attached.
+    void noteConnection(bool lost);
     // Forgets everything logged (the data log's Clear).
     void clear();
 
@@ -79,6 +81,10 @@ Q_SIGNALS:
 private:
     // Takes in a chunk received at `time` as one piece.
     void take(Device *device, QByteArrayView chunk, Timestamp time = timestampNow());
+    // Takes in a piece of a chunk, cut where a packet that strings are held for ends.
+    void takeAfterHeld(Device *device, QByteArrayView piece);
+    // How many bytes of `next` complete the packets strings are held for; -1 when they do not.
+    qsizetype heldPacketEnd(QByteArrayView next) const;
     // Where in `chunk` the console's answers end, in order.
     QList<qsizetype> consoleAnswerEnds(QByteArrayView chunk) const;
     void assemble(ProtocolVersion version, qint64 rawIndex);

@@ -3,6 +3,7 @@
 #include "protocol/PacketAssembly.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -58,7 +59,7 @@ bool ReceiveState::trim(const QList<const PacketList *> &assembled)
     return true;
 }
 
-bool ReceiveState::packetGrowing() const
+QList<const PacketList *> ReceiveState::growingLists() const
 {
     const auto growing = [this](const PacketList &packets, QByteArrayView marker) {
         if (packets.isEmpty())
@@ -67,30 +68,32 @@ bool ReceiveState::packetGrowing() const
         return last.state == Packet::Open && last.size > 0 &&
                buffer.view(last.position, qMin<qint64>(last.size, marker.size())) == marker;
     };
-    const auto growing1 = [&] { return growing(version1Packets, ">"); };
-    const auto growing2 = [&] { return growing(version2Packets, "\x55\xAA"); };
-    const auto growing3 = [&] { return growing(version3Packets, "\x3E\x10"); };
-    if (shownLog == &version1Packets)
-        return growing1();
-    if (shownLog == &version2Packets)
-        return growing2();
-    if (shownLog == &version3Packets)
-        return growing3();
-    // While the generation is unknown all three lists are assembled.
-    return growing1() || growing2() || growing3();
+    const std::array<std::pair<const PacketList *, QByteArrayView>, 3> lists{
+        {{&version1Packets, ">"}, {&version2Packets, "\x55\xAA"}, {&version3Packets, "\x3E\x10"}}};
+    QList<const PacketList *> found;
+    for (const auto &[packets, marker] : lists) {
+        // While the generation is unknown all three lists are assembled.
+        if ((shownLog == packets || shownLog == &rawChunks) && growing(*packets, marker))
+            found.append(packets);
+    }
+    return found;
 }
 
-void ReceiveState::log(const HeldString &sent)
+void ReceiveState::logEntry(const Packet &entry)
 {
-    // The device's next bytes begin after the string in the buffer: what it said before is
+    // The device's next bytes begin after the entry in the buffer: what it said before is
     // over, whichever generation reads it.
     for (PacketList *packets : {&version1Packets, &version2Packets, &version3Packets})
         endOpenEntry(*packets);
-    const Packet record{sent.time, buffer.size(), sent.bytes.size(), Packet::Sent};
-    rawChunks.append(record);
-    buffer.write(sent.bytes);
+    rawChunks.append(entry);
     if (shownLog != &rawChunks)
-        shownLog->append(record);
+        shownLog->append(entry);
+}
+
+void ReceiveState::noteConnection(quint8 state, Timestamp time)
+{
+    flushSent(true);
+    logEntry({time, buffer.size(), 0, state});
 }
 
 void ReceiveState::noteSent(const QByteArray &bytes, Timestamp time)
@@ -107,10 +110,15 @@ bool ReceiveState::awaitsReply() const
 
 bool ReceiveState::flushSent(bool force)
 {
-    if (m_heldSent.isEmpty() || (!force && packetGrowing()))
+    if (m_heldSent.isEmpty() || (!force && (holdAllSent || !growingLists().isEmpty())))
         return false;
-    for (const HeldString &sent : std::as_const(m_heldSent))
-        log(sent);
+    for (const HeldString &sent : std::as_const(m_heldSent)) {
+        // Held for a packet that ended after it went out, it is logged at the packet's end: the
+        // log reads in the order of time.
+        const Timestamp after = rawChunks.isEmpty() ? 0 : rawChunks.constLast().time;
+        logEntry({qMax(sent.time, after), buffer.size(), sent.bytes.size(), Packet::Sent});
+        buffer.write(sent.bytes);
+    }
     m_heldSent.clear();
     return true;
 }

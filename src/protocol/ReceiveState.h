@@ -6,9 +6,11 @@
 // Everything received and sent during the run, and the packet lists that describe it.
 //
 // A string written to the device while it is in the middle of a packet is logged once that
-// packet is complete: were its bytes logged at once, they would fall between the packet's two
-// halves in the buffer, and the packet, which must be one run of bytes, would be lost. Only a
-// packet that has stalled gives way: it ends where the string is logged.
+// packet is complete, before anything received after it: were its bytes logged at once, they
+// would fall between the packet's two halves in the buffer, and the packet, which must be one
+// run of bytes, would be lost. Only a packet that has stalled gives way: it ends where the
+// string is logged. While the packets of a detection are taken in again, strings written
+// meanwhile wait for the end of it, so each is logged once.
 struct ReceiveState
 {
     TrafficBuffer buffer;
@@ -35,6 +37,14 @@ struct ReceiveState
     // True when it logged any.
     bool flushSent(bool force);
     bool holdsSent() const { return !m_heldSent.isEmpty(); }
+    // While set, strings written are held whatever is received (see above).
+    bool holdAllSent = false;
+    // The lists whose last entry is a packet that has begun (with its generation's marker) and is
+    // not complete: the shown list, or while the generation is unknown, any of the three.
+    QList<const PacketList *> growingLists() const;
+    // Marks in the log that the device went away, or that one was attached (a row of its own,
+    // after the strings held so far).
+    void noteConnection(quint8 state, Timestamp time = timestampNow());
     // The last string written has had no answer yet.
     bool awaitsReply() const;
     // Strings are held back, and the packet they wait for has stalled (no byte for two seconds)
@@ -55,10 +65,9 @@ private:
         Timestamp time;
         QByteArray bytes;
     };
-    // A packet list being assembled ends in a packet that has begun (with its generation's
-    // marker) and is not complete.
-    bool packetGrowing() const;
-    void log(const HeldString &sent);
+    // Appends an entry that holds no received bytes (a string written, a connection note): what
+    // the device said before it is over.
+    void logEntry(const Packet &entry);
 
     QList<HeldString> m_heldSent;
 };

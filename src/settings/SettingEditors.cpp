@@ -75,14 +75,19 @@ void SettingEditor::setValue(const Variant &value)
 
 void SettingEditor::clearValue()
 {
-    const QSignalBlocker quiet(m_editor); // no validation of the emptied text
+    const QSignalBlocker quiet(m_editor); // the emptied text is no edit
     setValue(Variant());
     m_isSet = false;
     if (m_model) {
         m_model->clearValue(m_row);
         sync();
     }
-    m_host.reportSettingsError(m_setting, QString());
+}
+
+void SettingEditor::edit(const Variant &value)
+{
+    showValue(value);
+    sync();
 }
 
 void SettingEditor::bind(SettingsModel &model, int row)
@@ -116,23 +121,43 @@ void SettingEditor::markUnreported()
 
 void SettingEditor::showChange(bool changed, const QString &was)
 {
-    if (changed && !m_changeMark) {
-        m_changeMark = new QWidget(this);
-        m_changeMark->setObjectName(QStringLiteral("ChangeMark"));
-        m_changeMark->setAutoFillBackground(true);
-        QPalette pal = m_changeMark->palette();
-        pal.setColor(QPalette::Window, QColor(ElementAmber));
-        m_changeMark->setPalette(pal);
-    }
+    m_changed = changed;
     QFont font = m_captionLabel->font();
-    font.setBold(changed);
+    font.setBold(changed || m_invalid);
     m_captionLabel->setFont(font);
     m_captionLabel->setToolTip(was);
-    if (m_changeMark) {
-        m_changeMark->setGeometry(0, 2, 3, height() - 4);
-        m_changeMark->setToolTip(was);
-        m_changeMark->setVisible(changed);
+    updateMark();
+    if (m_mark)
+        m_mark->setToolTip(was);
+}
+
+void SettingEditor::showError(bool invalid)
+{
+    m_invalid = invalid;
+    QFont font = m_captionLabel->font();
+    font.setBold(m_changed || invalid);
+    m_captionLabel->setFont(font);
+    updateMark();
+}
+
+void SettingEditor::updateMark()
+{
+    if (!m_changed && !m_invalid) {
+        if (m_mark)
+            m_mark->hide();
+        return;
     }
+    if (!m_mark) {
+        m_mark = new QWidget(this);
+        m_mark->setObjectName(QStringLiteral("ChangeMark"));
+        m_mark->setAutoFillBackground(true);
+    }
+    QPalette pal = m_mark->palette();
+    pal.setColor(QPalette::Window, QColor(m_invalid ? ElementRed : ElementAmber));
+    m_mark->setPalette(pal);
+    // An error is marked wider than a change, and in red, as the panel that names it.
+    m_mark->setGeometry(0, 2, m_invalid ? 5 : 3, height() - 4);
+    m_mark->show();
 }
 
 void SettingEditor::colorLabels(const QColor &color)
@@ -188,11 +213,8 @@ LineEditor::LineEditor(QWidget *parent, ElementHost &host)
     : SettingEditor(parent, host)
 {
     auto *edit = new QLineEdit(this);
-    // Validation runs also when a value arrives from outside, as for a typed one.
-    connect(edit, &QLineEdit::textChanged, this, [this] {
-        sync();
-        validate();
-    });
+    // The model checks every value it is given, typed or arrived from outside.
+    connect(edit, &QLineEdit::textChanged, this, &LineEditor::sync);
     attachEditor(edit);
 }
 
@@ -206,6 +228,12 @@ void LineEditor::setValue(const Variant &value)
     SettingEditor::setValue(value);
     lineEdit()->setText(value.toString());
     sync();
+}
+
+void LineEditor::showValue(const Variant &value)
+{
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(value.toString());
 }
 
 void LineEditor::setSetting(qint32 number)
@@ -223,47 +251,12 @@ Variant TextEditor::value()
     return lineEdit()->text();
 }
 
-void TextEditor::validate()
-{
-    const QString text = lineEdit()->text();
-    const qsizetype length = text.size();
-    const QString quoted =
-        m_caption.isEmpty() ? QString() : QStringLiteral(" \"") + m_caption + u'"';
-    QString error;
-    if (m_setting == 5 && !text.isEmpty() && length != 6)
-        error = translated(QStringLiteral("mes_passwordlength"));
-    else if (!m_min.isEmpty() && Variant::compare(Variant(qint64(length)), m_min) < 0)
-        error = translated(QStringLiteral("mes_valueminlength")) + quoted + QStringLiteral(": ") +
-                m_min.toString();
-    else if (!m_max.isEmpty() && Variant::compare(Variant(qint64(length)), m_max) > 0)
-        error = translated(QStringLiteral("mes_valuemaxlength")) + quoted + QStringLiteral(": ") +
-                m_max.toString();
-    m_host.reportSettingsError(m_setting, error);
-}
-
 Variant IntegerEditor::value()
 {
     bool ok = false;
     const qint64 number = lineEdit()->text().toLongLong(&ok);
     m_value = Variant(ok ? number : qint64(0));
     return m_value;
-}
-
-void IntegerEditor::validate()
-{
-    const QString text = lineEdit()->text();
-    QString error;
-    if (text != u"-" && text != u"+") {
-        bool ok = false;
-        const qint64 value = text.toLongLong(&ok);
-        const Variant number(ok ? value : qint64(0));
-        const QString quoted = QStringLiteral(" \"") + m_caption + QStringLiteral("\": ");
-        if (!m_min.isEmpty() && Variant::compare(number, m_min) < 0)
-            error = translated(QStringLiteral("mes_valuemin")) + quoted + m_min.toString();
-        else if (!m_max.isEmpty() && Variant::compare(number, m_max) > 0)
-            error = translated(QStringLiteral("mes_valuemax")) + quoted + m_max.toString();
-    }
-    m_host.reportSettingsError(m_setting, error);
 }
 
 void IntegerEditor::relayout()
@@ -304,6 +297,12 @@ void FlagEditor::setValue(const Variant &value)
     SettingEditor::setValue(value);
     checkBox()->setChecked(value.sameAs(Variant(QStringLiteral("1"))));
     sync();
+}
+
+void FlagEditor::showValue(const Variant &value)
+{
+    const QSignalBlocker quiet(checkBox());
+    checkBox()->setChecked(value.sameAs(Variant(QStringLiteral("1"))));
 }
 
 Variant FlagEditor::value()
@@ -375,6 +374,12 @@ void ListEditor::setValue(const Variant &value)
     else if (const int index = lineOf(value); index >= 0)
         comboBox()->setCurrentIndex(index);
     sync();
+}
+
+void ListEditor::showValue(const Variant &value)
+{
+    const QSignalBlocker quiet(comboBox());
+    comboBox()->setCurrentIndex(value.isEmpty() ? -1 : lineOf(value));
 }
 
 Variant ListEditor::value()

@@ -44,7 +44,14 @@ public:
     void applyTheme() { colorLabels(m_labelColor); }
     // Marks an editor whose value an Apply would change; `was` (the tooltip) says from what.
     void showChange(bool changed, const QString &was);
-    bool showsChange() const { return m_changeMark && !m_changeMark->isHidden(); }
+    // Marks an editor whose value breaks a rule of its setting (the red panel says which).
+    void showError(bool invalid);
+    bool showsError() const { return m_invalid; }
+    // Puts `value` on show without taking it: the value another editor was given.
+    virtual void showValue(const Variant &value) = 0;
+    // Takes `value` as if it was typed.
+    void edit(const Variant &value);
+    bool showsChange() const { return m_changed; }
     void relayout() override;
 
 protected:
@@ -59,7 +66,12 @@ protected:
 private:
     SettingsModel *m_model = nullptr;
     int m_row = -1;
-    QWidget *m_changeMark = nullptr;
+    // Shows the mark on the left: red for an error, amber for a change, none.
+    void updateMark();
+
+    QWidget *m_mark = nullptr;
+    bool m_changed = false;
+    bool m_invalid = false;
     QColor m_labelColor; // before the theme makes it legible
 };
 
@@ -72,13 +84,12 @@ class LineEditor : public SettingEditor
 public:
     LineEditor(QWidget *parent, ElementHost &host);
     void setValue(const Variant &value) override;
+    void showValue(const Variant &value) override;
     void setSetting(qint32 number) override;
     QLineEdit *lineEdit() const;
 
 protected:
     bool isLineEditor() const override { return true; }
-    // Checks the text on every change and reports the outcome to the error registry.
-    virtual void validate() = 0;
 };
 
 // A text editor.
@@ -90,9 +101,6 @@ public:
     using LineEditor::LineEditor;
     ElementKind kind() const override { return ElementKind::String; }
     Variant value() override;
-
-protected:
-    void validate() override;
 };
 
 // An integer editor.
@@ -105,9 +113,6 @@ public:
     ElementKind kind() const override { return ElementKind::Integer; }
     Variant value() override;
     void relayout() override;
-
-protected:
-    void validate() override;
 };
 
 // A flag editor (one bit of a setting).
@@ -119,6 +124,7 @@ public:
     FlagEditor(QWidget *parent, ElementHost &host);
     ElementKind kind() const override { return ElementKind::Flag; }
     void setValue(const Variant &value) override;
+    void showValue(const Variant &value) override;
     Variant value() override;
     void relayout() override;
     QCheckBox *checkBox() const;
@@ -133,6 +139,7 @@ public:
     ListEditor(QWidget *parent, ElementHost &host);
     ElementKind kind() const override { return ElementKind::List; }
     void setValue(const Variant &value) override;
+    void showValue(const Variant &value) override;
     Variant value() override;
     void retranslateLines() override;
     void setSetting(qint32 number) override;
@@ -152,6 +159,7 @@ class CommandButton : public SettingEditor
 public:
     CommandButton(QWidget *parent, ElementHost &host);
     ElementKind kind() const override { return ElementKind::Button; }
+    void showValue(const Variant &) override {}
     void setCaption(const QString &caption) override;
     int fullHeight() const override { return 42; }
     void relayout() override;

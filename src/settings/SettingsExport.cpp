@@ -1,5 +1,6 @@
 #include "settings/SettingsExport.h"
 
+#include "core/SafeFile.h"
 #include "settings/SettingsComparison.h"
 #include "settings/SettingsModel.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace SettingsExport {
 
@@ -79,16 +79,14 @@ QByteArray csv(const SettingsModel &model, int language)
     return "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }
 
-bool save(const QString &path, const SettingsModel &model, const QString &type, int language)
+bool save(const QString &path, const SettingsModel &model, const QString &type, int language,
+          QString *error)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != u"json" && suffix != u"csv")
         return false;
-    const QByteArray document =
-        suffix == u"json" ? json(model, type, language) : csv(model, language);
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(document) == document.size() &&
-           file.commit();
+    return SafeFile::write(
+        path, suffix == u"json" ? json(model, type, language) : csv(model, language), error);
 }
 
 } // namespace SettingsExport

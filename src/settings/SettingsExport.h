@@ -16,7 +16,9 @@ QByteArray json(const SettingsModel &model, const QString &type, int language);
 // The same rows as comma-separated values with a header line, UTF-8 with a byte-order mark so
 // that spreadsheets read the Cyrillic texts.
 QByteArray csv(const SettingsModel &model, int language);
-// Writes the document `path`'s suffix names (.json or .csv) whole or not at all.
-bool save(const QString &path, const SettingsModel &model, const QString &type, int language);
+// Writes the document `path`'s suffix names (.json or .csv) whole or not at all; `error` gets
+// the system's reason.
+bool save(const QString &path, const SettingsModel &model, const QString &type, int language,
+          QString *error);
 
 } // namespace SettingsExport

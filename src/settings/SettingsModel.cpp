@@ -1,11 +1,12 @@
 #include "settings/SettingsModel.h"
 
 #include "core/Common.h"
+#include "core/SafeFile.h"
+#include "i18n/Dictionary.h"
 #include "settings/SettingsImage.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 
 using namespace SettingsExchange;
@@ -13,10 +14,36 @@ using namespace SettingsExchange;
 namespace {
 
 constexpr int PasswordNumber = 5;
+constexpr int PasswordLength = 6;
+constexpr int HubAddressDigits = 12;
+// The fields of a hub's slot: its sensor's address, network address and type.
+constexpr int AnyHubField = 0;
+constexpr int HubAddress = 1;
+constexpr int HubSensorType = 3;
 
 QString hubIdent(const char *prefix, int slot, int field)
 {
     return QString::fromLatin1(prefix) + QString::number(slot) + u'_' + QString::number(field);
+}
+
+// Twelve hexadecimal digits, with spaces anywhere between them.
+bool isHubAddress(const QString &text)
+{
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c == u' ')
+            continue;
+        if (!isxdigit(c.unicode()) || c.unicode() > 0x7F)
+            return false;
+        ++digits;
+    }
+    return digits == HubAddressDigits;
+}
+
+bool holdsControlCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 } // namespace
@@ -36,6 +63,7 @@ void SettingsModel::clear()
     m_values.clear();
     m_places.clear();
     m_errors.clear();
+    m_mirrors.clear();
     m_loaded = false;
     Q_EMIT valuesChanged();
 }
@@ -80,6 +108,15 @@ void SettingsModel::load(const QJsonObject &description)
         }
         m_sections.append(section);
     }
+    // A hub's slot shows on the master's tab and again on its sensor's: one value in two places.
+    for (int slot = 1; slot <= HubSlots; ++slot) {
+        for (int field = HubAddress; field <= HubSensorType; ++field) {
+            const int master = rowOf(hubIdent("master_", slot, field));
+            const int sensor = rowOf(hubIdent("sensor_", slot, field));
+            if (master >= 0 && sensor >= 0)
+                m_mirrors.insert(master, sensor);
+        }
+    }
     m_loaded = true;
     Q_EMIT valuesChanged();
 }
@@ -102,18 +139,26 @@ void SettingsModel::setRead(int row, const Variant &value)
         entry.baseline = value;
         entry.reported = !m_readingFile;
     }
+    validate(row);
     Q_EMIT valuesChanged();
 }
 
 void SettingsModel::setEdited(int row, const Variant &value)
 {
     m_values[row].current = value;
+    if (const int mirror = m_mirrors.value(row, -1);
+        mirror >= 0 && !m_values[mirror].current.sameAs(value)) {
+        m_values[mirror].current = value;
+        Q_EMIT valueMirrored(mirror);
+    }
+    validate(row);
     Q_EMIT valuesChanged();
 }
 
 void SettingsModel::clearValue(int row)
 {
     m_values[row] = {};
+    validate(row);
     Q_EMIT valuesChanged();
 }
 
@@ -131,6 +176,16 @@ bool SettingsModel::differs(int index) const
            !entry.current.sameAs(*entry.baseline);
 }
 
+QList<std::pair<QString, Variant>> SettingsModel::changedValues() const
+{
+    QList<std::pair<QString, Variant>> changed;
+    for (int index = 0; index < rowCount(); ++index) {
+        if (differs(index))
+            changed.append({row(index).alias, value(index)});
+    }
+    return changed;
+}
+
 QHash<int, Variant> SettingsModel::writtenValues() const
 {
     QHash<int, Variant> values;
@@ -139,6 +194,17 @@ QHash<int, Variant> SettingsModel::writtenValues() const
             values.insert(index, value(index));
     }
     return values;
+}
+
+void SettingsModel::acceptWritten(const QHash<int, Variant> &written)
+{
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        RowValue &entry = m_values[it.key()];
+        entry.read = it.value();
+        entry.baseline = it.value();
+        entry.reported = true;
+    }
+    Q_EMIT valuesChanged();
 }
 
 QHash<int, Variant> SettingsModel::imageValues(QByteArrayView image) const
@@ -188,11 +254,9 @@ QString SettingsModel::configText() const
     return toBase64(compose());
 }
 
-bool SettingsModel::saveConfig(const QString &path) const
+bool SettingsModel::saveConfig(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    const QByteArray text = configText().toLatin1();
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    return SafeFile::write(path, configText().toLatin1(), error);
 }
 
 std::optional<QByteArray> SettingsModel::readConfig(const QString &path, FileError *error)
@@ -233,7 +297,7 @@ SettingsModel::ApplyPlan SettingsModel::applyPlan(const QString &effectiveType,
     const QByteArray image = compose();
     if (SettingsImage::parse(image).isEmpty())
         return {{}, 0, QStringLiteral("mes_settingsempty")};
-    return {{writeCommand(effectiveType, password, toBase64(image))}};
+    return {{writeCommand(effectiveType, password, toBase64(image))}, 0, {}, 0};
 }
 
 SettingsModel::ApplyPlan SettingsModel::hubPlan() const
@@ -270,7 +334,7 @@ SettingsModel::ApplyPlan SettingsModel::hubPlan() const
         return {{}, 0, write.errorKey, write.errorSlot};
     if (write.frames.isEmpty())
         return {{}, 2, QStringLiteral("mes_settingsnochange")};
-    return {write.frames};
+    return {write.frames, 0, {}, 0};
 }
 
 SettingsAccess SettingsModel::access(bool writeLocked, bool readLocked) const
@@ -278,9 +342,87 @@ SettingsAccess SettingsModel::access(bool writeLocked, bool readLocked) const
     return SettingsExchange::access(writeLocked, readLocked, m_errors.any());
 }
 
-// --- Validation errors ---------------------------------------------------------------------
+// --- Validation ----------------------------------------------------------------------------
 
-bool SettingsModel::setError(int number, const QString &text)
+int SettingsModel::hubSlotOf(int index, int field) const
 {
-    return m_errors.set(number, text);
+    const QString &alias = row(index).alias;
+    for (int slot = 1; slot <= HubSlots; ++slot) {
+        for (int f = HubAddress; f <= HubSensorType; ++f) {
+            if ((field == AnyHubField || f == field) && alias == hubIdent("master_", slot, f))
+                return slot;
+        }
+    }
+    return 0;
+}
+
+bool SettingsModel::hubSlotChanged(int slot) const
+{
+    for (int field = HubAddress; field <= HubSensorType; ++field) {
+        const int index = rowOf(hubIdent("master_", slot, field));
+        if (index >= 0 && isChanged(index))
+            return true;
+    }
+    return false;
+}
+
+QString SettingsModel::validationError(int index, const Variant &value) const
+{
+    const SettingRow &r = row(index);
+    const auto text = [this](const char *key) -> QString {
+        return translate(m_language, QString::fromLatin1(key));
+    };
+    const auto hubText = [&text](const char *key, int slot) -> QString {
+        return text(key).replace(QStringLiteral("%s"), QString::number(slot));
+    };
+    if (const int slot = hubSlotOf(index, HubAddress))
+        return isHubAddress(value.toString()) ? QString() : hubText("mes_hubaddress", slot);
+    if (const int slot = hubSlotOf(index, HubSensorType))
+        return value.isEmptyOrNull() && hubSlotChanged(slot) ? hubText("mes_hubsensortype", slot)
+                                                             : QString();
+    const QString caption = translate(m_language, r.textBefore);
+    const QString quoted = caption.isEmpty() ? QString() : QStringLiteral(" \"") + caption + u'"';
+    const auto limit = [&](const char *key, const Variant &bound) -> QString {
+        return text(key) + quoted + QStringLiteral(": ") + bound.toString();
+    };
+    if (r.control == ControlString) {
+        const QString string = value.toString();
+        const Variant length(qint64(string.size()));
+        if (holdsControlCharacters(string))
+            return text("mes_valuecontrol") + quoted;
+        if (r.number == PasswordNumber && !string.isEmpty() && string.size() != PasswordLength)
+            return text("mes_passwordlength");
+        if (!r.editMin.isEmpty() && Variant::compare(length, r.editMin) < 0)
+            return limit("mes_valueminlength", r.editMin);
+        if (!r.editMax.isEmpty() && Variant::compare(length, r.editMax) > 0)
+            return limit("mes_valuemaxlength", r.editMax);
+    } else if (r.control == ControlInteger) {
+        if (!r.editMin.isEmpty() && Variant::compare(value, r.editMin) < 0)
+            return limit("mes_valuemin", r.editMin);
+        if (!r.editMax.isEmpty() && Variant::compare(value, r.editMax) > 0)
+            return limit("mes_valuemax", r.editMax);
+    }
+    return QString();
+}
+
+void SettingsModel::validate(int index)
+{
+    validateRow(index);
+    // A hub's sensor type is asked for once anything of its slot changed.
+    if (const int slot = hubSlotOf(index, AnyHubField)) {
+        if (const int type = rowOf(hubIdent("master_", slot, HubSensorType)); type != index)
+            validateRow(type);
+    }
+}
+
+void SettingsModel::validateRow(int index)
+{
+    const SettingRow &r = row(index);
+    // Display-only rows, flags and buttons have nothing to check.
+    if (r.number <= 0 || !r.holdsValue() || r.control == ControlFlag)
+        return;
+    // A row neither the device nor a file supplied is not written: nothing of it is checked.
+    const QString error = isSet(index) ? validationError(index, value(index)) : QString();
+    if (m_errors.set(r.number, error))
+        Q_EMIT errorChanged(r.number);
 }

@@ -91,8 +91,13 @@ public:
     std::optional<Variant> baseline(int row) const;
     // An Apply writes the row's value and it differs from the baseline.
     bool differs(int index) const;
+    // The values that differ from the baseline, by alias in row order: what was typed and not
+    // written.
+    QList<std::pair<QString, Variant>> changedValues() const;
     // The values an Apply writes, by row.
     QHash<int, Variant> writtenValues() const;
+    // The device took `written` (as writtenValues gave it): those values are what it holds now.
+    void acceptWritten(const QHash<int, Variant> &written);
     // The values the records of `image` give the rows, by row, without taking them.
     QHash<int, Variant> imageValues(QByteArrayView image) const;
 
@@ -109,8 +114,8 @@ public:
     QByteArray compose() const;
     // The image in Base64, as a .cfg file holds it.
     QString configText() const;
-    // Writes configText() to `path` whole or not at all.
-    bool saveConfig(const QString &path) const;
+    // Writes configText() to `path` whole or not at all; `error` gets the system's reason.
+    bool saveConfig(const QString &path, QString *error) const;
     // The image a .cfg file holds; none when the file cannot be read or is no settings image.
     static std::optional<QByteArray> readConfig(const QString &path, FileError *error);
     // The image the text of a .cfg file holds: its first line, in Base64.
@@ -122,16 +127,25 @@ public:
     // What the page offers for the device's locks and the validation errors.
     SettingsExchange::SettingsAccess access(bool writeLocked, bool readLocked) const;
 
-    // --- Validation errors -----------------------------------------------------------------
+    // --- Validation ------------------------------------------------------------------------
+    // Every value a row is given is checked by the rules of its description (range, length,
+    // the password's length, no control characters in a text, a hub's sensor address and type),
+    // and the error of its setting recorded or cleared.
     const SettingsErrors &errors() const { return m_errors; }
-    // Records (non-empty text) or clears the error of setting `number`; false when nothing
-    // changed.
-    bool setError(int number, const QString &text);
+    // The language of the messages (0 Russian, 1 English).
+    void setLanguage(int language) { m_language = language; }
+    // Why row `index` cannot take `value`: the text the red panel shows; empty when it can. A
+    // hub's sensor type is asked for only once its slot is changed.
+    QString validationError(int index, const Variant &value) const;
 
 Q_SIGNALS:
     void devicePasswordRead(const QByteArray &password);
     // A value, its baseline or the rows changed.
     void valuesChanged();
+    // The validation error of setting `number` was recorded or cleared.
+    void errorChanged(int number);
+    // Row `index` shows the value another row was given (a hub's slot, on its sensor's tab).
+    void valueMirrored(int index);
 
 private:
     struct RowValue
@@ -143,6 +157,12 @@ private:
         bool reported = false; // the baseline is the device's
     };
     ApplyPlan hubPlan() const;
+    // Checks the row's value and records the outcome; a hub's slot is checked whole.
+    void validate(int index);
+    void validateRow(int index);
+    // The hub's slot (1 to 3) whose field `field` (0: any) the row is on the master's tab, else 0.
+    int hubSlotOf(int index, int field) const;
+    bool hubSlotChanged(int slot) const;
     // The row a value of the table's rows is for.
     int indexOf(const SettingRow *row) const { return int(row - m_table.rows().constData()); }
 
@@ -156,4 +176,6 @@ private:
     SettingsErrors m_errors;
     QByteArray m_filePassword;
     bool m_loaded = false;
+    int m_language = 0;
+    QHash<int, int> m_mirrors; // a hub slot's row on the master's tab → the row on its sensor's
 };

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include <utility>
+
 using namespace Form;
 using namespace SettingsExchange;
 
@@ -83,6 +85,11 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     connect(m_compareAction, &QAction::triggered, this, &SettingsPage::compareWithChosenFile);
     connect(m_exportAction, &QAction::triggered, this, &SettingsPage::exportSettingsFile);
     connect(m_model, &SettingsModel::valuesChanged, this, &SettingsPage::queueChangeMarks);
+    connect(m_model, &SettingsModel::errorChanged, this, &SettingsPage::showSettingsError);
+    connect(m_model, &SettingsModel::valueMirrored, this, [this](int row) {
+        if (SettingEditor *editor = m_editors.value(row))
+            editor->showValue(m_model->value(row));
+    });
     for (QAction *disabled :
          {m_openAction, m_saveAction, m_applyAction, m_compareAction, m_exportAction})
         disabled->setEnabled(false);
@@ -191,6 +198,7 @@ void SettingsPage::createForm()
     lockedText->setAlignment(Qt::AlignCenter);
     locked->addWidget(lockedText);
     m_lockedPanel->hide();
+    rightLayout->addWidget(createRestoreBar(right));
     rightLayout->addWidget(createHeader(right));
     rightLayout->addWidget(m_scrollBox);
     rightLayout->addWidget(m_lockedPanel);
@@ -201,6 +209,32 @@ void SettingsPage::createForm()
     m_toolsSlide->setEasingCurve(QEasingCurve::InOutSine); // the full cosine ease
     connect(m_toolsSlide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &height) { m_toolsPanel->setFixedHeight(height.toInt()); });
+}
+
+QWidget *SettingsPage::createRestoreBar(QWidget *parent)
+{
+    m_restoreBar = new QWidget(parent);
+    m_restoreBar->setObjectName(QStringLiteral("RestoreBar"));
+    m_restoreBar->setAutoFillBackground(true);
+    QPalette pal = m_restoreBar->palette();
+    pal.setColor(QPalette::Window, QColor(ElementAmber));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    m_restoreBar->setPalette(pal);
+    auto *layout = bare(new QHBoxLayout(m_restoreBar), 6);
+    m_restoreText = new QLabel(m_restoreBar);
+    m_restoreText->setObjectName(QStringLiteral("RestoreText"));
+    m_restoreText->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_restoreText, 1);
+    for (const auto &[name, act] :
+         {std::pair(QStringLiteral("btnRestore"), &SettingsPage::restoreKeptEdits),
+          std::pair(QStringLiteral("btnDiscard"), &SettingsPage::discardKeptEdits)}) {
+        QToolButton *button = flatButton(name, m_restoreBar);
+        connect(button, &QToolButton::clicked, this, act);
+        layout->addWidget(button);
+    }
+    m_restoreBar->hide();
+    return m_restoreBar;
 }
 
 QWidget *SettingsPage::createHeader(QWidget *parent)
@@ -297,7 +331,12 @@ void SettingsPage::clearTabs()
 
 void SettingsPage::build(const QString &type)
 {
+    keepUnwrittenEdits();
+    m_subject.reset();
+    m_restoreBar->hide();
     m_canShow = false;
+    m_answersOwed = 0;
+    m_written.clear();
     m_readAsked.invalidate();
     m_described = false;
     destroyChildren(m_columnsPanel);
@@ -335,6 +374,7 @@ void SettingsPage::build(const QString &type)
     if (std::optional<QList<ModuleTranslation>> texts = SettingsDescription::translations(*data))
         moduleTranslations.setRows(std::move(*texts));
 
+    m_model->setLanguage(m_host.language());
     m_model->load(*data);
     m_editors.resize(m_model->rowCount());
     clearTabs();
@@ -428,12 +468,17 @@ void SettingsPage::retranslateHeader()
                              translated(QStringLiteral("SettingsNoMatch")));
     m_finder->index(*m_model, m_host.language());
     m_compareAction->setText(translated(QStringLiteral("SettingsCompare")));
+    for (const char *name : {"Restore", "Discard"})
+        m_restoreBar->findChild<QToolButton *>(QStringLiteral("btn") + QLatin1String(name))
+            ->setText(translated(QLatin1String(name)));
+    offerKeptEdits();
     m_exportAction->setText(translated(QStringLiteral("SettingsExport")));
     markChanges();
 }
 
 void SettingsPage::retranslate()
 {
+    m_model->setLanguage(m_host.language());
     retranslateHeader();
     for (SectionTab *tab : std::as_const(m_tabs))
         tab->setCaption(translated(tab->m_captionKey));
@@ -489,6 +534,7 @@ void SettingsPage::forgetSettings()
 void SettingsPage::noteSettingsReported()
 {
     m_readAsked.invalidate();
+    settingsArrived();
     Q_EMIT settingsReported();
 }
 
@@ -510,7 +556,79 @@ void SettingsPage::applySettingsBlock(const QByteArray &image)
     }
     if (Device *device = m_host.currentDevice())
         device->setHasSettings(true);
+    settingsArrived();
     Q_EMIT settingsReported();
+}
+
+// --- Unwritten edits -------------------------------------------------------------------------
+
+void SettingsPage::settingsArrived()
+{
+    const Device *device = m_host.currentDevice();
+    if (!device)
+        return;
+    m_subject = Subject{device->imei(), device->portName(), device->type()};
+    offerKeptEdits();
+}
+
+int SettingsPage::unwrittenCount() const
+{
+    return m_described ? int(m_model->changedValues().size()) : 0;
+}
+
+void SettingsPage::followIdentity()
+{
+    const Device *device = m_host.currentDevice();
+    if (!m_subject || !device || device->imei().isEmpty() || device->imei() == m_subject->imei)
+        return;
+    m_subject->imei = device->imei();
+    offerKeptEdits();
+}
+
+void SettingsPage::keepUnwrittenEdits()
+{
+    if (!m_described || !m_subject)
+        return;
+    PendingEdits edits{m_subject->imei,          m_subject->port,
+                       m_subject->type,          QDateTime::currentDateTime(),
+                       m_model->changedValues(), m_passwordEdit->text()};
+    if (!edits.values.isEmpty())
+        m_kept.keep(std::move(edits));
+}
+
+void SettingsPage::offerKeptEdits()
+{
+    const std::optional<PendingEdits> kept =
+        m_subject ? m_kept.find(m_subject->imei, m_subject->port, m_subject->type) : std::nullopt;
+    m_restoreBar->setVisible(kept.has_value());
+    if (kept)
+        m_restoreText->setText(translated(QStringLiteral("RestoreOffer"))
+                                   .arg(kept->values.size())
+                                   .arg(QLocale().toString(kept->at.time(), QLocale::ShortFormat)));
+}
+
+void SettingsPage::restoreKeptEdits()
+{
+    if (!m_subject)
+        return;
+    const std::optional<PendingEdits> kept =
+        m_kept.find(m_subject->imei, m_subject->port, m_subject->type);
+    discardKeptEdits();
+    if (!kept)
+        return;
+    m_passwordEdit->setText(kept->password);
+    for (const auto &[alias, value] : kept->values) {
+        if (SettingEditor *editor = this->editor(alias))
+            editor->edit(value);
+    }
+    m_host.showHint(1, translated(QStringLiteral("RestoreDone")).arg(kept->values.size()));
+}
+
+void SettingsPage::discardKeptEdits()
+{
+    if (m_subject)
+        m_kept.forget(m_subject->imei, m_subject->port, m_subject->type);
+    m_restoreBar->hide();
 }
 
 void SettingsPage::showSettingsAccess(bool haveSettings)
@@ -650,9 +768,20 @@ ApplyResult SettingsPage::applySettings()
         m_host.showHint(plan.refusalKind, text);
         return {false, 0, text};
     }
+    m_written = m_model->writtenValues();
+    m_answersOwed = int(plan.lines.size());
+    m_writeRefused = false;
     for (const QByteArray &line : plan.lines)
         device->send(line);
     return {true, int(plan.lines.size()), QString()};
+}
+
+void SettingsPage::writeAnswered(bool ok)
+{
+    m_writeRefused = m_writeRefused || !ok;
+    if (m_answersOwed > 0 && --m_answersOwed == 0 && !m_writeRefused)
+        m_model->acceptWritten(std::exchange(m_written, {}));
+    Q_EMIT settingsWritten(ok);
 }
 
 void SettingsPage::passwordEdited()
@@ -661,7 +790,7 @@ void SettingsPage::passwordEdited()
         const QString password = m_passwordEdit->text();
         device->setUserPassword(password);
         if (device->isReadLocked() && password.size() == PasswordLength)
-            device->send(toAnsi(password + QStringLiteral("\r\n")));
+            device->offerPassword(password);
     }
     applyLocks();
 }
@@ -720,10 +849,13 @@ void SettingsPage::traceError(int number)
                   {QStringLiteral("text"), errors.currentText()}});
 }
 
-void SettingsPage::reportSettingsError(int number, const QString &text)
+void SettingsPage::showSettingsError(int number)
 {
-    if (!m_model->setError(number, text))
-        return;
+    const QString text = m_model->errors().text(number);
+    for (int row = 0; row < m_editors.size(); ++row) {
+        if (SettingEditor *editor = m_editors[row]; editor && m_model->row(row).number == number)
+            editor->showError(!text.isEmpty());
+    }
     if (text.isEmpty())
         m_host.hideHint();
     if (m_model->errors().any())
@@ -738,13 +870,17 @@ bool SettingsPage::saveFile(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const Device *device = m_host.currentDevice();
+    QString error;
     const bool saved =
         suffix == u"json" || suffix == u"csv"
             ? SettingsExport::save(path, *m_model, device ? device->type() : QString(),
-                                   m_host.language())
-            : m_model->saveConfig(path);
-    m_host.showHint(saved ? 1 : 0, translated(saved ? QStringLiteral("mes_filesave")
-                                                    : QStringLiteral("mes_filesaveerror")));
+                                   m_host.language(), &error)
+            : m_model->saveConfig(path, &error);
+    if (saved)
+        m_host.showHint(1, translated(QStringLiteral("mes_filesave")));
+    else
+        m_host.showHint(0, translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") +
+                               error);
     return saved;
 }
 
@@ -776,13 +912,12 @@ QString SettingsPage::proposedFileName() const
     return device && !device->name().isEmpty() ? device->name() : QStringLiteral("settings");
 }
 
-void SettingsPage::saveSettingsFile()
+bool SettingsPage::saveSettingsFile()
 {
     const QString path =
         FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::Configuration,
                              proposedFileName() + QStringLiteral(".cfg"));
-    if (!path.isEmpty())
-        saveFile(path);
+    return !path.isEmpty() && saveFile(path);
 }
 
 void SettingsPage::exportSettingsFile()
@@ -833,7 +968,10 @@ void SettingsPage::showComparison(const QString &path)
     QPushButton *open =
         buttons->addButton(translated(QStringLiteral("CompareOpen")), QDialogButtonBox::AcceptRole);
     open->setEnabled(m_openAction->isEnabled());
-    buttons->addButton(translated(QStringLiteral("Close")), QDialogButtonBox::RejectRole);
+    // Taking the file's values over the page's is a deliberate click, never Enter.
+    open->setAutoDefault(false);
+    buttons->addButton(translated(QStringLiteral("Close")), QDialogButtonBox::RejectRole)
+        ->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(dialog, &QDialog::accepted, this, [this, path] { openFile(path); });

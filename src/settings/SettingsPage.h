@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/PendingEdits.h"
 #include "settings/SettingsComparison.h"
 #include "settings/SettingsModel.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
@@ -95,9 +97,9 @@ public:
     void passwordEdited();
     // Applies the current device's locks and the error registry to what the page offers.
     void applyLocks();
-    void reportSettingsError(int number, const QString &text);
-    // The device answered a settings write.
-    void writeAnswered(bool ok) { Q_EMIT settingsWritten(ok); }
+    // The device answered a settings write: once it took all of it, what was written is what it
+    // holds, and the marks of the changes go.
+    void writeAnswered(bool ok);
 
     // --- Changes ---------------------------------------------------------------------------
     // What an Apply changes now, in page order.
@@ -105,8 +107,21 @@ public:
     // The Apply button: lists the changes and writes when the user confirms.
     void confirmApply();
 
+    // --- Unwritten edits ----------------------------------------------------------------
+    // What was typed is not lost with the page: when the terminal goes (or another is chosen)
+    // it is kept, and offered back once the terminal returns and its settings are read.
+    // How many settings were typed and not written.
+    int unwrittenCount() const;
+    // The terminal told more of who it is (its IMEI may come after its settings).
+    void followIdentity();
+    // Puts the edits kept for this terminal back as changes, with the password typed.
+    void restoreKeptEdits();
+    // Lets the edits kept for this terminal go.
+    void discardKeptEdits();
+
     // --- Files ---------------------------------------------------------------------------
-    void saveSettingsFile();
+    // True once saved; false when the user cancels or the file cannot be written.
+    bool saveSettingsFile();
     void openSettingsFile();
     // Save and open without the dialogs; both show their outcome as a hint. A path ending in
     // .json or .csv saves the readable document instead of the .cfg.
@@ -168,6 +183,8 @@ private:
 
     void createForm();
     QWidget *createHeader(QWidget *parent);
+    // The bar that offers back what was typed for this terminal and not written.
+    QWidget *createRestoreBar(QWidget *parent);
     void retranslateHeader();
     // Marks the changed editors and counts them on their tabs, once per pass of the event loop.
     void queueChangeMarks();
@@ -182,6 +199,10 @@ private:
     void buildBlock(const SettingsModel::Block &block, Column *column);
     void buildEditor(int row, QWidget *block);
     void finishBuilding();
+    // The settings arrived: the page holds this terminal's, and what was kept for it is offered.
+    void settingsArrived();
+    void keepUnwrittenEdits();
+    void offerKeptEdits();
     void clearTabs();
     void layOutColumns();
     void fitToColumn(int height);
@@ -194,6 +215,9 @@ private:
     // the device reports goes.
     void routeImage(QByteArrayView image, SettingsModel::Source source);
     void traceActions();
+    // Shows the validation error of setting `number` on its editors and the red panel, or that
+    // it was cleared.
+    void showSettingsError(int number);
     // Reports the error on screen, or that the one of `number` was cleared.
     void traceError(int number);
 
@@ -204,6 +228,21 @@ private:
     QVariantAnimation *m_toolsSlide = nullptr;
     QList<QPointer<Column>> m_columns;
     bool m_described = false; // the page holds the editors of a description
+    // The terminal whose settings are on the page, and the edits kept for terminals that went.
+    struct Subject
+    {
+        QString imei;
+        QString port;
+        QString type;
+    };
+    std::optional<Subject> m_subject;
+    PendingEditsStore m_kept;
+    QWidget *m_restoreBar = nullptr;
+    QLabel *m_restoreText = nullptr;
+    // The values the last Apply wrote, the answers still owed for it and whether one refused.
+    QHash<int, Variant> m_written;
+    int m_answersOwed = 0;
+    bool m_writeRefused = false;
     bool m_changeMarksQueued = false;
     // What the trace last reported, to report changes only.
     QString m_tracedLocks;

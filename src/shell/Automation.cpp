@@ -23,6 +23,8 @@
 #include <QJsonArray>
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace {
 
 constexpr int PollMs = 20;
@@ -58,11 +60,32 @@ constexpr int UpdateTimeoutMs = 3600 * 1000;
 const QStringList PageNames = {QStringLiteral("welcome"), QStringLiteral("monitor"),
                                QStringLiteral("settings"), QStringLiteral("log")};
 
-QString outcomeText(CommandOutcome outcome)
+// Bytes written, as a script reads them: text in quotes, anything else in hexadecimal.
+QString sentText(const QByteArray &bytes)
+{
+    const QByteArray line = bytes.trimmed();
+    const bool text =
+        std::all_of(line.cbegin(), line.cend(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return text ? u'"' + QString::fromLatin1(line) + u'"'
+                : QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+// A number of seconds a script may wait: finite, not negative, a day at most.
+bool isWait(const QString &text)
+{
+    bool number = false;
+    const double seconds = text.toDouble(&number);
+    return number && std::isfinite(seconds) && seconds >= 0 &&
+           seconds <= AutomationStep::LongestWaitSeconds;
+}
+
+// What running command `row` came to, as a script is told.
+QString outcomeText(CommandOutcome outcome, const Command *row)
 {
     switch (outcome) {
     case CommandOutcome::Ran:
-        return QStringLiteral("sent");
+        // A script does not ask before a command that cannot be undone: it says what went out.
+        return QStringLiteral("sent ") + sentText(row->send);
     case CommandOutcome::PasswordFirst:
         return QStringLiteral("the device's password went out first; run the command again");
     case CommandOutcome::Locked:
@@ -136,11 +159,10 @@ std::optional<AutomationStep> AutomationStep::parse(const QString &text, QString
                                : QStringLiteral("--do %1 takes no value").arg(step.verb);
         return std::nullopt;
     }
-    bool number = false;
     if ((step.verb == u"lang" && step.argument != u"ru" && step.argument != u"en") ||
         (step.verb == u"theme" && step.argument != u"dark" && step.argument != u"light") ||
         (step.verb == u"page" && !PageNames.contains(step.argument)) ||
-        (step.verb == u"sleep" && (step.argument.toDouble(&number) < 0 || !number)) ||
+        (step.verb == u"sleep" && !isWait(step.argument)) ||
         (step.verb == u"set" && !step.argument.contains(u'='))) {
         *error =
             QStringLiteral("--do %1: '%2' is not a value it takes").arg(step.verb, step.argument);
@@ -289,7 +311,13 @@ void Automation::run(const AutomationStep &step)
         QTimer::singleShot(int(step.argument.toDouble() * 1000), this,
                            [this] { report(true, QString()); });
     else if (verb == u"quit") {
-        report(true, QString());
+        // A script is never asked: what was typed and not written goes, and it is told so.
+        const int unwritten = m_window.settingsPage()->unwrittenCount();
+        report(
+            true,
+            unwritten > 0
+                ? QStringLiteral("%1 settings typed and not written were discarded").arg(unwritten)
+                : QString());
         m_window.close();
     }
 }
@@ -485,7 +513,8 @@ void Automation::command(const QString &ident)
 {
     // A command that starts a download or an upload would ask for a file: a script names the
     // file with the action made for it, and never waits behind a dialog.
-    if (const Command *row = m_window.commandMenu()->find(ident); row && row->operation > 0) {
+    const Command *row = m_window.commandMenu()->find(ident);
+    if (row && row->operation > 0) {
         const QString instead =
             row->operation == Device::FirmwareUpload   ? QStringLiteral("firmware:PATH")
             : row->operation == Device::RecordedMemory ? QStringLiteral("dump:PATH")
@@ -494,7 +523,7 @@ void Automation::command(const QString &ident)
         return;
     }
     const CommandOutcome outcome = m_window.runCommand(ident);
-    report(outcome == CommandOutcome::Ran, outcomeText(outcome));
+    report(outcome == CommandOutcome::Ran, outcomeText(outcome, row));
 }
 
 void Automation::language(const QString &code)
@@ -659,8 +688,10 @@ void Automation::usePlot(const QString &verb, const QString &path)
         report(true, QString());
         return;
     }
-    const bool saved = verb == u"save-plot" ? plot->saveImage(path) : plot->saveSamples(path);
-    report(saved, saved ? path : QStringLiteral("cannot write ") + path);
+    QString error;
+    const bool saved =
+        verb == u"save-plot" ? plot->saveImage(path, &error) : plot->saveSamples(path, &error);
+    report(saved, saved ? path : QStringLiteral("cannot write %1: %2").arg(path, error));
 }
 
 void Automation::page(const QString &name)

@@ -16,6 +16,9 @@ class MainWindow;
 // One step of a --do script: a verb and what follows its colon ("set:1_2_1=8080").
 struct AutomationStep
 {
+    // The longest a script waits or runs for: a day.
+    static constexpr double LongestWaitSeconds = 24 * 3600;
+
     QString text; // as given, for the trace
     QString verb;
     QString argument;

@@ -34,10 +34,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -91,6 +94,7 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     : QWidget(parent)
     , m_enumerator(enumerator ? std::move(enumerator) : createPortEnumerator(options))
     , m_router(std::make_unique<ValueRouter>(*this, *this))
+    , m_asksBeforeClosing(options.asksBeforeClosing)
 {
     m_update = new UpdateService(*this, options.updateUrl, options.configUrl, this);
     m_operations = new Operations(*this, this);
@@ -321,6 +325,7 @@ void MainWindow::updateCaption()
 bool MainWindow::setOutput0State(bool value)
 {
     m_commands->setOutput0(value);
+    showOutputSwitch();
     return true;
 }
 
@@ -331,9 +336,36 @@ void MainWindow::closeWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     // Deselecting the device closes its port before the window goes.
     selectDevice(-1);
     QWidget::closeEvent(event);
+}
+
+bool MainWindow::mayClose()
+{
+    const int unwritten = m_settings->unwrittenCount();
+    const Device *device = currentDevice();
+    if (!m_asksBeforeClosing || unwritten == 0 || !device)
+        return true;
+    QMessageBox box(
+        QMessageBox::Warning, translated(QStringLiteral("UnwrittenTitle")),
+        translated(QStringLiteral("UnwrittenQuestion")).arg(terminalLabel(*device)).arg(unwritten),
+        QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    const QAbstractButton *save =
+        box.addButton(translated(QStringLiteral("UnwrittenSave")), QMessageBox::AcceptRole);
+    const QAbstractButton *discard =
+        box.addButton(translated(QStringLiteral("Discard")), QMessageBox::DestructiveRole);
+    box.setDefaultButton(
+        box.addButton(translated(QStringLiteral("Cancel")), QMessageBox::RejectRole));
+    box.exec();
+    if (box.clickedButton() == save)
+        return m_settings->saveSettingsFile();
+    return box.clickedButton() == discard;
 }
 
 // --- Language --------------------------------------------------------------------------------
@@ -793,18 +825,37 @@ void MainWindow::toggleServiceMode()
     const bool on = !m_showService->isVisible();
     m_showService->setVisible(on);
     m_commands->setServiceMode(on);
+    showOutputSwitch();
     showHint(2, translated(on ? QStringLiteral("mes_servicemodeon")
                               : QStringLiteral("mes_servicemodeoff")));
 }
 
 void MainWindow::toggleOutput0()
 {
+    // The output drives something of the vehicle: it is switched only once the user says so.
+    const Device *device = currentDevice();
+    if (device && m_commands->serviceMode() &&
+        !confirm(translated(m_commands->output0() ? QStringLiteral("ConfirmOutputOff")
+                                                  : QStringLiteral("ConfirmOutputOn"))
+                     .arg(terminalLabel(*device)),
+                 translated(QStringLiteral("ConfirmSwitch"))))
+        return;
     QString refusal;
     const QString sent = m_commands->toggleOutput0(&refusal);
     if (!sent.isEmpty())
         showHint(1, translated(sent));
     else if (!refusal.isEmpty())
         showHint(2, translated(refusal));
+    showOutputSwitch();
+}
+
+void MainWindow::showOutputSwitch()
+{
+    m_monitor->showOutputSwitch(
+        m_commands->serviceMode(),
+        translated(QStringLiteral("Out0Button"))
+            .arg(translated(m_commands->output0() ? QStringLiteral("Out0On")
+                                                  : QStringLiteral("Out0Off"))));
 }
 
 void MainWindow::switchHubToGeneration1()
@@ -829,6 +880,54 @@ QString MainWindow::chooseDumpFile(const QString &proposedName)
 QString MainWindow::chooseFirmwareFile()
 {
     return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware);
+}
+
+bool MainWindow::confirmFirmware(const QString &path, qint64 size)
+{
+    const Device *device = currentDevice();
+    return device && confirm(translated(QStringLiteral("ConfirmFirmware"))
+                                 .arg(terminalLabel(*device), QFileInfo(path).fileName(),
+                                      QLocale().toString(size)),
+                             translated(QStringLiteral("ConfirmUpload")));
+}
+
+bool MainWindow::confirm(const QString &question, const QString &act)
+{
+    QMessageBox box(QMessageBox::Warning, translated(QStringLiteral("ConfirmTitle")), question,
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    const QAbstractButton *go = box.addButton(act, QMessageBox::AcceptRole);
+    box.setDefaultButton(
+        box.addButton(translated(QStringLiteral("Cancel")), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == go;
+}
+
+QString MainWindow::terminalLabel(const Device &device) const
+{
+    QStringList details;
+    if (!device.imei().isEmpty())
+        details.append(QStringLiteral("IMEI ") + device.imei());
+    if (!device.type().isEmpty())
+        details.append(DeviceTile::modelLabel(device.type()));
+    const QString name = device.name().isEmpty() ? device.portName() : device.name();
+    return details.isEmpty()
+               ? name
+               : name + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + u')';
+}
+
+bool MainWindow::confirmCommand(const Command &row)
+{
+    const Device *device = currentDevice();
+    if (!device)
+        return false;
+    const QString key = row.ident == u"act_Reboot" ? QStringLiteral("ConfirmReboot")
+                        : row.ident == u"act_EraseExternalMemory"
+                            ? QStringLiteral("ConfirmErase")
+                            : QStringLiteral("ConfirmUpgrade");
+    const int index = int(&row - m_commands->table().rows().constData());
+    return confirm(translated(key).arg(terminalLabel(*device)),
+                   m_commands->table().displayName(index, m_language));
 }
 
 // --- Plot --------------------------------------------------------------------------------------
@@ -963,11 +1062,6 @@ void MainWindow::locksChanged()
 void MainWindow::loadSettingsPage(const QString &type)
 {
     m_settings->build(type);
-}
-
-void MainWindow::reportSettingsError(int number, const QString &text)
-{
-    m_settings->reportSettingsError(number, text);
 }
 
 void MainWindow::takeSettingsBlock(const QByteArray &image)

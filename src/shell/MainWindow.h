@@ -111,7 +111,6 @@ public:
     void setItemUnits(const QString &ident, const QString &units) override;
     bool clearSensorResults() override;
     void addSensorResult(const QString &ident, const QString &caption) override;
-    void reportSettingsError(int number, const QString &text) override;
     void takeSettingsBlock(const QByteArray &image) override;
     void settingsReported() override;
     void settingsWritten(bool saved) override;
@@ -147,6 +146,9 @@ public:
     void updateCaption();
     bool setOutput0State(bool value) override;
     void closeWindow();
+    // Whether the window may close: settings typed and not written are kept in a file,
+    // let go or the close is called off, as the user says (a script is never asked).
+    bool mayClose();
 
     // --- Language ------------------------------------------------------------------------
     void setLanguage(int language);
@@ -175,6 +177,11 @@ public:
     void showProgressText(const QString &text) override;
     QString chooseDumpFile(const QString &proposedName) override;
     QString chooseFirmwareFile() override;
+    bool confirmFirmware(const QString &path, qint64 size) override;
+    // Asks the user `question`; true when they go on with `act` (the button that does it).
+    bool confirm(const QString &question, const QString &act);
+    // The device as a question names it: its name, IMEI and model.
+    QString terminalLabel(const Device &device) const;
     void updateCommands();
     // Page buttons of pages the current device has none of look unavailable.
     void updatePageAvailability();
@@ -191,6 +198,10 @@ public:
     void toggleServiceMode();
     // The monitoring page's switch of the terminal's output.
     void toggleOutput0();
+    // Shows the output switch in service mode, with the state it stands in.
+    void showOutputSwitch();
+    // Asks before a command that cannot be undone runs from the menu.
+    bool confirmCommand(const Command &row);
     // The service page's switch of a hub to generation 1.
     void switchHubToGeneration1();
     void loadSettingsPage(const QString &type) override;
@@ -330,4 +341,5 @@ private:
     int m_hopCounter = 0;
     bool m_painted = false;
     QString m_lastHint;
+    const bool m_asksBeforeClosing;
 };

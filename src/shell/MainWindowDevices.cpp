@@ -24,10 +24,14 @@ void MainWindow::connectDevices()
     connect(m_devices, &DeviceList::deviceAdded, this, &MainWindow::attachDevice);
     connect(m_devices, &DeviceList::presenceChanged, this, &MainWindow::showPresence);
     connect(m_devices, &DeviceList::currentLost, this, [this] {
+        m_pipeline->noteConnection(true);
         showHint(0, translated(QStringLiteral("mes_devicelost")));
         m_deviceSeen = false;
     });
-    connect(m_devices, &DeviceList::switching, this, [this] { m_pipeline->setVersion(Detecting); });
+    connect(m_devices, &DeviceList::switching, this, [this] {
+        m_pipeline->setVersion(Detecting);
+        m_pipeline->noteConnection(false);
+    });
     connect(m_devices, &DeviceList::currentSet, this, &MainWindow::followCurrentDevice);
     connect(m_devices, &DeviceList::received, m_pipeline, &ReceivePipeline::receive);
     connect(m_devices, &DeviceList::portFailed, this, &MainWindow::rescanPorts);
@@ -41,7 +45,11 @@ void MainWindow::attachDevice(Device *device, int index)
     connect(device, &Device::settingsTypeChanged, this, &MainWindow::loadSettingsPage);
     connect(device, &Device::commandsChanged, this, &MainWindow::updateCommands);
     connect(device, &Device::nameChanged, this, &MainWindow::updateCaption);
-    connect(device, &Device::identityChanged, this, [this, device] { requestDeviceInfo(*device); });
+    connect(device, &Device::identityChanged, this, [this, device] {
+        requestDeviceInfo(*device);
+        if (device == currentDevice())
+            m_settings->followIdentity();
+    });
     connect(device, &Device::haveSettingsChanged, m_settings, &SettingsPage::showSettingsAccess);
     connect(device, &Device::settingsWanted, this,
             [this] { requestCommand(QStringLiteral("SettingsGet")); });

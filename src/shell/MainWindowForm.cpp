@@ -43,6 +43,15 @@ void MainWindow::createForm()
 
     createActions();
     m_commands = new CommandMenu([this] { return currentDevice(); }, this);
+    m_commands->setConfirmation([this](const Command &row) { return confirmCommand(row); });
+    connect(m_commands, &CommandMenu::sent, this, [this](const Command &row) {
+        if (const Device *device = currentDevice()) {
+            const int index = int(&row - m_commands->table().rows().constData());
+            showHint(1, translated(QStringLiteral("SentToTerminal"))
+                            .arg(terminalLabel(*device),
+                                 m_commands->table().displayName(index, m_language)));
+        }
+    });
 
     auto *root = bare(new QVBoxLayout(this));
     root->addWidget(createCaptionBar());

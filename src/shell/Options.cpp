@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +113,9 @@ Options Options::parse(const QStringList &arguments)
     if (parser.isSet(quitAfter)) {
         bool ok = false;
         options.quitAfterSeconds = parser.value(quitAfter).toDouble(&ok);
-        if (!ok || options.quitAfterSeconds <= 0)
-            fail(QStringLiteral("--quit-after takes a positive number of seconds"));
+        if (!ok || !std::isfinite(options.quitAfterSeconds) || options.quitAfterSeconds <= 0 ||
+            options.quitAfterSeconds > AutomationStep::LongestWaitSeconds)
+            fail(QStringLiteral("--quit-after takes a number of seconds above 0, a day at most"));
     }
     options.ports = parser.values(port);
     options.noScan = parser.isSet(noScan);
@@ -158,6 +160,8 @@ Options Options::parse(const QStringList &arguments)
     }
     if (const QString error = AutomationStep::checkScript(options.steps); !error.isEmpty())
         fail(error);
+    // A user at the window is asked before typed settings are lost; a script is never asked.
+    options.asksBeforeClosing = options.steps.isEmpty() && options.quitAfterSeconds == 0;
     return options;
 }
 

@@ -13,12 +13,13 @@ struct Options
     int language = 0; // 0 Russian, 1 English
     QString dataDir;
     QString tracePath;
-    double quitAfterSeconds = 0; // 0: run until closed
-    QStringList ports;           // PATH[=HWID] given by hand
-    bool noScan = false;         // no USB enumeration
-    QString replayPath;          // a capture to play back instead of a device
-    double replaySpeed = 1;      // times the recorded pace; 0: as fast as it goes
-    QList<AutomationStep> steps; // --do, in order
+    double quitAfterSeconds = 0;    // 0: run until closed
+    QStringList ports;              // PATH[=HWID] given by hand
+    bool noScan = false;            // no USB enumeration
+    QString replayPath;             // a capture to play back instead of a device
+    double replaySpeed = 1;         // times the recorded pace; 0: as fast as it goes
+    QList<AutomationStep> steps;    // --do, in order
+    bool asksBeforeClosing = false; // settings typed and not written are asked about
     qsizetype historyBudget = ValueHistory::DefaultBudget; // bytes of value history; 0: none
     // The update server and the configuration service; empty: not asked.
     QUrl updateUrl = QUrl(QStringLiteral(QUORVEL_UPDATE_URL));

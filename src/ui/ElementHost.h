@@ -2,16 +2,14 @@
 
 #include <QString>
 
-// What the page elements ask of the window: translated texts, hints, the settings error
-// registry, commands run by buttons and the plot.
+// What the page elements ask of the window: translated texts, hints, commands run by buttons
+// and the plot.
 class ElementHost
 {
 public:
     virtual ~ElementHost() = default;
     virtual int language() const = 0;
     virtual void showHint(int kind, const QString &text) = 0;
-    // Records (non-empty text) or clears the validation error of a setting number.
-    virtual void reportSettingsError(int number, const QString &text) = 0;
     virtual void requestCommand(const QString &name) = 0;
     // Whether the value of display item `ident` is on the plot; puts it there or takes it off.
     virtual bool isPlotted(const QString &ident) const = 0;

@@ -2,6 +2,7 @@
 #include "commands/CommandMenu.h"
 #include "core/Process.h"
 #include "link/Device.h"
+#include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
 #include "support/DeviceWindow.h"
@@ -24,6 +25,9 @@ private Q_SLOTS:
     void menuFollowsDeviceAndLanguage();
     void passwordGoesFirstWhileItsStateIsUnknown();
     void out0OnlyInServiceMode();
+    void destructiveCommandsAskFirst_data();
+    void destructiveCommandsAskFirst();
+    void firmwareChosenIsAskedAbout();
 
 private:
     void start(const QString &type);
@@ -108,17 +112,89 @@ void TestCommandMenu::out0OnlyInServiceMode()
     QVERIFY(!part<QAction>(m_window, "act_PageFuel")->isVisible());
     part<QAction>(m_window, "act_debug")->trigger();
     QVERIFY(part<QAction>(m_window, "act_PageFuel")->isVisible());
+    // The switch is a button of its own, and asks which output it turns to which state.
+    auto *button = part<QToolButton>(m_window->monitorPage(), "btnOut0");
+    QVERIFY(button->isVisibleTo(m_window->monitorPage()));
+    QCOMPARE(button->text(), QStringLiteral("OUT0: off"));
+    QString question;
+    answerNextQuestion(QStringLiteral("Cancel"), &question);
+    button->click();
+    QCOMPARE(question, QStringLiteral("Switch output OUT0 of terminal %1 on?")
+                           .arg(m_window->currentDevice()->portName() + " (QV Trek)"));
+    QCOMPARE(m_pty->drain(), QByteArray());
+    answerNextQuestion(QStringLiteral("Switch"));
     m_window->toggleOutput0();
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.1\r\n"));
     QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("OUT0 activated"));
+    QCOMPARE(button->text(), QStringLiteral("OUT0: on"));
+    answerNextQuestion(QStringLiteral("Switch"), &question);
     m_window->toggleOutput0();
+    QVERIFY(question.endsWith(u" off?"));
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.0\r\n"));
     QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("OUT0 deactivated"));
 
     part<QAction>(m_window, "act_debug")
         ->trigger(); // out of service mode: the switch is dead again
+    QVERIFY(!button->isVisibleTo(m_window->monitorPage()));
     m_window->toggleOutput0();
     QCOMPARE(m_pty->drain(), QByteArray());
+}
+
+// What cannot be undone is asked about first, naming the terminal; a script's command does not
+// ask. Once it went, a hint says what was sent.
+void TestCommandMenu::destructiveCommandsAskFirst_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("sent");
+    const QString terminal = QStringLiteral("204571 (IMEI 861536030196437, QV Trek)");
+    QTest::newRow("erase") << "Clear memory"
+                           << "Erase the memory of terminal " + terminal +
+                                  "? The track recorded in it is lost for good."
+                           << QByteArray(">D 8;0\r\n");
+    QTest::newRow("reboot") << "Reboot device"
+                            << "Reboot terminal " + terminal + "?" << QByteArray(">D 1\r\n");
+}
+
+void TestCommandMenu::destructiveCommandsAskFirst()
+{
+    QFETCH(QString, caption);
+    start(QStringLiteral("206"));
+    Device *device = m_window->currentDevice();
+    device->setName(QStringLiteral("204571"));
+    device->setImei(QStringLiteral("861536030196437"));
+    m_window->updateCommands();
+    QAction *item = nullptr;
+    for (QAction *action : m_window->commandMenu()->menu()->actions()) {
+        if (action->text() == caption)
+            item = action;
+    }
+    QVERIFY(item);
+    QString question;
+    answerNextQuestion(QStringLiteral("Cancel"), &question);
+    item->trigger();
+    QTEST(question, "question");
+    QCOMPARE(m_pty->drain(), QByteArray());
+
+    answerNextQuestion(caption);
+    item->trigger();
+    QFETCH(QByteArray, sent);
+    QCOMPARE(m_pty->receive(sent.size()), sent);
+    QCOMPARE(m_window->hintPanel()->text(),
+             "Sent to terminal 204571 (IMEI 861536030196437, QV Trek): " + caption);
+}
+
+void TestCommandMenu::firmwareChosenIsAskedAbout()
+{
+    start(QStringLiteral("206"));
+    m_window->currentDevice()->setName(QStringLiteral("204571"));
+    QString question;
+    answerNextQuestion(QStringLiteral("Cancel"), &question);
+    QVERIFY(!m_window->confirmFirmware(QStringLiteral("/some/where/qv-trek-2.4.fwr"), 262144));
+    QCOMPARE(question, QStringLiteral("Upload the firmware qv-trek-2.4.fwr (262,144 bytes) to "
+                                      "terminal 204571 (QV Trek)?"));
+    answerNextQuestion(QStringLiteral("Upload"));
+    QVERIFY(m_window->confirmFirmware(QStringLiteral("qv-trek-2.4.fwr"), 262144));
 }
 
 QTEST_MAIN(TestCommandMenu)

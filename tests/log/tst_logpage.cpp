@@ -6,6 +6,7 @@
 #include "log/TerminalHistory.h"
 #include "protocol/ReceivePipeline.h"
 #include "support/FakePorts.h"
+#include "support/FullDisk.h"
 #include "support/PtyPair.h"
 #include "support/RecordingDecoderHost.h"
 
@@ -127,14 +128,17 @@ void TestLogPage::rowTexts()
     buffer.write("xx", 2);
     buffer.write(bytes);
     const Packet packet{0, 2, bytes.size(), Packet::Received};
-    QCOMPARE(LogRows::dataText(buffer, packet, hex, LogRows::Use(use), showEnter), text);
+    QCOMPARE(LogRows::dataText(buffer, packet, {hex, showEnter, 1}, LogRows::Use(use)), text);
 }
 
 void TestLogPage::sentRows()
 {
     const Packet sent{toTimestamp(QDateTime(QDate(2023, 8, 9), QTime(14, 5, 33, 120))), 0, 3,
                       Packet::Sent};
-    QCOMPARE(LogRows::timeText(sent), QStringLiteral("PC > DEVICE"));
+    // Every row tells its time; a sent one says where it went.
+    QCOMPARE(LogRows::timeText(sent), QStringLiteral("14:05:33.120 →"));
+    QCOMPARE(LogRows::timeText(sent, LogRows::Use::File),
+             QStringLiteral("14:05:33.120 PC > DEVICE"));
     Packet received = sent;
     received.state = Packet::Received;
     QCOMPARE(LogRows::timeText(received), QStringLiteral("14:05:33.120"));
@@ -233,6 +237,14 @@ void TestLogPage::saveToUnwritablePath()
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(state().rawChunks.size(), 1);
+
+    // A full disk: the log saved before stays as it was, and the system says why.
+    FullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    const QString old = disk.holding(QStringLiteral("traffic.log"), "the log of last week");
+    QVERIFY(!m_page->saveTo(old, &error));
+    QCOMPARE(error, QStringLiteral("No space left on device"));
+    QCOMPARE(FullDisk::contents(old), QByteArray("the log of last week"));
 }
 
 void TestLogPage::sendAndModemNeedADevice()
@@ -315,8 +327,7 @@ void TestLogPage::findAndFilter()
     auto *direction = m_page->findChild<QComboBox *>(QStringLiteral("LogDirection"));
     direction->setCurrentIndex(LogFilter::Sent);
     QCOMPARE(rows(), 1);
-    QCOMPARE(m_list->model()->index(0, 0).data(LogModel::TimeRole).toString(),
-             QStringLiteral("PC > DEVICE"));
+    QVERIFY(m_list->model()->index(0, 0).data(LogModel::TimeRole).toString().endsWith(u" →"));
     direction->setCurrentIndex(LogFilter::Both);
     QCOMPARE(rows(), 5);
 }
@@ -419,6 +430,19 @@ void TestLogPage::terminalHistoryIsKept()
     // The next run recalls what this one sent; "b" twice in a row was kept once, "a" fell out.
     const TerminalHistory again(path, 3);
     QCOMPARE(again.lines(), QStringList({"b", "two\nlines", "c"}));
+
+    // A full disk costs the lines typed since, never those kept before.
+    FullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    QFile::copy(path, disk.path(QStringLiteral("history.txt")));
+    const QString full = disk.holding(QStringLiteral("unused"), QByteArray());
+    Q_UNUSED(full)
+    {
+        TerminalHistory history(disk.path(QStringLiteral("history.txt")), 3);
+        history.add(QString(70000, u'x'));
+    }
+    QCOMPARE(TerminalHistory(disk.path(QStringLiteral("history.txt")), 3).lines(),
+             QStringList({"b", "two\nlines", "c"}));
 }
 
 void TestLogPage::terminalHeightLimits_data()

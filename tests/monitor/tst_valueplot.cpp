@@ -1,5 +1,6 @@
 #include "monitor/ValueHistory.h"
 #include "monitor/ValuePlot.h"
+#include "support/FullDisk.h"
 #include "ui/Theme.h"
 
 #include <QChart>
@@ -232,11 +233,12 @@ void TestValuePlot::savesTheImageAndTheSamples()
 
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("plot.png"));
-    QVERIFY(plot.saveImage(image));
+    QString error;
+    QVERIFY(plot.saveImage(image, &error));
     QVERIFY(QImage(image).width() > 400);
 
     const QString table = dir.filePath(QStringLiteral("plot.csv"));
-    QVERIFY(plot.saveSamples(table));
+    QVERIFY(plot.saveSamples(table, &error));
     QFile file(table);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = file.readAll().split('\n');
@@ -244,7 +246,15 @@ void TestValuePlot::savesTheImageAndTheSamples()
     QCOMPARE(rows.size(), 1 + 10 + 1); // the shown ten seconds and the end of the last line
     QVERIFY(rows[1].endsWith(",10,910\r"));
     QVERIFY(rows[2].endsWith(",11,\r"));
-    QVERIFY(!plot.saveSamples(dir.filePath(QStringLiteral("no/such/folder.csv"))));
+    QVERIFY(!plot.saveSamples(dir.filePath(QStringLiteral("no/such/folder.csv")), &error));
+    // A full disk leaves the file of before as it was.
+    FullDisk disk;
+    if (disk.mounted()) {
+        const QString old = disk.holding(QStringLiteral("samples.csv"), "the trip of last week");
+        QVERIFY(!plot.saveSamples(old, &error));
+        QVERIFY(!plot.saveImage(old, &error));
+        QCOMPARE(FullDisk::contents(old), QByteArray("the trip of last week"));
+    }
 }
 
 QTEST_MAIN(TestValuePlot)

@@ -220,14 +220,14 @@ void TestReceivePipeline::endlessEntriesAreBounded()
             QVERIFY(packet.size <= LongestOpenEntry + filler.size());
             for (const bool hex : {false, true}) {
                 const QString row =
-                    LogRows::dataText(state.buffer, packet, hex, LogRows::Use::List);
+                    LogRows::dataText(state.buffer, packet, {hex, false, 1}, LogRows::Use::List);
                 QVERIFY(row.size() <= 3 * 1024 + 20);
             }
         }
     }
     // Closed entries are whole in a saved file; what comes next is read as ever.
     const Packet &first = state.version1Packets.first();
-    QCOMPARE(LogRows::dataText(state.buffer, first, false, LogRows::Use::File).size(), first.size);
+    QCOMPARE(LogRows::dataText(state.buffer, first, {}, LogRows::Use::File).size(), first.size);
     f.feed("\r\n>DN=12345\r\n");
     QVERIFY2(f.host.events.contains(QStringLiteral("_DeviceID=12345")),
              qPrintable(f.host.events.join(u' ')));
@@ -267,10 +267,11 @@ void TestReceivePipeline::longSessionKeepsTheLatestTraffic()
         for (qsizetype i = 1; i < packets->size(); ++i)
             QVERIFY(packets->at(i).position >= state.buffer.base());
     }
-    QVERIFY(LogRows::dataText(state.buffer, state.rawChunks.first(), false, LogRows::Use::List)
+    QVERIFY(LogRows::dataText(state.buffer, state.rawChunks.first(), {false, false, 1},
+                              LogRows::Use::List)
                 .contains(u"earlier traffic"));
     const Packet &kept = state.rawChunks[1];
-    QCOMPARE(LogRows::dataText(state.buffer, kept, false, LogRows::Use::List).size(),
+    QCOMPARE(LogRows::dataText(state.buffer, kept, {}, LogRows::Use::List).size(),
              qMin<qint64>(kept.size, 1024));
 
     // Records after the cut are read as ever; a detection elects from the chunks kept.
@@ -405,27 +406,37 @@ void TestReceivePipeline::sentStringNeverSplitsALine_data()
 {
     QTest::addColumn<bool>("elected");
     QTest::addColumn<double>("pauseSeconds");
+    QTest::addColumn<QByteArray>("rest");     // the chunk that ends the line
     QTest::addColumn<QStringList>("entries"); // of generation 1
     const QStringList whole{QStringLiteral("2:>PB=11111;4012\r\n"), QStringLiteral("255:>I 7\r\n")};
-    QTest::newRow("a pause inside the line, generation 1") << true << 0.5 << whole;
-    QTest::newRow("a pause inside the line, in detection") << false << 0.5 << whole;
+    QTest::newRow("a pause inside the line, generation 1")
+        << true << 0.5 << QByteArray("012\r\n") << whole;
+    QTest::newRow("a pause inside the line, in detection")
+        << false << 0.5 << QByteArray("012\r\n") << whole;
+    // The string goes right after the line it waited for, before what came after it.
+    QTest::newRow("more lines after it")
+        << true << 0.5 << QByteArray("012\r\n>DN=7\r\n>PB=")
+        << whole + QStringList{QStringLiteral("2:>DN=7\r\n"), QStringLiteral("0:>PB=")};
+    QTest::newRow("its line end cut in two")
+        << true << 0.5 << QByteArray("012\r") << QStringList{QStringLiteral("0:>PB=11111;4012\r")};
     // A device silent for seconds in the middle of a line has dropped it: the line ends there.
     QTest::newRow("a stalled line, generation 1")
-        << true << 3.0
+        << true << 3.0 << QByteArray("012\r\n")
         << QStringList{QStringLiteral("1:>PB=11111;4"), QStringLiteral("255:>I 7\r\n"),
                        QStringLiteral("0:012\r\n")};
     QTest::newRow("a stalled line, in detection")
-        << false << 3.0
+        << false << 3.0 << QByteArray("012\r\n")
         << QStringList{QStringLiteral("1:>PB=11111;4"), QStringLiteral("0:012\r\n")};
 }
 
-// The program writes while the device is in the middle of a line: the string is logged after
-// the line, which is read whole; only a line that stalls gives way, and never takes in the
+// The program writes while the device is in the middle of a line: the string is logged right
+// after the line, which is read whole; only a line that stalls gives way, and never takes in the
 // string's bytes.
 void TestReceivePipeline::sentStringNeverSplitsALine()
 {
     QFETCH(bool, elected);
     QFETCH(double, pauseSeconds);
+    QFETCH(QByteArray, rest);
     Fixture f;
     if (elected)
         f.pipeline.setVersion(Generation1);
@@ -433,10 +444,14 @@ void TestReceivePipeline::sentStringNeverSplitsALine()
     f.device.send(">I 7\r\n");
     QCOMPARE(f.pty.receive(6), QByteArray(">I 7\r\n"));
     f.pipeline.flushOverdueSent(timestampNow() + pauseSeconds / 86400);
-    f.feed("012\r\n");
+    f.feed(rest);
     const ReceiveState &state = f.pipeline.state();
     QTEST(entries(state, state.version1Packets), "entries");
-    QCOMPARE(entries(state, state.rawChunks).count(QStringLiteral("255:>I 7\r\n")), 1);
+    QVERIFY(entries(state, state.rawChunks).count(QStringLiteral("255:>I 7\r\n")) <= 1);
+    for (const PacketList *log : {&state.rawChunks, &state.version1Packets}) {
+        for (qsizetype i = 1; i < log->size(); ++i)
+            QVERIFY(log->at(i).time >= log->at(i - 1).time);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReceivePipeline)

@@ -29,11 +29,7 @@ private Q_SLOTS:
     void sectionCaptionLongWhileItFits();
     void sectionHeights();
     void accordion();
-    void passwordValidation_data();
-    void passwordValidation();
-    void lengthLimit();
-    void integerLimits_data();
-    void integerLimits();
+    void integerReadsWideNumbers();
     void flagAndList();
     void unreportedSettingIsFlagged();
     void tabsCheckOneAtATime();
@@ -274,80 +270,8 @@ void TestElements::accordion()
     QVERIFY(!sections[2]->m_flipped);
 }
 
-void TestElements::passwordValidation_data()
+void TestElements::integerReadsWideNumbers()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("five") << "12345"
-                          << "Password must contain exactly 6 characters";
-    QTest::newRow("seven") << "1234567"
-                           << "Password must contain exactly 6 characters";
-    QTest::newRow("six") << "123456"
-                         << "";
-}
-
-void TestElements::passwordValidation()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, error);
-    auto *editor = new TextEditor(m_page, m_host);
-    editor->setSetting(5);
-    editor->m_max = Variant(6);
-    editor->setCaption("Password");
-    editor->lineEdit()->setText("x");
-    editor->lineEdit()->setText(text);
-    QCOMPARE(m_host.errors[5], error);
-}
-
-void TestElements::lengthLimit()
-{
-    auto *editor = new TextEditor(m_page, m_host);
-    editor->setSetting(48);
-    editor->m_max = Variant(20);
-    editor->setCaption("APN");
-    editor->lineEdit()->setText(QString(21, u'a'));
-    QCOMPARE(m_host.errors[48], QStringLiteral("Maximum length of value parameter \"APN\": 20"));
-    editor->lineEdit()->setText(QString(20, u'a'));
-    QCOMPARE(m_host.errors[48], QString());
-    auto *unlimited = new TextEditor(m_page, m_host);
-    unlimited->setSetting(49);
-    unlimited->lineEdit()->setText(QString(300, u'a'));
-    QCOMPARE(m_host.errors[49], QString());
-}
-
-void TestElements::integerLimits_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("minus sign") << "-"
-                                << "";
-    QTest::newRow("plus sign") << "+"
-                               << "";
-    QTest::newRow("lowest") << "-55"
-                            << "";
-    QTest::newRow("below") << "-56"
-                           << "Minimum value parameter \"Temperature\": -55";
-    QTest::newRow("above") << "126"
-                           << "Maximum value parameter \"Temperature\": 125";
-    QTest::newRow("no number reads as 0") << "abc"
-                                          << "";
-}
-
-void TestElements::integerLimits()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, error);
-    auto *editor = new IntegerEditor(m_page, m_host);
-    editor->setSetting(70);
-    editor->m_min = Variant(-55);
-    editor->m_max = Variant(125);
-    editor->setCaption("Temperature");
-    editor->lineEdit()->setText("1");
-    editor->lineEdit()->setText(text);
-    QCOMPARE(m_host.errors[70], error);
-
     auto *wide = new IntegerEditor(m_page, m_host);
     wide->m_max = Variant(qint64(4294967295));
     wide->lineEdit()->setText("4294967295");

@@ -1,11 +1,16 @@
 #include "core/Common.h"
 #include "settings/SettingsDescription.h"
+#include "settings/SettingsExport.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsModel.h"
+#include "support/FullDisk.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Variant)
 
 using namespace SettingsImage;
 
@@ -23,7 +28,11 @@ private Q_SLOTS:
     void applyPlan();
     void hubWritesOnlyChangedSlots();
     void configurationFiles();
-    void errorsBlockApply();
+    void savesOntoAFullDiskLeaveTheOldFile_data();
+    void savesOntoAFullDiskLeaveTheOldFile();
+    void validation_data();
+    void validation();
+    void hubSlotIsCheckedWhileTyping();
 
 private:
     static SettingsModel *loaded(const QString &type, QObject *owner);
@@ -202,12 +211,13 @@ void TestSettingsModel::configurationFiles()
     model->readImage(compose({record(13, KindUInt16, Variant(qint64(30)))}),
                      SettingsModel::Source::Device);
     const QString path = dir.filePath("tracker.cfg");
-    QVERIFY(model->saveConfig(path));
+    QString saveError;
+    QVERIFY(model->saveConfig(path, &saveError));
     SettingsModel::FileError error = SettingsModel::FileError::Unreadable;
     QCOMPARE(SettingsModel::readConfig(path, &error), std::optional(model->compose()));
     QCOMPARE(error, SettingsModel::FileError::None);
 
-    QVERIFY(!model->saveConfig(dir.filePath("missing/tracker.cfg")));
+    QVERIFY(!model->saveConfig(dir.filePath("missing/tracker.cfg"), &saveError));
     QVERIFY(!SettingsModel::readConfig(dir.filePath("missing.cfg"), &error));
     QCOMPARE(error, SettingsModel::FileError::Unreadable);
     QFile damaged(dir.filePath("damaged.cfg"));
@@ -218,16 +228,131 @@ void TestSettingsModel::configurationFiles()
     QCOMPARE(error, SettingsModel::FileError::NoImage);
 }
 
-void TestSettingsModel::errorsBlockApply()
+void TestSettingsModel::savesOntoAFullDiskLeaveTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".cfg") << "tracker.cfg";
+    QTest::newRow("readable document") << "tracker.json";
+    QTest::newRow("table") << "tracker.csv";
+}
+
+void TestSettingsModel::savesOntoAFullDiskLeaveTheOldFile()
 {
     SettingsModel *model = loaded(QStringLiteral("206"), this);
-    QVERIFY(model->access(false, false).apply);
-    QVERIFY(model->setError(13, QStringLiteral("too large")));
-    QVERIFY(!model->setError(13, QStringLiteral("too large")));
+    model->readImage(compose({record(13, KindUInt16, Variant(qint64(30)))}),
+                     SettingsModel::Source::Device);
+    FullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    QFETCH(QString, name);
+    const QByteArray old = "the settings of last week";
+    const QString path = disk.holding(name, old);
+    QString error;
+    const bool saved = name.endsWith(u".cfg")
+                           ? model->saveConfig(path, &error)
+                           : SettingsExport::save(path, *model, QStringLiteral("206"), 1, &error);
+    QVERIFY(!saved);
+    QCOMPARE(error, QStringLiteral("No space left on device"));
+    QCOMPARE(FullDisk::contents(path), old);
+}
+
+void TestSettingsModel::validation_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<Variant>("value");
+    QTest::addColumn<QString>("error");
+    const QString password = QStringLiteral("Password must contain exactly 6 characters");
+    QTest::newRow("password of six") << "pwd" << Variant(QStringLiteral("123456")) << QString();
+    QTest::newRow("password of five") << "pwd" << Variant(QStringLiteral("12345")) << password;
+    QTest::newRow("password of seven") << "pwd" << Variant(QStringLiteral("1234567")) << password;
+    QTest::newRow("no password") << "pwd" << Variant(QString()) << QString();
+    QTest::newRow("text at its length") << "apn" << Variant(QString(20, u'a')) << QString();
+    QTest::newRow("text too long")
+        << "apn" << Variant(QString(21, u'a'))
+        << QStringLiteral("Maximum length of value parameter \"APN\": 20");
+    QTest::newRow("a line break in a text")
+        << "apn" << Variant(QStringLiteral("internet\nevil"))
+        << QStringLiteral("The text cannot hold line breaks or control characters: \"APN\"");
+    QTest::newRow("a NUL in a text")
+        << "apn" << Variant(QStringLiteral("a") + QChar(0) + u'b')
+        << QStringLiteral("The text cannot hold line breaks or control characters: \"APN\"");
+    QTest::newRow("lowest number") << "temp" << Variant(qint64(-55)) << QString();
+    QTest::newRow("below the range")
+        << "temp" << Variant(qint64(-56))
+        << QStringLiteral("Minimum value parameter \"Temperature\": -55");
+    QTest::newRow("above the range")
+        << "temp" << Variant(qint64(126))
+        << QStringLiteral("Maximum value parameter \"Temperature\": 125");
+}
+
+void TestSettingsModel::validation()
+{
+    const QJsonObject description = QJsonDocument::fromJson(R"({
+        "sectionList": [{"name": "s", "subSectionList": [
+            {"id": "b", "name": "b", "settingViewAliasList": ["pwd", "apn", "temp"]}]}],
+        "settingViewList": [
+            {"alias": "pwd", "type": "string", "textBefore": "Password",
+             "setting": {"number": 5, "type": "string", "length": "6"}},
+            {"alias": "apn", "type": "string", "textBefore": "APN",
+             "setting": {"number": 48, "type": "string", "length": "20"}},
+            {"alias": "temp", "type": "int", "textBefore": "Temperature", "min": -55, "max": 125,
+             "setting": {"number": 70, "type": "signint", "length": "1"}}]})")
+                                        .object();
+    SettingsModel model;
+    model.setLanguage(1);
+    model.load(description);
+    QFETCH(QString, alias);
+    QFETCH(Variant, value);
+    QFETCH(QString, error);
+    const int row = model.rowOf(alias);
+    QCOMPARE(model.validationError(row, value), error);
+    // What is typed is checked as it comes; only a valid page can be written.
+    QSignalSpy changed(&model, &SettingsModel::errorChanged);
+    model.setRead(row, value);
+    QCOMPARE(model.errors().text(model.row(row).number), error);
+    QCOMPARE(model.access(false, false).apply, error.isEmpty());
+    QCOMPARE(changed.size(), error.isEmpty() ? 0 : 1);
+}
+
+// A hub's slot is checked while it is typed, as any setting: its sensor's address, and its
+// sensor type once the slot changed; the slot's sensor tab shows what is typed.
+void TestSettingsModel::hubSlotIsCheckedWhileTyping()
+{
+    SettingsModel *model = loaded(QStringLiteral("250"), this);
+    model->setLanguage(1);
+    for (int slot = 1; slot <= 3; ++slot) {
+        for (const char *prefix : {"master_", "sensor_"}) {
+            const QString field = QString::fromLatin1(prefix) + QString::number(slot) + u'_';
+            model->setRead(model->rowOf(field + u'1'),
+                           Variant(QStringLiteral("C0 FF EE 12 34 56")));
+            model->setRead(model->rowOf(field + u'2'), Variant(qint64(slot)));
+            // The second slot's sensor is of a kind the list does not know.
+            model->setRead(model->rowOf(field + u'3'), slot == 2 ? Variant() : Variant(qint64(1)));
+        }
+    }
+    QVERIFY(!model->errors().any()); // an unchanged slot asks for nothing
+
+    QSignalSpy mirrored(model, &SettingsModel::valueMirrored);
+    model->setEdited(model->rowOf("master_1_1"), Variant(QStringLiteral("11 22 33 4Z")));
+    QCOMPARE(model->errors().text(11),
+             QStringLiteral("The BLE address of sensor 1 must be hexadecimal digits (pairs may be "
+                            "separated by spaces)."));
     QVERIFY(!model->access(false, false).apply);
-    QVERIFY(model->setError(13, QString()));
+    QCOMPARE(mirrored.size(), 1);
+    QCOMPARE(mirrored.first().first().toInt(), model->rowOf("sensor_1_1"));
+    QCOMPARE(model->value(model->rowOf("sensor_1_1")).toString(), QStringLiteral("11 22 33 4Z"));
+    model->setEdited(model->rowOf("master_1_1"), Variant(QStringLiteral("112233445566")));
+    QVERIFY(!model->errors().any());
+    model->setEdited(model->rowOf("master_1_1"), Variant(QStringLiteral("11 22 33 44 55")));
+    QVERIFY(!model->errors().text(11).isEmpty()); // ten digits are no address
+    model->setEdited(model->rowOf("master_1_1"), Variant(QStringLiteral("C0 FF EE 12 34 56")));
+
+    // Changing the second slot asks for its sensor's type.
+    model->setEdited(model->rowOf("master_2_2"), Variant(qint64(9)));
+    QCOMPARE(model->errors().text(23),
+             QStringLiteral("Choose the type of sensor 2 from the list."));
+    model->setEdited(model->rowOf("master_2_3"), Variant(qint64(4)));
+    QVERIFY(!model->errors().any());
     QVERIFY(model->access(false, false).apply);
-    QVERIFY(!model->access(true, false).apply);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsModel)

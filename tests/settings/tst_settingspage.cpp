@@ -92,6 +92,9 @@ private Q_SLOTS:
     void findJumpsToTheEditor();
     void comparisonWithAFile();
     void themeSwitchRepaintsThePage();
+    void unwrittenEditsComeBackWithTheTerminal_data();
+    void unwrittenEditsComeBackWithTheTerminal();
+    void closingAsksAboutUnwrittenEdits();
 
 private:
     void start(const QString &type, const QString &id = FakePorts::TerminalId);
@@ -255,7 +258,7 @@ void TestSettingsPage::errorsAndLocksDecideApply()
 {
     start(QStringLiteral("206"));
     SettingsPage *page = settingsPage();
-    feed(settingsLine(Reported));
+    feed(settingsLine(Reported + QList<Record>{number(20, KindUInt16, 60)}));
     QVERIFY(page->applyAction()->isEnabled());
 
     edit("206_20_1")->setText(QStringLiteral("181")); // above the view's 180
@@ -296,8 +299,8 @@ void TestSettingsPage::readLockedConsoleTakesSixCharacters()
     QVERIFY(settingsPage()->canShow());
     QVERIFY(console->isReadLocked());
     QVERIFY(part(settingsPage(), "LockedPanel")->isVisibleTo(settingsPage()));
-    // The box's password goes out at once (and once more before the settings request).
-    QVERIFY(m_pty->drain().startsWith("470913\r\n"));
+    // The box's password goes out at once, and not again for the settings request.
+    QCOMPARE(m_pty->drain(), QByteArray("470913\r\n"));
     QLineEdit *box = part<QLineEdit>(settingsPage(), "PasswordEdit");
     box->setText(QStringLiteral("12345"));
     QCOMPARE(m_pty->drain(), QByteArray());
@@ -385,14 +388,24 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
         QByteArray::fromHex("3110B50108FF0FC800410F000076000000") + QByteArray(19, '\0');
     QCOMPARE(hub->queue, (QByteArrayList{appendCrc8(expected)}));
 
-    // An address that is not hexadecimal stops the whole write.
+    // An address that is not hexadecimal is marked as it is typed and stops the whole write;
+    // the slot's sensor tab shows what was typed.
     hub->queue.clear();
     edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 XX"));
+    QVERIFY(static_cast<SettingEditor *>(editor("master_3_1"))->showsError());
+    QVERIFY(!page->applyAction()->isEnabled());
+    QCOMPARE(m_window->hintPanel()->text(),
+             QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
+                            "(pairs may be separated by spaces)."));
+    QCOMPARE(edit("sensor_3_1")->text(), QStringLiteral("06 05 04 03 02 XX"));
     result = page->applySettings();
     QVERIFY(!result.sent);
     QVERIFY(hub->queue.isEmpty());
     QCOMPARE(result.hint, QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
                                          "(pairs may be separated by spaces)."));
+    edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 03"));
+    QVERIFY(!static_cast<SettingEditor *>(editor("master_3_1"))->showsError());
+    QVERIFY(page->applyAction()->isEnabled());
 }
 
 void TestSettingsPage::configurationFile()
@@ -539,10 +552,21 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     press(dialog, "Back");
     QTRY_VERIFY(!m_window->findChild<ChangesDialog *>());
     QVERIFY(m_pty->drain().isEmpty());
-    // Write goes on with the Apply as before: every reported setting.
+    // Write goes on with the Apply as before: every reported setting. A refusal leaves the
+    // marks; once the device took the write, what was written is what it holds.
     page->applyAction()->trigger();
     press(openDialog(m_window), "Write");
     QVERIFY(m_pty->receiveLine().startsWith("470913*CONF*"));
+    feed(">SR=0\r\n");
+    QTest::qWait(20);
+    QVERIFY(period->showsChange());
+    QCOMPARE(periodTab->changeCount(), 1);
+    page->applyAction()->trigger();
+    press(openDialog(m_window), "Write");
+    QVERIFY(m_pty->receiveLine().startsWith("470913*CONF*"));
+    feed(">SR=1\r\n");
+    QTRY_VERIFY(!period->showsChange());
+    QCOMPARE(periodTab->changeCount(), 0);
 
     // The device reports what was written: no mark, no count, and Apply says there is no change.
     feed(settingsLine(
@@ -616,8 +640,13 @@ void TestSettingsPage::comparisonWithAFile()
     press(dialog, "Swap sides");
     QCOMPARE(dialog->list()->headerItem()->text(2), QStringLiteral("In the file"));
     QCOMPARE(dialogLines(dialog).first().mid(2), (QStringList{"30 s", "45 s"}));
-    // The page keeps its value until the file is opened from the dialog.
+    // The page keeps its value until the file is opened from the dialog: Enter only closes it.
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("45"));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTRY_VERIFY(!m_window->findChild<ChangesDialog *>());
+    QCOMPARE(edit("206_13_1")->text(), QStringLiteral("45"));
+    page->showComparison(path);
+    dialog = openDialog(m_window);
     press(dialog, "Open the file");
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
 }
@@ -639,6 +668,68 @@ void TestSettingsPage::themeSwitchRepaintsThePage()
         QCOMPARE(labelColor("206_20_1"), Theme::legible(Qt::red, panel)); // never reported
         QCOMPARE(tab->palette().color(QPalette::Window), panel);
     }
+}
+
+void TestSettingsPage::unwrittenEditsComeBackWithTheTerminal_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("restored") << true;
+    QTest::newRow("discarded") << false;
+}
+
+// A terminal is unlocked, a setting typed, the cable pulled: once it is back and read again, what
+// was typed is offered back, password and all.
+void TestSettingsPage::unwrittenEditsComeBackWithTheTerminal()
+{
+    start(QStringLiteral("206"));
+    m_window->currentDevice()->setImei(QStringLiteral("861536030196437"));
+    feed(settingsLine(Reported));
+    part<QLineEdit>(settingsPage(), "PasswordEdit")->setText(QStringLiteral("470913"));
+    edit("206_2_1")->setText(QStringLiteral("20965"));
+
+    m_device->unplug();
+    QVERIFY(!settingsPage()->canShow());
+    m_device->plugIn();
+    m_window->pipeline()->setVersion(Generation1);
+    Device *device = m_window->currentDevice();
+    device->setType(QStringLiteral("206"));
+    feed(settingsLine(Reported)); // read before the terminal told its IMEI: nothing offered yet
+    QWidget *bar = part(settingsPage(), "RestoreBar");
+    QVERIFY(!bar->isVisibleTo(settingsPage()));
+    QCOMPARE(edit("206_2_1")->text(), QStringLiteral("20332"));
+    device->setImei(QStringLiteral("861536030196437"));
+    QVERIFY(bar->isVisibleTo(settingsPage()));
+    QVERIFY(part<QLabel>(bar, "RestoreText")->text().startsWith(u"1 changes not written, from "));
+
+    QFETCH(bool, restore);
+    part<QToolButton>(bar, restore ? "btnRestore" : "btnDiscard")->click();
+    QVERIFY(!bar->isVisibleTo(settingsPage()));
+    QCOMPARE(edit("206_2_1")->text(), restore ? QStringLiteral("20965") : QStringLiteral("20332"));
+    QTRY_COMPARE(static_cast<SettingEditor *>(editor("206_2_1"))->showsChange(), restore);
+    QCOMPARE(settingsPage()->unwrittenCount(), restore ? 1 : 0);
+}
+
+void TestSettingsPage::closingAsksAboutUnwrittenEdits()
+{
+    Options options;
+    options.asksBeforeClosing = true;
+    m_device = std::make_unique<DeviceWindow>(FakePorts::TerminalId, options);
+    m_window = m_device->get();
+    m_window->show();
+    m_window->pipeline()->setVersion(Generation1);
+    m_window->currentDevice()->setType(QStringLiteral("206"));
+    m_window->currentDevice()->setName(QStringLiteral("204571"));
+    feed(settingsLine(Reported));
+    QVERIFY(m_window->mayClose()); // nothing typed: no question
+    edit("206_2_1")->setText(QStringLiteral("20965"));
+    QString question;
+    answerNextQuestion(QStringLiteral("Cancel"), &question);
+    QVERIFY(!m_window->close());
+    QCOMPARE(question, QStringLiteral("1 changes to the settings of terminal 204571 (QV Trek) are "
+                                      "not written to it. Close the program?"));
+    QVERIFY(m_window->isVisible());
+    answerNextQuestion(QStringLiteral("Discard"));
+    QVERIFY(m_window->close());
 }
 
 QTEST_MAIN(TestSettingsPage)

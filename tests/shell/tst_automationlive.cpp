@@ -11,6 +11,7 @@ class TestAutomationLive : public QObject
 private Q_SLOTS:
     void commandThatAsksForAFileFails_data();
     void commandThatAsksForAFileFails();
+    void quitTellsOfUnwrittenSettings();
 };
 
 void TestAutomationLive::commandThatAsksForAFileFails_data()
@@ -39,13 +40,28 @@ void TestAutomationLive::commandThatAsksForAFileFails()
     QFETCH(QString, instead);
     QVERIFY2(steps[1].value("detail").toString().contains(instead),
              qPrintable(steps[1].value("detail").toString()));
-    // The step after a failure runs and reports as well.
+    // The step after a failure runs and reports as well; a script's reboot does not ask, and
+    // says what went out.
     QCOMPARE(steps[2].value("ok").toBool(), true);
+    QCOMPARE(steps[2].value("detail").toString(), QStringLiteral("sent \">D 1\""));
     for (const QJsonObject &event : run.events()) {
         if (event.value("t").toString() == u"sent")
             QVERIFY(!QByteArray::fromHex(event.value("hex").toString().toLatin1())
                          .startsWith(">D 3;0"));
     }
+}
+
+// A script's quit never asks: what was typed and not written goes, and the script is told.
+void TestAutomationLive::quitTellsOfUnwrittenSettings()
+{
+    LiveRun run;
+    QVERIFY(run.start({"--gen", "1", "--type", "206"}, QString(),
+                      {"wait-settings", "set:206_13_1=45", "quit"}));
+    QVERIFY2(run.configurator.waitForFinished(30000), "the script did not end");
+    const QList<QJsonObject> steps = run.steps();
+    QCOMPARE(steps.size(), 3);
+    QCOMPARE(steps[2].value("detail").toString(),
+             QStringLiteral("1 settings typed and not written were discarded"));
 }
 
 QTEST_GUILESS_MAIN(TestAutomationLive)

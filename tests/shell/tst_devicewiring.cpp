@@ -4,6 +4,7 @@
 #include "link/Device.h"
 #include "link/DeviceList.h"
 #include "link/SerialDriver.h"
+#include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
@@ -19,6 +20,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void lossAndPauseLeaveStaleValues();
     void portGivenByHandIsFoundAgain();
     void tilesTellTheirDevice();
+    void logIsARecordAcrossReplug();
 
 private:
     static DisplayItem *item(MainWindow *window, const QString &ident);
@@ -132,6 +135,63 @@ void TestDeviceWiring::tilesTellTheirDevice()
     QVERIFY(window->devices()->device(0)->name().isEmpty());
     QCOMPARE(tile->shownId(), QStringLiteral("204571"));
     QVERIFY(face->toolTip().contains(QStringLiteral("choose")));
+}
+
+// The data log keeps what came before a device went and came back, marks both, and lists each
+// string written once, in the order of time, as the saved file does.
+void TestDeviceWiring::logIsARecordAcrossReplug()
+{
+    PtyPair pty;
+    FakePorts *ports = nullptr;
+    MainWindow *window = start(ports, {&pty});
+    Device *device = window->currentDevice();
+    QMap<QByteArray, int> sent;
+    connect(device, &Device::sent, this, [&sent](const QByteArray &bytes) { ++sent[bytes]; });
+    const QByteArray session = ">DN=12345\r\n>DI=206;1.2\r\n>MN=861536030196437\r\n>PB=1";
+    QVERIFY(pty.send(session));
+    QTRY_COMPARE(window->pipeline()->version(), Generation1);
+    device->send(">D 4;1\r\n"); // written in the middle of a line
+    QVERIFY(pty.send("2;3\r\n>PB=4;5\r\n"));
+    QTRY_VERIFY(sent.value(">D 15;0\r\n") > 0);
+    QTest::qWait(50);
+    ports->unplug(pty);
+    window->rescanPorts();
+    ports->plug(pty);
+    window->rescanPorts();
+    QVERIFY(pty.send(session + "9;9\r\n"));
+    QTRY_COMPARE(window->pipeline()->version(), Generation1);
+    QTest::qWait(50);
+
+    const QString path = m_dir.filePath("replug.log");
+    QString error;
+    QVERIFY2(window->logPage()->saveTo(path, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList rows =
+        QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const auto rowsWith = [&rows](const QString &data) { return rows.filter(u'\t' + data).size(); };
+    // Both sessions, the loss and the return between them.
+    QCOMPARE(rowsWith(QStringLiteral(">PB=12;3")), 1);
+    QCOMPARE(rowsWith(QStringLiteral(">PB=4;5")), 1);
+    QCOMPARE(rowsWith(QStringLiteral(">PB=19;9")), 1);
+    QCOMPARE(rowsWith(QStringLiteral("Connection to device lost")), 1);
+    QVERIFY(rows.indexOf(QRegularExpression(QStringLiteral(".*Connection to device lost.*"))) <
+            rows.indexOf(QRegularExpression(QStringLiteral(".*>PB=19;9"))));
+    // The string written mid-line follows the line; each string as often as it was written.
+    const qsizetype written = rows.indexOf(QRegularExpression(QStringLiteral(".*\t>D 4;1")));
+    QVERIFY(rows.indexOf(QRegularExpression(QStringLiteral(".*>PB=12;3"))) < written);
+    QVERIFY(written < rows.indexOf(QRegularExpression(QStringLiteral(".*>PB=4;5"))));
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+        QCOMPARE(
+            rows.filter(QStringLiteral("PC > DEVICE\t") + QString::fromLatin1(it.key().trimmed()))
+                .size(),
+            it.value());
+    QStringList times;
+    for (const QString &row : rows)
+        times.append(row.left(12));
+    QStringList sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(times, sorted);
 }
 
 MainWindow *TestDeviceWiring::start(FakePorts *&ports, const QList<const PtyPair *> &plugged)

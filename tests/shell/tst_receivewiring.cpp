@@ -28,6 +28,7 @@ private Q_SLOTS:
     void generation3Election();
     void consoleAnswers();
     void consoleAnswerFromAnotherTypeIsIgnored();
+    void consolePasswordGoesOncePerNeed();
     void rawTrafficIsNeverParsed();
 
 private:
@@ -80,12 +81,14 @@ void TestReceiveWiring::generation3Election()
     QCOMPARE(window->currentDevice()->devicePassword(), QStringLiteral("470913"));
     QCOMPARE(window->currentDevice()->name(), QStringLiteral("010203040506"));
     QVERIFY(window->logPage()->hexMode());
-    // The master's reply, then the settings request of the hub's page, each once.
+    // The note that the hub was attached, the master's reply, then the settings request of the
+    // hub's page, each once.
     const PacketList &packets = window->receiveState().version3Packets;
-    QCOMPARE(packets.size(), 2);
-    QCOMPARE(packets[0].state, quint8(Packet::Recognised));
-    QCOMPARE(packets[1].state, quint8(Packet::Sent));
-    QCOMPARE(window->receiveState().buffer.view(packets[1].position, packets[1].size).toByteArray(),
+    QCOMPARE(packets.size(), 3);
+    QCOMPARE(packets[0].state, quint8(Packet::DeviceFound));
+    QCOMPARE(packets[1].state, quint8(Packet::Recognised));
+    QCOMPARE(packets[2].state, quint8(Packet::Sent));
+    QCOMPARE(window->receiveState().buffer.view(packets[2].position, packets[2].size).toByteArray(),
              appendCrc8(QByteArray::fromHex("3110B1")));
     // The hub's settings page opens; the monitoring page is not for hubs.
     QCOMPARE(window->currentPage(), window->settingsPage());
@@ -116,6 +119,19 @@ void TestReceiveWiring::consoleAnswers()
     feed("Settings write Error EXTFLASH\r\n"); // a failure, in red
     QCOMPARE(window->hintPanel()->text(), QStringLiteral("Save error"));
     QCOMPARE(window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
+}
+
+void TestReceiveWiring::consolePasswordGoesOncePerNeed()
+{
+    start(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
+    m_device->pty.drain();
+    // The console tells who it is: its page is built, and its settings are asked for, which
+    // needs the password first. The password goes once, not once for each.
+    feed("banner\r\n>DN=10512345\r\n>MN=861536030207512\r\n");
+    QTest::qWait(50);
+    QCOMPARE(m_device->pty.drain(), QByteArray("470913\r\n"));
+    feed("DEVICE PASSWORD OK\r\n");
+    QCOMPARE(m_device->pty.receiveLine(), QByteArray("settings get\r\n"));
 }
 
 void TestReceiveWiring::consoleAnswerFromAnotherTypeIsIgnored()

@@ -13,13 +13,14 @@
 class DeviceWindow
 {
 public:
-    explicit DeviceWindow(const QString &hardwareId = FakePorts::TerminalId)
+    explicit DeviceWindow(const QString &hardwareId = FakePorts::TerminalId,
+                          Options options = Options())
     {
-        auto ports = std::make_unique<FakePorts>();
+        auto fake = std::make_unique<FakePorts>();
+        ports = fake.get();
         ports->plug(pty, hardwareId);
-        Options options;
         options.language = 1;
-        window = std::make_unique<MainWindow>(options, std::move(ports));
+        window = std::make_unique<MainWindow>(options, std::move(fake));
     }
 
     MainWindow *operator->() const { return window.get(); }
@@ -30,6 +31,19 @@ public:
         window->pipeline()->receive(window->currentDevice(), chunk);
     }
 
+    // The terminal is pulled out and plugged in again.
+    void unplug()
+    {
+        ports->unplug(pty);
+        window->rescanPorts();
+    }
+    void plugIn(const QString &hardwareId = FakePorts::TerminalId)
+    {
+        ports->plug(pty, hardwareId);
+        window->rescanPorts();
+    }
+
     PtyPair pty;
+    FakePorts *ports = nullptr; // owned by the window
     std::unique_ptr<MainWindow> window;
 };

@@ -5,13 +5,12 @@
 #include <QList>
 #include <QPair>
 
-// Records what page elements report: hints, setting errors, commands and the plotted values.
+// Records what page elements report: hints, commands and the plotted values.
 class FakeElementHost : public ElementHost
 {
 public:
     int language() const override { return languageIndex; }
     void showHint(int kind, const QString &text) override { hints.append({kind, text}); }
-    void reportSettingsError(int number, const QString &text) override { errors[number] = text; }
     void requestCommand(const QString &name) override { commands.append(name); }
     bool isPlotted(const QString &ident) const override { return plotted.contains(ident); }
     void togglePlot(const QString &ident) override
@@ -22,7 +21,6 @@ public:
 
     int languageIndex = 1;
     QList<QPair<int, QString>> hints;
-    QString errors[256];
     QStringList commands;
     QStringList plotted;
 };

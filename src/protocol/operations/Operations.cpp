@@ -1,5 +1,6 @@
 #include "protocol/operations/Operations.h"
 
+#include "core/SafeFile.h"
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
@@ -7,7 +8,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -118,7 +118,10 @@ bool Operations::startDownload(Device &device, int operation, QString path)
 
 bool Operations::startUpload(Device &device, QString path)
 {
-    if (path.isEmpty())
+    // A script names its image; one chosen in the dialog is asked about once more, with its
+    // size and the terminal it goes to.
+    const bool chosen = path.isEmpty();
+    if (chosen)
         path = m_host.chooseFirmwareFile();
     if (path.isEmpty())
         return false;
@@ -136,6 +139,8 @@ bool Operations::startUpload(Device &device, QString path)
         m_host.showHint(0, translated(QStringLiteral("mes_firmwareempty")));
         return false;
     }
+    if (chosen && !m_host.confirmFirmware(path, image.size()))
+        return false;
 
     m_device = &device;
     m_operation = Device::FirmwareUpload;
@@ -207,16 +212,15 @@ bool Operations::memoryLine(QByteArrayView line)
         return reply == MemoryDownload::Reply::Accepted;
 
     const QByteArray &data = m_download->data();
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) {
+    QString error;
+    if (SafeFile::write(m_path, data, &error)) {
         Trace::write({{QStringLiteral("t"), QStringLiteral("file")},
                       {QStringLiteral("path"), m_path},
                       {QStringLiteral("bytes"), data.size()}});
         end(QStringLiteral("end"), 1, translated(QStringLiteral("mes_filesave")));
     } else {
         end(QStringLiteral("failed"), 0,
-            translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") +
-                file.errorString());
+            translated(QStringLiteral("mes_filesaveerror")) + QStringLiteral(": ") + error);
     }
     return true;
 }

@@ -18,4 +18,6 @@ public:
     virtual QString chooseDumpFile(const QString &proposedName) = 0;
     // The firmware image to upload, or an empty path when the user cancels.
     virtual QString chooseFirmwareFile() = 0;
+    // Whether the user goes on with the upload of the image they chose, of `size` bytes.
+    virtual bool confirmFirmware(const QString &path, qint64 size) = 0;
 };

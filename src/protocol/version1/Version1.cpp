@@ -16,6 +16,14 @@ QString Version1::version1Field(QStringView value, int index)
     return field.isNull() ? QString() : field.toString();
 }
 
+qsizetype Version1::lineEnd(QByteArrayView entry, QByteArrayView next)
+{
+    if (entry.endsWith('\r') && next.startsWith('\n'))
+        return 1;
+    const qsizetype end = next.indexOf("\r\n");
+    return end < 0 ? -1 : end + 2;
+}
+
 QString &Version1::serverName(int server)
 {
     switch (server) {

@@ -21,6 +21,8 @@ public:
     // State 2 when a rule took it; State 1 when no rule handles the key, the rule rejected the
     // line or failed.
     void decodeVersion1(qint64 index);
+    // How many bytes of `next` end the line `entry` has begun; -1 when they do not.
+    static qsizetype lineEnd(QByteArrayView entry, QByteArrayView next);
     // Field `index` (from 0) of a record value; a null string when `index` is negative or the
     // value has fewer fields, an empty one for an empty field.
     static QString version1Field(QStringView value, int index);

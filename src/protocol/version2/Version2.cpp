@@ -30,6 +30,18 @@ Version2::Version2(ReceiveState &receive, DecoderHost &host)
 {
 }
 
+qsizetype Version2::frameEnd(QByteArrayView entry, QByteArrayView next)
+{
+    if (entry.size() + next.size() < HeaderSize)
+        return -1;
+    const auto byte = [&](qsizetype at) {
+        return quint8(at < entry.size() ? entry[at] : next[at - entry.size()]);
+    };
+    const qint64 frameSize = HeaderSize + (byte(6) | byte(7) << 8) + TrailerSize;
+    const qint64 end = qMax<qint64>(0, frameSize - entry.size());
+    return end <= next.size() ? end : -1;
+}
+
 void Version2::assembleVersion2(qint64 rawIndex)
 {
     if (rawIndex < 0 || rawIndex >= m_receive.rawChunks.size())

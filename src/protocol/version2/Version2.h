@@ -16,6 +16,9 @@ public:
 
     Version2(ReceiveState &receive, DecoderHost &host);
 
+    // How many bytes of `next` end the frame `entry` has begun; -1 when they do not.
+    static qsizetype frameEnd(QByteArrayView entry, QByteArrayView next);
+
     // Takes in the raw chunk `rawIndex`: extends or completes entries of Version2Packets and
     // decodes each frame it completes.
     void assembleVersion2(qint64 rawIndex);

@@ -49,6 +49,17 @@ Version3::Version3(ReceiveState &receive, DecoderHost &host)
 {
 }
 
+qsizetype Version3::frameEnd(QByteArrayView entry, QByteArrayView next)
+{
+    if (entry.size() + next.size() < HeadSize)
+        return -1;
+    const auto byte = [&](qsizetype at) {
+        return quint8(at < entry.size() ? entry[at] : next[at - entry.size()]);
+    };
+    const qint64 end = qMax<qint64>(0, HubFrames::replyLength(byte(2), byte(3)) - entry.size());
+    return end <= next.size() ? end : -1;
+}
+
 void Version3::assembleVersion3(qint64 rawIndex)
 {
     if (rawIndex < 0 || rawIndex >= m_receive.rawChunks.size())

@@ -14,6 +14,9 @@ class Version3
 public:
     Version3(ReceiveState &receive, DecoderHost &host);
 
+    // How many bytes of `next` end the reply `entry` has begun; -1 when they do not.
+    static qsizetype frameEnd(QByteArrayView entry, QByteArrayView next);
+
     // Takes in the raw chunk `rawIndex`: extends or completes entries of Version3Packets and
     // decodes each reply it completes. After a reply that ends at the end of the received data
     // the current device may write its next request.

@@ -4,10 +4,12 @@
 #include "core/Process.h"
 #include "protocol/operations/Operations.h"
 #include "support/DeviceWindow.h"
+#include "support/FullDisk.h"
 #include "support/WindowParts.h"
 #include "ui/HintPanel.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void downloadWritesTheBlocksInOrder();
     void stoppedDownloadLeavesTheOldFile_data();
     void stoppedDownloadLeavesTheOldFile();
+    void fullDiskLeavesTheOldFile();
     void firmwareUpload();
     void unusableImageIsRefused_data();
     void unusableImageIsRefused();
@@ -162,6 +165,23 @@ void TestOperationControl::stoppedDownloadLeavesTheOldFile()
     QVERIFY(!part(m_device->get(), "ProgressPanel")->isVisibleTo(m_device->get()));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the dump of last week"));
+}
+
+void TestOperationControl::fullDiskLeavesTheOldFile()
+{
+    FullDisk disk;
+    REQUIRE_FULL_DISK(disk);
+    m_dump = disk.holding(QStringLiteral("memory.dump"), "the dump of last week");
+    QSignalSpy ended(m_operations, &Operations::ended);
+    startDownload(Device::WholeMemory);
+    for (int block = 100; block <= 102; ++block) {
+        m_device->feed(blockLine(block));
+        m_device->pty.drain();
+    }
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().at(1).toString(), QStringLiteral("failed"));
+    QVERIFY(hint().endsWith(u": No space left on device"));
+    QCOMPARE(FullDisk::contents(m_dump), QByteArray("the dump of last week"));
 }
 
 void TestOperationControl::firmwareUpload()
