@@ -16,6 +16,8 @@ CHECKED_PACKAGES := clang libclang-rt-14-dev
 
 # The checked build, in its own folder: everything built by clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer and the coverage libFuzzer steers by, the tests and the fuzz targets.
+# It takes the portable link layer (QSerialPortInfo discovery, QSerialPort reading, no libudev),
+# so the whole suite runs in that configuration here while `make test` keeps the default one.
 CHECKED_BUILD ?= build-checked
 FUZZ_SECONDS  ?= 60
 # Stop at the first finding; leaks are reported, but not those of the system's libraries.
@@ -57,9 +59,9 @@ test: build
 bench: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -L bench --output-on-failure -V
 
-$(CHECKED_BUILD)/build.ninja: CMakeLists.txt | deps checked-deps
+$(CHECKED_BUILD)/build.ninja: CMakeLists.txt Makefile | deps checked-deps
 	cmake -S . -B $(CHECKED_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_FUZZ=ON \
-		-DCMAKE_CXX_COMPILER=clang++
+		-DQUORVEL_PORTABLE_LINK=ON -DCMAKE_CXX_COMPILER=clang++
 
 # Every test again, in the checked build.
 check-sanitize: $(CHECKED_BUILD)/build.ninja

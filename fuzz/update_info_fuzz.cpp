@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return index < answers.size() ? answers[index] : QString();
     };
     const QDate built(2024, 1, 1);
-    const UpdateInfo::WelcomeState first = UpdateInfo::evaluate(
-        answer(0), answer(1), answer(2), 1, built, QStringLiteral("/nonexistent"), {});
+    const UpdateInfo::WelcomeState first =
+        UpdateInfo::evaluate(answer(0), answer(1), answer(2), 1, built,
+                             QStringLiteral("/nonexistent"), {}, UpdateInfo::ServerState::Answered);
     UpdateInfo::evaluate(answer(0), answer(1), answer(2), 0, built, QStringLiteral("/nonexistent"),
-                         first);
+                         first, UpdateInfo::ServerState::Unreachable);
     return 0;
 }

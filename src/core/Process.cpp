@@ -9,6 +9,13 @@ namespace {
 QString chosenDataFolder;
 }
 
+QString applicationDataFolder()
+{
+    const QString appData = qEnvironmentVariable("APPDATA");
+    return appData.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             : appData;
+}
+
 QString dataFolder()
 {
     return chosenDataFolder;
@@ -17,16 +24,15 @@ QString dataFolder()
 void initDataFolder(const QString &overridePath)
 {
     QString path = overridePath;
-    if (path.isEmpty()) {
-        const QString appData = qEnvironmentVariable("APPDATA");
-        const QString base =
-            appData.isEmpty()
-                ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                : appData;
-        path = QDir(base).filePath(QStringLiteral("Quorvel"));
-    }
+    if (path.isEmpty())
+        path = QDir(applicationDataFolder()).filePath(QStringLiteral("Quorvel"));
     QDir().mkpath(path);
     chosenDataFolder = QDir::cleanPath(QDir(path).absolutePath()) + QDir::separator();
+}
+
+QString updateFolder()
+{
+    return QDir(applicationDataFolder()).filePath(QStringLiteral("Tarvessa")) + u'/';
 }
 
 QStringList languageNames()

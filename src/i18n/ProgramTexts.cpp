@@ -194,6 +194,23 @@ const Translation Rows[] = {
     {u"LogDeviceFound", u"Устройство подключено", u"Device attached"},
     {u"LogDropped", u"… %1 МБ более раннего обмена не хранятся, чтобы память не росла без предела",
      u"… %1 MB of earlier traffic let go to keep memory bounded"},
+    // Why the update strip knows nothing, and what became of a downloaded program.
+    {u"mes_updateunreachable", u"Не удалось связаться с сервером обновлений.",
+     u"The update server could not be reached."},
+    {u"mes_configunreachable", u"Не удалось связаться с сервисом конфигураций.",
+     u"The configuration service could not be reached."},
+    {u"mes_updatenoserver", u"Сведения об обновлении недоступны: сервер обновлений не задан.",
+     u"Update information is not available: no update server is configured."},
+    {u"mes_programrefused",
+     u"Загруженная программа не совпадает с опубликованной контрольной суммой SHA-256 и удалена.",
+     u"The downloaded program does not match its published SHA-256 checksum and was deleted."},
+    {u"mes_programunverified",
+     u"Новая версия программы сохранена в папке %1 без проверки: сервер не опубликовал "
+     u"контрольную сумму.",
+     u"The new program version is saved in the folder %1 unverified: the server published no "
+     u"checksum."},
+    {u"mes_programinstalling", u"Запущена установка новой версии программы.",
+     u"The installer of the new program version has started."},
 };
 
 } // namespace

@@ -38,7 +38,9 @@ struct UsbTtyProperties
 PortDescriptor describeUsbTty(const UsbTtyProperties &usb);
 
 // A USB identity the program takes for a terminal: vendor and product, and the revision and
-// the interface where only those of a device are the terminal's port.
+// the interface where only those of a device are the terminal's port. Such an identity matches
+// only a hardware ID that tells them: a discovery that knows neither (QSerialPortInfo) cannot
+// tell the terminal's port from the device's other ports, and does not take any of them.
 struct UsbIdentity
 {
     QString vendorId;             // idVendor, four upper-case hex digits as in a hardware ID
@@ -60,13 +62,6 @@ bool isSupportedHardwareId(const QString &hardwareId);
 // The port name a friendly name ends in: "COMn" on Windows, the device node elsewhere; empty
 // when it has no usable bracketed port.
 QString portNameFromFriendlyName(const QString &friendlyName);
-
-// Every tty with a USB ancestor, through libudev.
-class UdevPortEnumerator : public PortEnumerator
-{
-public:
-    QList<PortDescriptor> enumerate() override;
-};
 
 // Ports given by hand ("PATH" or "PATH=HWID"), present while PATH exists.
 class ManualPortEnumerator : public PortEnumerator
@@ -91,19 +86,21 @@ private:
     std::vector<std::unique_ptr<PortEnumerator>> m_sources;
 };
 
-// Watches udev for tty devices coming and going and reports it as a change of device nodes.
-class UdevMonitor : public QObject
+// Announces serial devices coming and going, where the platform tells of it.
+class DeviceMonitor : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit UdevMonitor(QObject *parent = nullptr);
-    ~UdevMonitor() override;
+    using QObject::QObject;
 
 Q_SIGNALS:
     void devicesChanged();
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
 };
+
+// The platform's own discovery of serial devices: udev on Linux, QSerialPortInfo elsewhere and
+// in the portable build.
+std::unique_ptr<PortEnumerator> createSystemPortEnumerator();
+// The platform's announcements of devices coming and going; nullptr where it makes none, and
+// the ports are then compared at an interval (PortPoller).
+DeviceMonitor *createDeviceMonitor(QObject *parent);

@@ -1,18 +1,13 @@
 #include "link/SerialDriver.h"
 
+#include "link/LineReader.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSerialPort>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,23 +26,19 @@ constexpr qint64 LargeRead = 1024;
 // How long a read waits for more of a burst.
 constexpr int ReadTimeoutMs = 1;
 
-// The device node of a port given by name ("ttyACM0") or by path.
-QByteArray devicePath(const QString &port)
-{
-    const bool isPath = port.startsWith(u'/') || port.startsWith(u'.');
-    return QFile::encodeName(isPath ? port : QStringLiteral("/dev/") + port);
-}
-
 } // namespace
 
 SerialDriver::SerialDriver(QObject *parent)
     : QObject(parent)
     , m_serial(new QSerialPort(this))
+    , m_reader(LineReader::create())
     , m_pollTimer(new QTimer(this))
     , m_frame(m_inputBufferSize, '\0')
 {
     m_pollTimer->setTimerType(Qt::CoarseTimer);
     connect(m_pollTimer, &QTimer::timeout, this, &SerialDriver::poll);
+    connect(m_reader.get(), &LineReader::arrived, this, &SerialDriver::bytesArrived);
+    connect(m_reader.get(), &LineReader::hungUp, this, &SerialDriver::lineFailed);
     connect(m_serial, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { handleError(error); });
 }
@@ -59,7 +50,7 @@ SerialDriver::~SerialDriver()
 
 bool SerialDriver::isOpen() const
 {
-    return m_serial->isOpen() && m_readFd >= 0;
+    return m_serial->isOpen() && m_reader->isOpen();
 }
 
 void SerialDriver::applySettings()
@@ -81,12 +72,7 @@ void SerialDriver::applySettings()
                                                               : QSerialPort::NoFlowControl);
     m_serial->setDataTerminalReady(true);
     m_serial->clearError();
-    // The port object, opened for writing, leaves the receiver off: the line is read here.
-    termios line{};
-    if (tcgetattr(m_readFd, &line) == 0 && !(line.c_cflag & CREAD)) {
-        line.c_cflag |= CREAD;
-        tcsetattr(m_readFd, TCSANOW, &line);
-    }
+    m_reader->lineConfigured();
 }
 
 bool SerialDriver::open()
@@ -95,24 +81,11 @@ bool SerialDriver::open()
         return true;
     if (m_portName.isEmpty())
         return false;
-    // The port object configures the line and writes; the driver reads through a descriptor of
-    // its own, as the port object's read-ahead would wake the program at every fragment that
-    // arrives. The descriptor is opened first: the port object then claims the line for itself.
-    const int readFd =
-        ::open(devicePath(m_portName).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (readFd < 0)
-        return false;
     m_serial->setPortName(m_portName);
-    if (!m_serial->open(QIODevice::WriteOnly)) {
-        ::close(readFd);
+    if (!m_reader->open(*m_serial, m_portName)) {
         m_serial->clearError();
         return false;
     }
-    m_readFd = readFd;
-    // While the poll rests on a quiet line, the first byte to arrive starts it again.
-    m_arrival = new QSocketNotifier(readFd, QSocketNotifier::Read, this);
-    m_arrival->setEnabled(false);
-    connect(m_arrival, &QSocketNotifier::activated, this, &SerialDriver::bytesArrived);
     applySettings();
     m_pollTimer->start(qMax<int>(m_pollingDelay, MinimumPollMs));
     return true;
@@ -121,9 +94,7 @@ bool SerialDriver::open()
 void SerialDriver::close()
 {
     m_pollTimer->stop();
-    delete std::exchange(m_arrival, nullptr);
-    if (m_readFd >= 0)
-        ::close(std::exchange(m_readFd, -1));
+    m_reader->close();
     if (m_serial->isOpen())
         m_serial->close();
     m_serial->clearError();
@@ -131,8 +102,9 @@ void SerialDriver::close()
 
 void SerialDriver::handleError(int error)
 {
-    // A vanished device shows up as a resource error of a write.
-    if (error == QSerialPort::ResourceError)
+    // A vanished device shows up as a resource error of a write, or, where the port object
+    // reads, as a read error of the line that hung up.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
         lineFailed();
 }
 
@@ -147,14 +119,14 @@ void SerialDriver::lineFailed()
 
 void SerialDriver::bytesArrived()
 {
-    // A line that hangs up (a device unplugged, a pseudo-terminal whose other end closed) stays
-    // readable for good, with nothing to read.
-    if (lineState(0) & (POLLHUP | POLLERR | POLLNVAL)) {
-        lineFailed();
-        return;
-    }
-    m_arrival->setEnabled(false);
     m_pollTimer->start(qMax<int>(m_pollingDelay, MinimumPollMs));
+}
+
+void SerialDriver::rest()
+{
+    // A quiet line costs no wake-ups: the poll rests until the next byte arrives.
+    m_pollTimer->stop();
+    m_reader->watchArrival(true);
 }
 
 void SerialDriver::poll()
@@ -168,36 +140,25 @@ void SerialDriver::poll()
     const QDeadlineTimer burstEnds(qMax<int>(m_pollingDelay, MinimumPollMs));
     qint64 taken = 0;
     for (bool burst = false; taken < MostPerPoll && isOpen(); burst = true) {
-        if (burst && (burstEnds.hasExpired() || !(lineState(ReadTimeoutMs) & POLLIN)))
+        if (burst && (burstEnds.hasExpired() || !m_reader->waitForMore(ReadTimeoutMs)))
             break;
         if (m_frameLength == m_inputBufferSize)
             deliverOverlongFrame();
         const qint64 room = m_inputBufferSize - m_frameLength;
-        const ssize_t read = ::read(m_readFd, m_frame.data() + m_frameLength, size_t(room));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0 && errno != EAGAIN) {
+        const qint64 read = m_reader->read(m_frame.data() + m_frameLength, room);
+        if (read < 0) {
             lineFailed();
             return;
         }
-        if (read <= 0)
+        if (read == 0)
             break;
         taken += read;
         deliver(int(read));
         if (read < qMin(room, LargeRead))
             break;
     }
-    // A quiet line costs no wake-ups: the poll rests until the next byte arrives.
-    if (taken == 0 && isOpen()) {
-        m_pollTimer->stop();
-        m_arrival->setEnabled(true);
-    }
-}
-
-short SerialDriver::lineState(int timeoutMs) const
-{
-    pollfd state{m_readFd, POLLIN, 0};
-    return ::poll(&state, 1, timeoutMs) < 0 ? short(POLLERR) : state.revents;
+    if (taken == 0 && isOpen())
+        rest();
 }
 
 void SerialDriver::deliver(int read)

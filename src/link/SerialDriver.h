@@ -4,9 +4,10 @@
 #include <QRecursiveMutex>
 
 #include <functional>
+#include <memory>
 
+class LineReader;
 class QSerialPort;
-class QSocketNotifier;
 class QTimer;
 
 enum BaudRate
@@ -57,7 +58,8 @@ using ReceiveHandler = std::function<void(SerialDriver *sender, const char *data
 // One serial port: opened exclusively at 115200 8N1 without flow control, polled from a timer
 // on the GUI thread, written synchronously. Each poll takes in everything that has arrived and
 // hands it to the receive handler in pieces of the input buffer's size, or cuts it into frames
-// ending in endByte when that is set.
+// ending in endByte when that is set. How the bytes are read is the line reader's business
+// (LineReader::create); the pace and the hand-over are the same whichever reads.
 class SerialDriver : public QObject
 {
     Q_OBJECT
@@ -109,15 +111,13 @@ private:
     void handleError(int error);
     void lineFailed();
     void bytesArrived();
-    // The line's poll events, waiting up to `timeoutMs` for bytes to read.
-    short lineState(int timeoutMs) const;
+    void rest();
     // Hands the `read` bytes just read into the buffer to the handler, framed when set so.
     void deliver(int read);
     void deliverOverlongFrame();
 
     QSerialPort *m_serial;
-    int m_readFd = -1;
-    QSocketNotifier *m_arrival = nullptr;
+    std::unique_ptr<LineReader> m_reader;
     QTimer *m_pollTimer;
     QString m_portName;
     BaudRate m_baudRate = Baud115200;

@@ -590,8 +590,17 @@ void Automation::cancelOperation()
 void Automation::checkUpdate()
 {
     m_window.checkForUpdates();
-    const UpdateInfo::WelcomeState &state = m_window.welcomeState();
-    report(true, state.label1 + QStringLiteral(" | ") + state.label2);
+    // What the strip says once the servers answered; a server not reached is a failure.
+    await(
+        [this]() -> Outcome {
+            if (m_window.updateService()->checking())
+                return std::nullopt;
+            const UpdateInfo::WelcomeState &state = m_window.welcomeState();
+            return std::pair(m_window.updateService()->updateServerState() !=
+                                 UpdateInfo::ServerState::Unreachable,
+                             state.label1 + QStringLiteral(" | ") + state.label2);
+        },
+        UpdateTimeoutMs, QStringLiteral("the servers did not answer"));
 }
 
 void Automation::awaitUpdate()

@@ -7,6 +7,7 @@
 #include "link/Device.h"
 #include "link/DeviceList.h"
 #include "link/PortDiscovery.h"
+#include "link/PortPoller.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "monitor/ValueHistory.h"
@@ -74,7 +75,7 @@ std::unique_ptr<PortEnumerator> createPortEnumerator(const Options &options)
 {
     auto combined = std::make_unique<CombinedPortEnumerator>();
     if (!options.noScan)
-        combined->add(std::make_unique<UdevPortEnumerator>());
+        combined->add(createSystemPortEnumerator());
     combined->add(std::make_unique<ManualPortEnumerator>(options.ports));
     return combined;
 }
@@ -108,15 +109,15 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     createForm();
     connectPipeline();
     connectDevices();
-    if (!options.noScan && !enumerator) {
-        auto *monitor = new UdevMonitor(this);
-        connect(monitor, &UdevMonitor::devicesChanged, this, &MainWindow::rescanPorts);
-    }
-    // A port given by hand raises no udev event when it comes and goes (a pseudo-terminal, a
-    // link): it is looked for every second, so a device back on the same path is found again.
-    if (!options.ports.isEmpty()) {
-        QTimer *poll = windowTimer(this, "PortPoll", 1000, true);
-        connect(poll, &QTimer::timeout, this, &MainWindow::pollPorts);
+    DeviceMonitor *monitor = !options.noScan && !enumerator ? createDeviceMonitor(this) : nullptr;
+    if (monitor)
+        connect(monitor, &DeviceMonitor::devicesChanged, this, &MainWindow::rescanPorts);
+    // A port given by hand raises no device event when it comes and goes (a pseudo-terminal, a
+    // link), nor does any port where the platform announces none: they are looked for every
+    // second, so a device back on the same path is found again.
+    if (!options.ports.isEmpty() || (!options.noScan && !enumerator && !monitor)) {
+        m_portPoller = new PortPoller(*m_enumerator, this);
+        connect(m_portPoller, &PortPoller::changed, this, &MainWindow::takePorts);
     }
 
     m_showService->setVisible(false);
@@ -1092,9 +1093,9 @@ void MainWindow::requestDeviceInfo(const Device &device)
 
 void MainWindow::updateWelcomePage()
 {
-    m_welcomeState =
-        UpdateInfo::evaluate(m_programInfo, m_moduleList, m_deviceInfo, m_language,
-                             Process::buildDate(), Process::dataFolder(), m_welcomeState);
+    m_welcomeState = UpdateInfo::evaluate(m_programInfo, m_moduleList, m_deviceInfo, m_language,
+                                          Process::buildDate(), Process::dataFolder(),
+                                          m_welcomeState, m_update->updateServerState());
     if (m_welcomeState.malformed)
         showHint(2, translated(QStringLiteral("mes_updatestructure")));
     m_welcome->showState(m_welcomeState, m_update->downloadedProgram(), m_language);
@@ -1102,6 +1103,7 @@ void MainWindow::updateWelcomePage()
 
 void MainWindow::checkForUpdates()
 {
+    m_update->checkAgain(); // each answer redraws the page as it comes
     updateWelcomePage();
 }
 

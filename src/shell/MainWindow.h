@@ -31,6 +31,7 @@ class HintPanel;
 class SerialDriver;
 class Device;
 class DeviceList;
+class PortPoller;
 class DeviceTile;
 class SpeedButton;
 class Element;
@@ -83,8 +84,6 @@ public:
     // Makes entry `index` the current device (-1: none).
     void selectDevice(int index);
     void rescanPorts();
-    // Rescans when the ports present differ from those of the last rescan.
-    void pollPorts();
     void askDeviceType() override;
     // A click on tile `index`: selects its device, or pauses and resumes the current one.
     void tileClicked(int index);
@@ -314,9 +313,8 @@ private:
     DeviceList *m_devices = nullptr;
     QList<DeviceTile *> m_tiles;
     void takePorts(const QList<PortDescriptor> &ports);
-    static QStringList portNames(const QList<PortDescriptor> &ports);
-    QStringList m_portsSeen;   // the ports of the last rescan
-    bool m_deviceSeen = false; // a device was current since the last one was lost
+    PortPoller *m_portPoller = nullptr; // where no device event tells of the ports
+    bool m_deviceSeen = false;          // a device was current since the last one was lost
     void connectDevices();
     void attachDevice(Device *device, int index);
     // Shows the tiles of the devices present, or the empty bar.

@@ -2,6 +2,7 @@
 #include "core/Trace.h"
 #include "link/Device.h"
 #include "link/DeviceList.h"
+#include "link/PortPoller.h"
 #include "link/SerialDriver.h"
 #include "log/LogPage.h"
 #include "protocol/operations/Operations.h"
@@ -78,27 +79,11 @@ void MainWindow::rescanPorts()
     takePorts(m_enumerator->enumerate());
 }
 
-void MainWindow::pollPorts()
-{
-    // A rescan makes the one device present current again, which restarts its exchange:
-    // only a change of the ports present is worth one.
-    const QList<PortDescriptor> ports = m_enumerator->enumerate();
-    if (portNames(ports) != m_portsSeen)
-        takePorts(ports);
-}
-
 void MainWindow::takePorts(const QList<PortDescriptor> &ports)
 {
-    m_portsSeen = portNames(ports);
+    if (m_portPoller)
+        m_portPoller->taken(ports);
     m_devices->rescan(ports);
-}
-
-QStringList MainWindow::portNames(const QList<PortDescriptor> &ports)
-{
-    QStringList names;
-    for (const PortDescriptor &port : ports)
-        names.append(port.friendlyName);
-    return names;
 }
 
 void MainWindow::showPresence()

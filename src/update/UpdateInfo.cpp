@@ -117,6 +117,21 @@ QList<Module> parseModuleList(const QString &text)
     return modules;
 }
 
+QList<Module> acceptedModules(const QList<Module> &modules, int *refused)
+{
+    constexpr int LastType = 255;
+    QList<Module> accepted;
+    QList<bool> named(LastType + 1, false);
+    for (const Module &module : modules) {
+        if (module.id < 1 || module.id > LastType || named[module.id])
+            continue;
+        named[module.id] = true;
+        accepted.append(module);
+    }
+    *refused = int(modules.size() - accepted.size());
+    return accepted;
+}
+
 QString newerModules(const QList<Module> &modules, const QString &dataFolder,
                      const QDateTime &buildDate)
 {
@@ -176,7 +191,8 @@ QUrl moduleUrl(const QUrl &configBase, int type)
 
 WelcomeState evaluate(const QString &programInfo, const QString &moduleList,
                       const QString &deviceInfo, int language, const QDate &buildDate,
-                      const QString &dataFolder, const WelcomeState &previous)
+                      const QString &dataFolder, const WelcomeState &previous,
+                      ServerState updateServer)
 {
     WelcomeState state;
     if (!programInfo.isEmpty()) {
@@ -209,8 +225,11 @@ WelcomeState evaluate(const QString &programInfo, const QString &moduleList,
     }
 
     const QDateTime build(buildDate, QTime(0, 0));
-    if (!moduleList.isEmpty())
-        state.modules = newerModules(parseModuleList(moduleList), dataFolder, build);
+    if (!moduleList.isEmpty()) {
+        int refused = 0;
+        state.modules =
+            newerModules(acceptedModules(parseModuleList(moduleList), &refused), dataFolder, build);
+    }
 
     const QString softVersion = tr(language, "_SoftVersion") + QStringLiteral(": ") +
                                 buildDate.toString(QStringLiteral("dd.MM.yyyy"));
@@ -224,9 +243,13 @@ WelcomeState evaluate(const QString &programInfo, const QString &moduleList,
         state.label1 = tr(language, "mes_moduleupdate");
         state.label2 = state.modules;
         state.button = WelcomeState::ModulesOffer;
+    } else if (state.version.isValid()) {
+        state.label1 = tr(language, "mes_versionislast");
     } else {
         state.label1 =
-            tr(language, state.version.isValid() ? "mes_versionislast" : "mes_versionempty");
+            tr(language, updateServer == ServerState::NotConfigured ? "mes_updatenoserver"
+                         : updateServer == ServerState::Unreachable ? "mes_updateunreachable"
+                                                                    : "mes_versionempty");
     }
     return state;
 }

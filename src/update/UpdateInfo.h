@@ -46,6 +46,10 @@ std::optional<ProgramInfo> parseProgramInfo(const QString &text);
 std::optional<DeviceInfo> parseDeviceInfo(const QString &text, int language, bool *found);
 // The entries of the device-type list, in order, up to the first that cannot be read.
 QList<Module> parseModuleList(const QString &text);
+// The entries worth a download: a device type is numbered 1 to 255, and each is fetched once,
+// so no list makes the program store more descriptions than there are types. `refused` counts
+// the others (an id out of that range, a type named again).
+QList<Module> acceptedModules(const QList<Module> &modules, int *refused);
 // The types whose description was made after `buildDate` and is newer than the file the data
 // folder holds: "v205; v213".
 QString newerModules(const QList<Module> &modules, const QString &dataFolder,
@@ -60,6 +64,23 @@ QUrl deviceInfoUrl(const QUrl &updateBase, const QString &name, const QString &t
                    const QString &imei, const QString &soft);
 QUrl moduleListUrl(const QUrl &configBase);
 QUrl moduleUrl(const QUrl &configBase, int type);
+
+// How the update server's answer to the program information stands.
+enum class ServerState
+{
+    NotConfigured, // no server named: nothing is asked
+    Asking,
+    Answered,
+    Unreachable, // refused, silent until the time-out, or not a whole 2xx answer
+};
+
+// A newer program downloaded and kept in the update folder; `verified` when its SHA-256 matched
+// the published one.
+struct KeptProgram
+{
+    QString path;
+    bool verified = false;
+};
 
 // What the welcome page shows.
 struct WelcomeState
@@ -84,9 +105,11 @@ struct WelcomeState
 };
 
 // Evaluates the three answers (empty: not fetched, or the fetch failed). A device answer without
-// the language's element keeps the caption and text of `previous`.
+// the language's element keeps the caption and text of `previous`. Without program information
+// the strip says why: no server named, the server not reached, or nothing known yet.
 WelcomeState evaluate(const QString &programInfo, const QString &moduleList,
                       const QString &deviceInfo, int language, const QDate &buildDate,
-                      const QString &dataFolder, const WelcomeState &previous);
+                      const QString &dataFolder, const WelcomeState &previous,
+                      ServerState updateServer);
 
 } // namespace UpdateInfo

@@ -5,45 +5,46 @@
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "settings/SettingsDescription.h"
+#include "update/ProgramInstall.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <memory>
 
 namespace {
 
 constexpr int DeviceInfoIdent = 202;
+// What the network layer may hold of an answer before it is read: the running count then
+// passes a cap within this much of it.
+constexpr qint64 ReadPieceBytes = 64 * 1024;
 
 bool isSuccess(int status)
 {
     return status >= 200 && status < 300;
 }
 
-// A description worth keeping: it parses and has sections to show.
-bool isDescription(const QByteArray &body)
+// A description worth keeping: it parses, has sections to show and no more settings than
+// `mostSettings`.
+bool isDescription(const QByteArray &body, int mostSettings)
 {
     const std::optional<QJsonObject> data = SettingsDescription::parse(body);
-    return data && !data->value(u"sectionList").toArray().isEmpty();
+    return data && !data->value(u"sectionList").toArray().isEmpty() &&
+           data->value(u"settingViewList").toArray().size() <= mostSettings;
 }
 
-#ifdef Q_OS_WIN
-// The download is the program the server vouches for.
-bool matchesSha256(const QString &path, const QByteArray &sha256)
+// The description stored for `type`: a file of the data folder named by a type number.
+bool isModuleFile(const QFileInfo &file)
 {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return !sha256.isEmpty() && file.open(QIODevice::ReadOnly) && hash.addData(&file) &&
-           hash.result().toHex() == sha256;
+    bool numeric = false;
+    file.completeBaseName().toInt(&numeric);
+    return numeric && file.suffix() == u"json";
 }
-#endif
 
 } // namespace
 
@@ -55,6 +56,7 @@ UpdateService::UpdateService(UpdateHost &host, const QUrl &updateBase, const QUr
     , m_configBase(configBase)
     , m_limits(limits)
     , m_network(new QNetworkAccessManager(this))
+    , m_startInstaller(ProgramInstall::startInstaller)
 {
 }
 
@@ -71,16 +73,6 @@ UpdateService::~UpdateService()
 QString UpdateService::translated(const QString &key) const
 {
     return translate(m_host.language(), key);
-}
-
-QString UpdateService::updateFolder()
-{
-#ifdef Q_OS_WIN
-    return qEnvironmentVariable("APPDATA") + QStringLiteral("/Tarvessa/");
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Tarvessa/");
-#endif
 }
 
 bool UpdateService::busy() const
@@ -112,7 +104,11 @@ QNetworkReply *UpdateService::fetch(const QUrl &url, const QString &traceId, qin
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QString(QStringLiteral("Quorvel/") + QCoreApplication::applicationVersion()));
+    // The connection ends with the fetch: nothing is read from it afterwards.
+    request.setRawHeader("Connection", "close");
     QNetworkReply *reply = m_network->get(request);
+    // The network layer holds a piece at most: the answer is counted as it arrives.
+    reply->setReadBufferSize(qMin(cap + 1, ReadPieceBytes));
 
     struct Progress
     {
@@ -136,7 +132,7 @@ QNetworkReply *UpdateService::fetch(const QUrl &url, const QString &traceId, qin
             take();
     });
     connect(reply, &QNetworkReply::finished, this, [=] {
-        if (!progress->refused)
+        if (!progress->refused && reply->isReadable())
             take();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -156,19 +152,52 @@ QNetworkReply *UpdateService::fetch(const QUrl &url, const QString &traceId, qin
     return reply;
 }
 
-void UpdateService::fetchText(int ident, const QUrl &url)
+void UpdateService::fetchText(int ident, const QUrl &url, QPointer<QNetworkReply> &running)
 {
-    fetch(url, QString::number(ident), m_limits.textBytes, nullptr, [this, ident](const Answer &a) {
-        m_host.showExternalInfo(ident, a.ok ? QString::fromUtf8(a.body) : QString());
-    });
+    if (QNetworkReply *superseded = running) {
+        superseded->disconnect(this); // its answer, whatever it is, no longer counts
+        superseded->abort();
+        superseded->deleteLater();
+    }
+    running =
+        fetch(url, QString::number(ident), m_limits.textBytes, nullptr,
+              [this, ident, &running](const Answer &a) {
+                  running = nullptr;
+                  const bool fromUpdateServer = ident != 201;
+                  if (ident == 200)
+                      m_updateServer = a.ok ? UpdateInfo::ServerState::Answered
+                                            : UpdateInfo::ServerState::Unreachable;
+                  if (!a.ok)
+                      m_host.showHint(2, translated(fromUpdateServer
+                                                        ? QStringLiteral("mes_updateunreachable")
+                                                        : QStringLiteral("mes_configunreachable")));
+                  m_host.showExternalInfo(ident, a.ok ? QString::fromUtf8(a.body) : QString());
+              });
 }
 
 void UpdateService::fetchStartTexts()
 {
-    if (!m_updateBase.isEmpty())
-        fetchText(200, UpdateInfo::programInfoUrl(m_updateBase, Process::buildDate()));
+    if (m_updateBase.isEmpty()) {
+        m_updateServer = UpdateInfo::ServerState::NotConfigured;
+    } else {
+        m_updateServer = UpdateInfo::ServerState::Asking;
+        fetchText(200, UpdateInfo::programInfoUrl(m_updateBase, Process::buildDate()),
+                  m_programInfo);
+    }
     if (!m_configBase.isEmpty())
-        fetchText(201, UpdateInfo::moduleListUrl(m_configBase));
+        fetchText(201, UpdateInfo::moduleListUrl(m_configBase), m_moduleList);
+}
+
+void UpdateService::checkAgain()
+{
+    fetchStartTexts();
+    if (!m_deviceInfoUrl.isEmpty())
+        fetchText(DeviceInfoIdent, m_deviceInfoUrl, m_deviceInfo);
+}
+
+bool UpdateService::checking() const
+{
+    return m_programInfo || m_moduleList || m_deviceInfo;
 }
 
 void UpdateService::requestDeviceInfo(const QString &name, const QString &type, const QString &imei,
@@ -176,25 +205,20 @@ void UpdateService::requestDeviceInfo(const QString &name, const QString &type, 
 {
     if (m_updateBase.isEmpty())
         return;
-    if (QNetworkReply *superseded = m_deviceInfo) {
-        superseded->disconnect(this); // its answer, whatever it is, no longer counts
-        superseded->abort();
-        superseded->deleteLater();
-    }
-    m_deviceInfo = fetch(
-        UpdateInfo::deviceInfoUrl(m_updateBase, name, type, imei, soft),
-        QString::number(DeviceInfoIdent), m_limits.textBytes, nullptr, [this](const Answer &a) {
-            m_host.showExternalInfo(DeviceInfoIdent, a.ok ? QString::fromUtf8(a.body) : QString());
-        });
+    m_deviceInfoUrl = UpdateInfo::deviceInfoUrl(m_updateBase, name, type, imei, soft);
+    fetchText(DeviceInfoIdent, m_deviceInfoUrl, m_deviceInfo);
 }
 
 void UpdateService::updateModules(const QString &moduleList)
 {
     if (m_modulesRunning)
         return;
-    m_modules = m_configBase.isEmpty() ? QList<UpdateInfo::Module>()
-                                       : UpdateInfo::parseModuleList(moduleList);
-    m_modulesListed = int(m_modules.size());
+    int refused = 0;
+    m_modules =
+        m_configBase.isEmpty()
+            ? QList<UpdateInfo::Module>()
+            : UpdateInfo::acceptedModules(UpdateInfo::parseModuleList(moduleList), &refused);
+    m_modulesListed = int(m_modules.size()) + refused;
     m_modulesStored = 0;
     m_modulesRunning = true;
     nextModule();
@@ -217,10 +241,24 @@ void UpdateService::nextModule()
           });
 }
 
+bool UpdateService::fitsStore(const UpdateInfo::Module &module, qint64 size) const
+{
+    qint64 total = size;
+    const QString replaced = QString::number(module.id) + QStringLiteral(".json");
+    const QFileInfoList stored =
+        QDir(Process::dataFolder()).entryInfoList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QFileInfo &file : stored) {
+        if (isModuleFile(file) && file.fileName() != replaced)
+            total += file.size();
+    }
+    return total <= m_limits.storedModuleBytes;
+}
+
 void UpdateService::storeModule(const UpdateInfo::Module &module, const QByteArray &body)
 {
-    if (!isDescription(body))
-        return; // the stored one stays, and the type stays listed
+    // What is refused leaves the stored one as it was, and the type stays listed.
+    if (!isDescription(body, m_limits.descriptionSettings) || !fitsStore(module, body.size()))
+        return;
     const QString type = QString::number(module.id);
     // Written beside the stored file and swapped in whole, its time that of the description.
     QSaveFile file(Process::dataFolder() + type + QStringLiteral(".json"));
@@ -237,13 +275,11 @@ void UpdateService::updateProgram(const QUrl &url, const QByteArray &sha256)
 {
     if (m_program)
         return;
-    const QString folder = updateFolder();
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("update_") +
-                         QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QDir().mkpath(Process::updateFolder());
+    const QString path = ProgramInstall::downloadPath();
     auto file = std::make_shared<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
-        finishProgram(false, file->errorString());
+        finishProgram(ProgramOutcome::Failed, file->errorString());
         return;
     }
     m_host.showProgressText(translated(QStringLiteral("mes_programloading")));
@@ -253,36 +289,12 @@ void UpdateService::updateProgram(const QUrl &url, const QByteArray &sha256)
         [this, file, path, sha256](const Answer &answer) {
             if (!answer.ok) {
                 file->cancelWriting();
-                finishProgram(false, answer.error);
-                return;
+                finishProgram(ProgramOutcome::Failed, answer.error);
+            } else if (!file->commit()) {
+                finishProgram(ProgramOutcome::Failed, file->errorString());
+            } else {
+                takeProgram(path, sha256);
             }
-            if (!file->commit()) {
-                finishProgram(false, file->errorString());
-                return;
-            }
-            m_downloadedProgram = path;
-#ifdef Q_OS_WIN
-            // Run only what the server vouches for; the running program is swapped out only
-            // once the new one runs, and put back if that fails.
-            if (matchesSha256(path, sha256)) {
-                const QString running = QCoreApplication::applicationFilePath();
-                const QString backup =
-                    UpdateFolder() + Process::BuildDate().toString(QStringLiteral("dd.MM.yyyy_")) +
-                    QFileInfo(running).fileName();
-                QFile::remove(backup);
-                if (QFile::rename(running, backup)) {
-                    if (QFile::copy(path, running) && QProcess::startDetached(running, {})) {
-                        QCoreApplication::quit();
-                        return;
-                    }
-                    QFile::remove(running);
-                    QFile::rename(backup, running);
-                }
-            }
-#else
-            Q_UNUSED(sha256)
-#endif
-            finishProgram(true, path);
         });
     if (m_program) {
         connect(m_program, &QNetworkReply::downloadProgress, this,
@@ -292,20 +304,65 @@ void UpdateService::updateProgram(const QUrl &url, const QByteArray &sha256)
     }
 }
 
+void UpdateService::setInstallerStarter(std::function<bool(const QString &)> start)
+{
+    m_startInstaller = std::move(start);
+}
+
+void UpdateService::takeProgram(const QString &path, const QByteArray &sha256)
+{
+    switch (ProgramInstall::checkSha256(path, sha256)) {
+    case ProgramInstall::Check::Differs:
+        QFile::remove(path);
+        finishProgram(ProgramOutcome::Refused,
+                      QStringLiteral("the SHA-256 differs from the published one; deleted"));
+        return;
+    case ProgramInstall::Check::Unpublished:
+        m_downloadedProgram = {path, false};
+        finishProgram(ProgramOutcome::Unverified,
+                      path + QStringLiteral(" (not verified: no SHA-256 was published)"));
+        return;
+    case ProgramInstall::Check::Matches:
+        m_downloadedProgram = {path, true};
+        if (m_startInstaller(path)) {
+            finishProgram(ProgramOutcome::Installing, QStringLiteral("installer started: ") + path);
+            QCoreApplication::quit(); // the installer replaces the running program
+        } else {
+            finishProgram(ProgramOutcome::Kept, path);
+        }
+        return;
+    }
+}
+
 void UpdateService::cancelProgram()
 {
     if (m_program)
         m_program->abort(); // ends as a failed download: the partial file goes
 }
 
-void UpdateService::finishProgram(bool ok, const QString &detail)
+void UpdateService::finishProgram(ProgramOutcome outcome, const QString &detail)
 {
     m_program = nullptr;
     m_host.showProgress(0, 0);
-    if (ok)
-        m_host.showHint(1, translated(QStringLiteral("mes_programdownloaded")).arg(updateFolder()));
-    else
+    const QString folder = Process::updateFolder();
+    switch (outcome) {
+    case ProgramOutcome::Failed:
         m_host.showHint(0, translated(QStringLiteral("mes_programdownloadfailed")));
+        break;
+    case ProgramOutcome::Refused:
+        m_host.showHint(0, translated(QStringLiteral("mes_programrefused")));
+        break;
+    case ProgramOutcome::Unverified:
+        m_host.showHint(2, translated(QStringLiteral("mes_programunverified")).arg(folder));
+        break;
+    case ProgramOutcome::Kept:
+        m_host.showHint(1, translated(QStringLiteral("mes_programdownloaded")).arg(folder));
+        break;
+    case ProgramOutcome::Installing:
+        m_host.showHint(1, translated(QStringLiteral("mes_programinstalling")));
+        break;
+    }
     m_host.updateWelcomePage();
-    Q_EMIT programUpdated(ok, detail);
+    Q_EMIT programUpdated(outcome != ProgramOutcome::Failed && outcome != ProgramOutcome::Refused,
+                          detail);
 }

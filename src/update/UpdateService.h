@@ -29,21 +29,27 @@ public:
     virtual void showProgressText(const QString &text) = 0;
 };
 
-// How long a transfer may stay silent and how much each kind of answer may hold.
+// How long a transfer may stay silent, how much each kind of answer may hold, and what the
+// stored descriptions may take.
 struct UpdateLimits
 {
     int timeoutMs = 20000;
     qint64 textBytes = 1 << 20;
     qint64 descriptionBytes = 8 << 20;
     qint64 programBytes = qint64(256) << 20;
+    // Every stored description together.
+    qint64 storedModuleBytes = qint64(64) << 20;
+    // Setting views of one description: the largest real type has a few hundred.
+    int descriptionSettings = 2000;
 };
 
 // The background traffic with the update server and the configuration service: the three
 // answers the welcome page shows, newer device descriptions, and a newer program. It runs on
 // the event loop and never blocks it. It trusts nothing it gets: only web addresses are asked,
-// only a whole 2xx answer within its size limit counts, and what it stores it checks first and
-// swaps in at once. It never runs what it downloads on this system; the program is kept in the
-// update folder for the user.
+// only a whole 2xx answer within its size limit counts (counted as it arrives, the transfer
+// ended as soon as it passes the limit), and what it stores it checks first and swaps in at
+// once. A downloaded program runs only where the platform starts installers and only when its
+// SHA-256 matches the published one (ProgramInstall); otherwise it is kept in the update folder.
 class UpdateService : public QObject
 {
     Q_OBJECT
@@ -54,23 +60,30 @@ public:
                   UpdateLimits limits = UpdateLimits());
     ~UpdateService() override;
 
-    // The program information (200) and the device-type list (201).
+    // The program information (200) and the device-type list (201), asked again when asked
+    // before (an answer still awaited then no longer counts).
     void fetchStartTexts();
+    // Asks every server again: the start texts and the last device information.
+    void checkAgain();
+    // An answer of the start texts or the device information is still awaited.
+    bool checking() const;
+    UpdateInfo::ServerState updateServerState() const { return m_updateServer; }
     // The device information (202); a newer request supersedes one still running.
     void requestDeviceInfo(const QString &name, const QString &type, const QString &imei,
                            const QString &soft);
     // Downloads the description of every type of `moduleList`, one after the other.
     void updateModules(const QString &moduleList);
-    // Downloads the newest program into the update folder.
+    // Downloads the newest program into the update folder, checks it against `sha256` and
+    // starts or keeps it.
     void updateProgram(const QUrl &url, const QByteArray &sha256);
+    // Replaces the platform's way of starting an installer (ProgramInstall::startInstaller).
+    void setInstallerStarter(std::function<bool(const QString &)> start);
     // Stops the program's download; nothing is kept.
     void cancelProgram();
     bool busy() const;
 
-    // Where a downloaded program is kept; created when a download starts.
-    static QString updateFolder();
-    // The program last downloaded and kept, or empty.
-    QString downloadedProgram() const { return m_downloadedProgram; }
+    // The program last downloaded and kept; its path is empty when there is none.
+    UpdateInfo::KeptProgram downloadedProgram() const { return m_downloadedProgram; }
 
 Q_SIGNALS:
     void modulesUpdated(int stored, int listed);
@@ -85,14 +98,25 @@ private:
         QString error;
     };
     using Done = std::function<void(const Answer &)>;
+    enum class ProgramOutcome
+    {
+        Failed,
+        Refused, // its SHA-256 differs from the published one
+        Unverified,
+        Kept,
+        Installing,
+    };
 
     // Gets `url`; the body is kept in memory unless `sink` takes it piece by piece.
     QNetworkReply *fetch(const QUrl &url, const QString &traceId, qint64 cap,
                          const std::function<bool(const QByteArray &)> &sink, Done done);
-    void fetchText(int ident, const QUrl &url);
+    // Fetches text `ident` into `running`, superseding what runs there.
+    void fetchText(int ident, const QUrl &url, QPointer<QNetworkReply> &running);
     void nextModule();
+    bool fitsStore(const UpdateInfo::Module &module, qint64 size) const;
     void storeModule(const UpdateInfo::Module &module, const QByteArray &body);
-    void finishProgram(bool ok, const QString &detail);
+    void takeProgram(const QString &path, const QByteArray &sha256);
+    void finishProgram(ProgramOutcome outcome, const QString &detail);
     QString translated(const QString &key) const;
 
     UpdateHost &m_host;
@@ -100,11 +124,16 @@ private:
     QUrl m_configBase;
     UpdateLimits m_limits;
     QNetworkAccessManager *m_network;
+    UpdateInfo::ServerState m_updateServer = UpdateInfo::ServerState::NotConfigured;
+    QPointer<QNetworkReply> m_programInfo;
+    QPointer<QNetworkReply> m_moduleList;
     QPointer<QNetworkReply> m_deviceInfo;
+    QUrl m_deviceInfoUrl;                // the last asked
     QList<UpdateInfo::Module> m_modules; // still to download
     int m_modulesListed = 0;
     int m_modulesStored = 0;
     bool m_modulesRunning = false;
     QPointer<QNetworkReply> m_program;
-    QString m_downloadedProgram;
+    UpdateInfo::KeptProgram m_downloadedProgram;
+    std::function<bool(const QString &)> m_startInstaller;
 };

@@ -114,11 +114,11 @@ WelcomePage::WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *
     layout->addLayout(bottom);
 }
 
-void WelcomePage::showState(const WelcomeState &state, const QString &downloadedProgram,
-                            int language)
+void WelcomePage::showState(const WelcomeState &state,
+                            const UpdateInfo::KeptProgram &downloadedProgram, int language)
 {
     m_offer = state.button;
-    m_downloadedProgram = downloadedProgram;
+    m_downloadedProgram = downloadedProgram.path;
     m_caption->setText(state.caption);
     m_text->setText(state.text);
     m_news = UpdateInfo::isWebAddress(state.page) ? state.page : QUrl();
@@ -128,10 +128,13 @@ void WelcomePage::showState(const WelcomeState &state, const QString &downloaded
     m_newsButton->setToolTip(Form::plainToolTip(m_news.toDisplayString(QUrl::RemoveUserInfo)));
 
     const bool offered = state.button != WelcomeState::NoOffer;
-    const bool kept = state.button == WelcomeState::ProgramOffer && !downloadedProgram.isEmpty();
+    const bool kept =
+        state.button == WelcomeState::ProgramOffer && !downloadedProgram.path.isEmpty();
+    const QString keptText =
+        translate(language, downloadedProgram.verified ? QStringLiteral("mes_programdownloaded")
+                                                       : QStringLiteral("mes_programunverified"));
     m_updateTitle->setText(state.label1);
-    m_updateDetail->setText(kept ? translate(language, QStringLiteral("mes_programdownloaded"))
-                                       .arg(QFileInfo(downloadedProgram).absolutePath())
+    m_updateDetail->setText(kept ? keptText.arg(QFileInfo(downloadedProgram.path).absolutePath())
                                  : state.label2);
     m_updateButton->setVisible(offered);
     m_updateButton->setText(

@@ -24,8 +24,8 @@ public:
 
     // Shows `state`; `downloadedProgram` is a newer program already kept in the update folder,
     // which the button then opens instead of downloading it again.
-    void showState(const UpdateInfo::WelcomeState &state, const QString &downloadedProgram,
-                   int language);
+    void showState(const UpdateInfo::WelcomeState &state,
+                   const UpdateInfo::KeptProgram &downloadedProgram, int language);
     // Names the theme the button switches to.
     void showTheme(bool dark);
 

@@ -1,9 +1,16 @@
+#include "link/Device.h"
+#include "link/DeviceList.h"
 #include "link/PortDiscovery.h"
+#include "link/PortPoller.h"
+#include "link/SerialDriver.h"
+#include "link/SerialPortInfoEnumerator.h"
+#include "support/PtyPair.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(UsbTtyProperties)
+Q_DECLARE_METATYPE(SerialPortRecord)
 
 class TestPortDiscovery : public QObject
 {
@@ -17,6 +24,9 @@ private Q_SLOTS:
     void portNames_data();
     void portNames();
     void manualPorts();
+    void serialPortRecords_data();
+    void serialPortRecords();
+    void intervalHotPlug();
 };
 
 void TestPortDiscovery::describe_data()
@@ -113,6 +123,91 @@ void TestPortDiscovery::manualPorts()
     found = ports.enumerate();
     QCOMPARE(found.size(), 2);
     QCOMPARE(found[1].hardwareId, QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
+}
+
+void TestPortDiscovery::serialPortRecords_data()
+{
+    // Records as QSerialPortInfo gives them on Linux and on Windows.
+    QTest::addColumn<SerialPortRecord>("record");
+    QTest::addColumn<QString>("hardwareId"); // empty: not listed
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("CDC terminal on Linux")
+        << SerialPortRecord{"ttyACM0",   "/dev/ttyACM0", "Quorvel Terminal",
+                            "206000123", 0x0483,         0x5740}
+        << "USB\\VID_0483&PID_5740\\206000123"
+        << "/dev/ttyACM0" << true;
+    QTest::newRow("console terminal on Windows, no description nor serial")
+        << SerialPortRecord{"COM5", "\\\\.\\COM5", "", "", 0x0483, 0x5742}
+        << "USB\\VID_0483&PID_5742"
+        << "COM5" << true;
+    QTest::newRow("lower-case digits of an ESP32 bridge")
+        << SerialPortRecord{"ttyUSB0", "/dev/ttyUSB0", "USB JTAG/serial", "", 0x303a, 0x1001}
+        << "USB\\VID_303A&PID_1001"
+        << "/dev/ttyUSB0" << true;
+    // Only interface 4 of this modem is the terminal's port, and nothing here tells which.
+    QTest::newRow("composite modem, interface unknown")
+        << SerialPortRecord{"COM9", "\\\\.\\COM9", "Modem", "", 0x1e0e, 0x9011}
+        << "USB\\VID_1E0E&PID_9011"
+        << "COM9" << false;
+    QTest::newRow("unknown FTDI adapter")
+        << SerialPortRecord{"ttyUSB1", "/dev/ttyUSB1", "FT232R", "A50285BI", 0x0403, 0x6001}
+        << "USB\\VID_0403&PID_6001\\A50285BI"
+        << "/dev/ttyUSB1" << false;
+    QTest::newRow("built-in port without USB identity")
+        << SerialPortRecord{"ttyS0", "/dev/ttyS0", "", "", std::nullopt, std::nullopt} << ""
+        << "" << false;
+}
+
+void TestPortDiscovery::serialPortRecords()
+{
+    QFETCH(SerialPortRecord, record);
+    QFETCH(QString, hardwareId);
+    QFETCH(QString, portName);
+    QFETCH(bool, supported);
+    SerialPortInfoEnumerator enumerator([&record] { return QList<SerialPortRecord>{record}; });
+    const QList<PortDescriptor> ports = enumerator.enumerate();
+    QCOMPARE(ports.size(), hardwareId.isEmpty() ? 0 : 1);
+    if (ports.isEmpty())
+        return;
+    QCOMPARE(ports[0].hardwareId, hardwareId);
+    QCOMPARE(portNameFromFriendlyName(ports[0].friendlyName), portName);
+    QCOMPARE(isSupportedHardwareId(ports[0].hardwareId), supported);
+}
+
+// Where no device event tells of a terminal plugged in, the poller finds it at its next look,
+// and the looks come at most two seconds apart. Time is the count of looks the test takes.
+void TestPortDiscovery::intervalHotPlug()
+{
+    PtyPair terminal;
+    QList<SerialPortRecord> plugged;
+    SerialPortInfoEnumerator enumerator([&plugged] { return plugged; });
+    PortPoller poller(enumerator);
+    QVERIFY(poller.intervalMs() <= 2000);
+    DeviceList devices;
+    connect(&poller, &PortPoller::changed, &devices, &DeviceList::rescan);
+    poller.poll();
+    QCOMPARE(devices.count(), 0);
+
+    const auto looksUntil = [&poller](const std::function<bool()> &seen) {
+        int looks = 0;
+        for (; !seen() && looks < 10; ++looks)
+            poller.poll();
+        return looks;
+    };
+    plugged.append({"pts", terminal.path(), "Quorvel Terminal", "206000123", 0x0483, 0x5740});
+    QCOMPARE(looksUntil([&devices] { return devices.presentCount() == 1; }), 1);
+    QCOMPARE(devices.device(0)->portName(), terminal.path());
+    QVERIFY(devices.device(0)->driver->isOpen());
+
+    // Nothing changed: no rescan, which would restart the current device's exchange.
+    QSignalSpy rescans(&devices, &DeviceList::presenceChanged);
+    poller.poll();
+    QCOMPARE(rescans.size(), 0);
+
+    plugged.clear();
+    QCOMPARE(looksUntil([&devices] { return devices.presentCount() == 0; }), 1);
+    QVERIFY(!devices.device(0)->driver->isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestPortDiscovery)

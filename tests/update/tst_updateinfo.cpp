@@ -64,33 +64,45 @@ void TestUpdateInfo::programStrip_data()
     QTest::addColumn<QString>("label1");
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("malformed");
+    QTest::addColumn<int>("server");
+    const int answered = int(ServerState::Answered);
 
-    QTest::newRow("nothing fetched") << QString() << "Software update information not available."
-                                     << int(WelcomeState::NoOffer) << false;
+    QTest::newRow("nothing fetched yet")
+        << QString() << "Software update information not available." << int(WelcomeState::NoOffer)
+        << false << int(ServerState::Asking);
+    // Why nothing is known, told apart.
+    QTest::newRow("no server named")
+        << QString() << "Update information is not available: no update server is configured."
+        << int(WelcomeState::NoOffer) << false << int(ServerState::NotConfigured);
+    QTest::newRow("the server not reached")
+        << QString() << "The update server could not be reached." << int(WelcomeState::NoOffer)
+        << false << int(ServerState::Unreachable);
     QTest::newRow("the build date is the latest")
         << program("2023-08-09") << "You are using the latest software. No update required."
-        << int(WelcomeState::NoOffer) << false;
+        << int(WelcomeState::NoOffer) << false << answered;
     QTest::newRow("newer, short form, after leading text")
         << "garbage <?x?>" + program("230915")
         << "A new software version is available: " +
                QLocale(QLocale::English).toString(QDate(2023, 9, 15), QLocale::ShortFormat)
-        << int(WelcomeState::ProgramOffer) << false;
+        << int(WelcomeState::ProgramOffer) << false << answered;
     QTest::newRow("a date that cannot be read")
         << program("2023-13-01") << "Software update information not available."
-        << int(WelcomeState::NoOffer) << true;
+        << int(WelcomeState::NoOffer) << true << answered;
     QTest::newRow("not XML") << "<info><version"
                              << "Software update information not available."
-                             << int(WelcomeState::NoOffer) << true;
+                             << int(WelcomeState::NoOffer) << true << answered;
     QTest::newRow("an entity declared")
         << "<info><!DOCTYPE info [<!ENTITY x \"y\">]><version date=\"230915\"/></info>"
-        << "Software update information not available." << int(WelcomeState::NoOffer) << true;
+        << "Software update information not available." << int(WelcomeState::NoOffer) << true
+        << answered;
 }
 
 void TestUpdateInfo::programStrip()
 {
     QFETCH(QString, programInfo);
-    const WelcomeState state =
-        evaluate(programInfo, QString(), QString(), 1, BuildDate, QString(), WelcomeState());
+    QFETCH(int, server);
+    const WelcomeState state = evaluate(programInfo, QString(), QString(), 1, BuildDate, QString(),
+                                        WelcomeState(), ServerState(server));
     QTEST(state.label1, "label1");
     QTEST(int(state.button), "button");
     QTEST(state.malformed, "malformed");
@@ -103,19 +115,22 @@ void TestUpdateInfo::deviceInformation()
     const QString both = QStringLiteral(
         "<info><ru name=\"Трекер\" URL=\"https://news.example/ru\">Текст &lt;b&gt;</ru>"
         "<en name=\"Tracker\">Text</en></info>");
-    WelcomeState state = evaluate(QString(), QString(), both, 0, BuildDate, QString(), {});
+    WelcomeState state =
+        evaluate(QString(), QString(), both, 0, BuildDate, QString(), {}, ServerState::Answered);
     QCOMPARE(state.caption, QStringLiteral("Трекер"));
     QCOMPARE(state.text, QStringLiteral("Текст <b>")); // a text, not markup
     QCOMPARE(state.page, QUrl("https://news.example/ru"));
 
     // No element for English: the page keeps what it showed, and opens no page.
     const QString russianOnly = QStringLiteral("<info><ru name=\"Трекер\">Текст</ru></info>");
-    state = evaluate(QString(), QString(), russianOnly, 1, BuildDate, QString(), state);
+    state = evaluate(QString(), QString(), russianOnly, 1, BuildDate, QString(), state,
+                     ServerState::Answered);
     QCOMPARE(state.caption, QStringLiteral("Трекер"));
     QVERIFY(state.page.isEmpty());
     QVERIFY(!state.malformed);
 
-    state = evaluate(QString(), QString(), QStringLiteral("no info"), 1, BuildDate, QString(), {});
+    state = evaluate(QString(), QString(), QStringLiteral("no info"), 1, BuildDate, QString(), {},
+                     ServerState::Answered);
     QCOMPARE(state.caption, translate(1, QStringLiteral("_WellcomeCaption")));
     QVERIFY(state.malformed);
 }
@@ -140,7 +155,8 @@ void TestUpdateInfo::modulesAgainstFileTimes()
     QVERIFY(stored.setFileTime(QDateTime(QDate(2024, 3, 1), QTime(10, 0)),
                                QFileDevice::FileModificationTime));
     stored.close();
-    const WelcomeState state = evaluate(QString(), list, QString(), 1, BuildDate, data, {});
+    const WelcomeState state =
+        evaluate(QString(), list, QString(), 1, BuildDate, data, {}, ServerState::Answered);
     QCOMPARE(state.modules, QStringLiteral("v224"));
     QCOMPARE(state.label1, QStringLiteral("Available update modules for devices."));
     QCOMPARE(state.label2, QStringLiteral("v224"));

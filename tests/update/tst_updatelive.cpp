@@ -24,7 +24,8 @@ class TestUpdateLive : public QObject
 
 private Q_SLOTS:
     void newerProgramAndDescriptions();
-    void noServerSaysSoAtOnce();
+    void checkUpdateReports_data();
+    void checkUpdateReports();
 
 private:
     QList<QJsonObject> run(const QStringList &arguments, const QString &home);
@@ -65,8 +66,8 @@ void TestUpdateLive::newerProgramAndDescriptions()
     QTemporaryDir home;
     const QString base = server.base().toString();
     const QList<QJsonObject> events =
-        run({"--update-url", base, "--config-url", base, "--do", "sleep:1", "--do", "check-update",
-             "--do", "update-modules", "--do", "update-program", "--do", "quit"},
+        run({"--update-url", base, "--config-url", base, "--do", "check-update", "--do",
+             "update-modules", "--do", "update-program", "--do", "quit"},
             home.path());
 
     QStringList steps;
@@ -79,32 +80,75 @@ void TestUpdateLive::newerProgramAndDescriptions()
         if (event.value("t").toString() == u"fetch" && event.value("ok").toBool())
             fetched.append(event.value("id").toVariant().toString());
     }
-    QCOMPARE(steps.size(), 5);
-    QVERIFY2(steps[1].startsWith("check-update ok: A new software version is available"),
-             qPrintable(steps[1]));
-    QCOMPARE(steps[2], QStringLiteral("update-modules ok: 1 of 1 descriptions stored"));
-    QVERIFY2(steps[3].startsWith("update-program ok: " + home.path() + "/Tarvessa/update_"),
-             qPrintable(steps[3]));
-    fetched.sort(); // the first two are asked at once and may come back in either order
+    QCOMPARE(steps.size(), 4);
+    QVERIFY2(steps[0].startsWith("check-update ok: A new software version is available"),
+             qPrintable(steps[0]));
+    QCOMPARE(steps[1], QStringLiteral("update-modules ok: 1 of 1 descriptions stored"));
+    QVERIFY2(steps[2].startsWith("update-program ok: " + home.path() + "/Tarvessa/update_"),
+             qPrintable(steps[2]));
+    QVERIFY2(steps[2].endsWith("(not verified: no SHA-256 was published)"), qPrintable(steps[2]));
+    // The start and the check may each have asked; the answers come back in any order.
+    fetched.sort();
+    fetched.removeDuplicates();
     QCOMPARE(fetched, (QStringList{"200", "201", "module", "program"}));
     QVERIFY(QFile::exists(home.filePath("data/224.json")));
 }
 
-void TestUpdateLive::noServerSaysSoAtOnce()
+void TestUpdateLive::checkUpdateReports_data()
 {
-    QTemporaryDir home;
-    const QList<QJsonObject> events =
-        run({"--update-url", "", "--config-url", "", "--do", "check-update", "--do", "quit"},
-            home.path());
-    QJsonObject welcome;
-    for (const QJsonObject &event : events) {
-        QVERIFY(event.value("t").toString() != u"fetch");
-        if (event.value("t").toString() == u"welcome")
-            welcome = event;
+    QTest::addColumn<QString>("server"); // "answers", "gone" or "none"
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("strip");
+    QTest::addColumn<QString>("hint"); // the notice shown, or empty
+    QTest::newRow("a server that answers")
+        << "answers" << true << "You are using the latest software. No update required."
+        << "";
+    QTest::newRow("a server not reached")
+        << "gone" << false << "The update server could not be reached."
+        << "The update server could not be reached.";
+    QTest::newRow("no server named")
+        << "none" << true << "Update information is not available: no update server is configured."
+        << "";
+}
+
+// `check-update` asks the server again and reports what the strip says once it answered, or
+// that it could not be reached: told apart from no server named, where nothing is asked.
+void TestUpdateLive::checkUpdateReports()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, ok);
+    QFETCH(QString, strip);
+    QFETCH(QString, hint);
+    TestHttpServer answering;
+    answering.set("/info_application.php", {200, "<info><version date=\"2023-08-09\"/></info>"});
+    QString base = answering.base().toString();
+    if (server == u"gone") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    } else if (server == u"none") {
+        base.clear();
     }
-    QCOMPARE(welcome.value("label1").toString(),
-             QStringLiteral("Software update information not available."));
-    QCOMPARE(welcome.value("button").toString(), QString());
+    QTemporaryDir home;
+    const QList<QJsonObject> events = run({"--update-url", base, "--config-url", "", "--do",
+                                           "sleep:1", "--do", "check-update", "--do", "quit"},
+                                          home.path());
+    QJsonObject check;
+    QStringList hints;
+    for (const QJsonObject &event : events) {
+        if (event.value("t").toString() == u"do" &&
+            event.value("action").toString() == u"check-update")
+            check = event;
+        if (event.value("t").toString() == u"hint" && event.value("kind").toInt() == 2)
+            hints.append(event.value("text").toString());
+        if (server == u"none")
+            QVERIFY(event.value("t").toString() != u"fetch");
+    }
+    QCOMPARE(check.value("ok").toBool(), ok);
+    QCOMPARE(check.value("detail").toString().section(" | ", 0, 0), strip);
+    QCOMPARE(hints.contains(hint), !hint.isEmpty());
+    if (server == u"answers") // at the start, and again for the check
+        QCOMPARE(answering.requests.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateLive)

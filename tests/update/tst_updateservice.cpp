@@ -1,13 +1,19 @@
 // The update service against a web server on the loopback that answers well, badly or not at
 // all: only whole, successful answers count, and nothing fetched is trusted before it is checked.
 #include "core/Process.h"
+#include "core/Trace.h"
 #include "link/Device.h"
 #include "protocol/ReceiveState.h"
 #include "support/TestHttpServer.h"
+#include "update/ProgramInstall.h"
 #include "update/UpdateService.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,6 +55,41 @@ const QByteArray Description =
     R"({"data":{"sectionList":[{"name":"s","subSectionList":[]}],"settingViewList":[],)"
     R"("settingDictionaryList":[]}})";
 
+// A description with `settings` setting views, padded with a caption of `padding` bytes.
+QByteArray descriptionWith(int settings, int padding = 0)
+{
+    QJsonArray views;
+    for (int i = 0; i < settings; ++i)
+        views.append(QJsonObject{{"number", i}});
+    const QJsonObject data{
+        {"sectionList", QJsonArray{QJsonObject{{"name", QString(padding, u's')}}}},
+        {"settingViewList", views},
+        {"settingDictionaryList", QJsonArray()}};
+    return QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// The "fetch" events of a trace, by their id.
+QHash<QString, QJsonObject> fetchEvents(const QString &tracePath)
+{
+    QFile file(tracePath);
+    QHash<QString, QJsonObject> events;
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value("t").toString() == u"fetch")
+            events.insert(event.value("id").toVariant().toString(), event);
+    }
+    return events;
+}
+
 } // namespace
 
 class TestUpdateService : public QObject
@@ -61,10 +102,20 @@ private Q_SLOTS:
     void startTexts();
     void failedFetches_data();
     void failedFetches();
+    void checkAsksAgain();
+    void answersCountedWhileArriving_data();
+    void answersCountedWhileArriving();
     void newerDeviceRequestSupersedes();
     void modulesAreCheckedAndSwappedIn();
+    void moduleListBounds_data();
+    void moduleListBounds();
+    void storeBounds_data();
+    void storeBounds();
+    void updateFolderFollowsAppData();
     void programIsKeptNotRun_data();
     void programIsKeptNotRun();
+    void programChecksum_data();
+    void programChecksum();
     void cancelledProgramLeavesNothing();
 
 private:
@@ -105,12 +156,17 @@ void TestUpdateService::startTexts()
         m_host.texts.contains({200, "<info><version date=\"230915\" url=\"http://x/q\"/></info>"}));
     QVERIFY(m_host.texts.contains({201, R"({"data":[]})"}));
     QVERIFY(m_server->requests.contains(ProgramPath + "?soft=20230809"));
+    QCOMPARE(service->updateServerState(), UpdateInfo::ServerState::Answered);
+    QVERIFY(m_host.hints.isEmpty());
 
-    // No server named: nothing is asked.
+    // No server named: nothing is asked, and nothing is said to have failed.
     UpdateService quiet(m_host, QUrl(), QUrl(), nullptr);
     quiet.fetchStartTexts();
+    QVERIFY(!quiet.checking());
     QTest::qWait(100);
     QCOMPARE(m_host.texts.size(), 2);
+    QCOMPARE(quiet.updateServerState(), UpdateInfo::ServerState::NotConfigured);
+    QVERIFY(m_host.hints.isEmpty());
 }
 
 void TestUpdateService::failedFetches_data()
@@ -120,6 +176,7 @@ void TestUpdateService::failedFetches_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("refused");
     const QByteArray info = "<info><version date=\"230915\" url=\"http://x/q\"/></info>";
+    QTest::newRow("moved for good") << 301 << int(TestHttpServer::Manner::Whole) << info << false;
     QTest::newRow("not found") << 404 << int(TestHttpServer::Manner::Whole) << info << false;
     QTest::newRow("server error") << 500 << int(TestHttpServer::Manner::Whole) << info << false;
     QTest::newRow("truncated") << 200 << int(TestHttpServer::Manner::Truncated) << info << false;
@@ -142,14 +199,102 @@ void TestUpdateService::failedFetches()
         delete m_server; // nobody listens on that port any more
         m_server = nullptr;
     }
+    if (m_server)
+        m_server->set(ListPath, {status, body, TestHttpServer::Manner(manner)});
     UpdateLimits limits;
     limits.timeoutMs = 300;
     limits.textBytes = 200;
-    UpdateService service(m_host, base, QUrl(), nullptr, limits);
+    UpdateService service(m_host, base, base, nullptr, limits);
     service.fetchStartTexts();
-    QTRY_COMPARE(m_host.texts.size(), 1);
-    QCOMPARE(m_host.texts.first(), (QPair<int, QString>{200, QString()}));
-    QVERIFY(m_host.hints.isEmpty());
+    QVERIFY(service.checking());
+    QTRY_COMPARE(m_host.texts.size(), 2);
+    QVERIFY(!service.checking());
+    QVERIFY(m_host.texts.contains({200, QString()}));
+    QVERIFY(m_host.texts.contains({201, QString()}));
+    // Told apart from a server that was never named: a notice for each, and the strip's state.
+    QCOMPARE(service.updateServerState(), UpdateInfo::ServerState::Unreachable);
+    QCOMPARE(m_host.hints.size(), 2);
+    QVERIFY(m_host.hints.contains({2, "The update server could not be reached."}));
+    QVERIFY(m_host.hints.contains({2, "The configuration service could not be reached."}));
+}
+
+// "Check" asks every server again, the device's news included, and the new answers replace
+// the old ones.
+void TestUpdateService::checkAsksAgain()
+{
+    m_server->set(ProgramPath, {200, "<info><version date=\"230915\" url=\"http://x/q\"/></info>"});
+    m_server->set(ListPath, {200, R"({"data":[]})"});
+    m_server->set(DevicePath, {200, "<info><en name=\"T\">t</en></info>"});
+    auto service = makeService();
+    service->fetchStartTexts();
+    service->requestDeviceInfo("1", "206", "861536030196437", "206:14|2.05");
+    QTRY_COMPARE(m_host.texts.size(), 3);
+    QTRY_VERIFY(!service->checking());
+
+    m_server->set(ProgramPath, {200, "<info><version date=\"231001\" url=\"http://x/r\"/></info>"});
+    m_host.texts.clear();
+    service->checkAgain();
+    QVERIFY(service->checking());
+    QTRY_COMPARE(m_host.texts.size(), 3);
+    QVERIFY(!service->checking());
+    QVERIFY(
+        m_host.texts.contains({200, "<info><version date=\"231001\" url=\"http://x/r\"/></info>"}));
+    QCOMPARE(m_server->requests.size(), 6);
+    QCOMPARE(m_server->requests.count(m_server->requests.first()), 2);
+
+    // Asked again while the answers are still awaited: only the newest count.
+    m_host.texts.clear();
+    service->checkAgain();
+    service->checkAgain();
+    QTRY_COMPARE(m_host.texts.size(), 3);
+    QTest::qWait(200);
+    QCOMPARE(m_host.texts.size(), 3);
+}
+
+void TestUpdateService::answersCountedWhileArriving_data()
+{
+    QTest::addColumn<int>("manner");
+    QTest::addColumn<bool>("program");
+    QTest::newRow("text, chunked without end") << int(TestHttpServer::Manner::Chunked) << false;
+    QTest::newRow("text, longer than the time allows")
+        << int(TestHttpServer::Manner::Overlong) << false;
+    QTest::newRow("program, chunked without end") << int(TestHttpServer::Manner::Chunked) << true;
+}
+
+// An answer that goes on and on is ended as soon as what was taken passes the cap, not once
+// the network layer has buffered it; its connection is closed with the fetch.
+void TestUpdateService::answersCountedWhileArriving()
+{
+    QFETCH(int, manner);
+    QFETCH(bool, program);
+    constexpr qint64 ProgramCap = 2 << 20;
+    const QByteArray piece(16 * 1024, 'x');
+    m_server->set(ProgramPath, {200, piece, TestHttpServer::Manner(manner)});
+    m_server->set("/q.run", {200, piece, TestHttpServer::Manner(manner)});
+    QTemporaryDir scratch;
+    QVERIFY(Trace::open(scratch.filePath("trace")));
+    UpdateLimits limits;
+    limits.programBytes = ProgramCap;
+    auto service = makeService(limits);
+    QSignalSpy programDone(service.get(), &UpdateService::programUpdated);
+    if (program)
+        service->updateProgram(m_server->base().resolved(QUrl("/q.run")), QByteArray());
+    else
+        service->fetchStartTexts();
+    if (program)
+        QTRY_COMPARE(programDone.size(), 1);
+    else
+        QTRY_VERIFY(m_host.texts.contains({200, QString()}));
+    Trace::close();
+    const qint64 cap = program ? ProgramCap : limits.textBytes;
+    const QJsonObject fetched =
+        fetchEvents(scratch.filePath("trace")).value(program ? "program" : "200");
+    QVERIFY(!fetched.value("ok").toBool());
+    const qint64 taken = fetched.value("bytes").toInteger();
+    QVERIFY2(taken > cap && taken <= cap + 64 * 1024, qPrintable(QString::number(taken)));
+    QTRY_COMPARE(m_server->openConnections, 0);
+    if (program)
+        QVERIFY(!QFile::exists(ProgramInstall::downloadPath()));
 }
 
 void TestUpdateService::newerDeviceRequestSupersedes()
@@ -203,6 +348,117 @@ void TestUpdateService::modulesAreCheckedAndSwappedIn()
     m_host.device = nullptr;
 }
 
+void TestUpdateService::moduleListBounds_data()
+{
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("ids out of the types' range")
+        << R"("0", "256", "224", "-1", "70000")" << QStringList{"224"} << 1 << 5;
+    QTest::newRow("a type named again")
+        << R"("224", "205", "224")" << QStringList{"224", "205"} << 2 << 3;
+    QTest::newRow("an id that is no number") << R"("abc")" << QStringList() << 0 << 1;
+    QTest::newRow("the first type and the last")
+        << R"("1", "255")" << QStringList{"1", "255"} << 2 << 2;
+}
+
+// No list makes the program store more descriptions than there are device types.
+void TestUpdateService::moduleListBounds()
+{
+    QFETCH(QString, ids);
+    QFETCH(QStringList, asked);
+    QFETCH(int, stored);
+    QFETCH(int, listed);
+    QTemporaryDir data;
+    Process::initDataFolder(data.path());
+    for (int type : {1, 205, 224, 255})
+        m_server->set(modulePath(type), {200, Description});
+    QString list;
+    for (const QString &id : ids.split(", "))
+        list += (list.isEmpty() ? "" : ",") + QStringLiteral(R"({"deviceTypeId":%1,)"
+                                                             R"("createdAt":"2024-03-01 10:00"})")
+                                                  .arg(id);
+    auto service = makeService();
+    QSignalSpy done(service.get(), &UpdateService::modulesUpdated);
+    service->updateModules(R"({"data":[)" + list + "]}");
+    QTRY_COMPARE(done.size(), 1);
+    QStringList requested;
+    for (const QString &request : std::as_const(m_server->requests))
+        requested.append(request.section(u'/', 4, 4));
+    QCOMPARE(requested, asked);
+    QCOMPARE(done.first().at(0).toInt(), stored);
+    QCOMPARE(done.first().at(1).toInt(), listed);
+    QCOMPARE(QDir(data.path()).entryList(QDir::Files).size(), stored);
+    Process::initDataFolder(m_data.path());
+}
+
+void TestUpdateService::storeBounds_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<qint64>("descriptionCap");
+    QTest::addColumn<qint64>("storeCap");
+    QTest::addColumn<QString>("storedBefore"); // a file of 1500 bytes already there
+    QTest::addColumn<bool>("stored");
+    const qint64 eightMiB = 8 << 20;
+    const qint64 sixtyFourMiB = qint64(64) << 20;
+    QTest::newRow("as many settings as a type may have")
+        << descriptionWith(2000) << eightMiB << sixtyFourMiB << "" << true;
+    QTest::newRow("more settings than any type has")
+        << descriptionWith(2001) << eightMiB << sixtyFourMiB << "" << false;
+    QTest::newRow("larger than a description may be")
+        << descriptionWith(1, 2000) << qint64(2000) << sixtyFourMiB << "" << false;
+    QTest::newRow("the stored ones would take too much")
+        << descriptionWith(1, 600) << eightMiB << qint64(2000) << "205.json" << false;
+    QTest::newRow("within the total once the old copy goes")
+        << descriptionWith(1, 600) << eightMiB << qint64(2000) << "224.json" << true;
+    QTest::newRow("other files do not count")
+        << descriptionWith(1, 600) << eightMiB << qint64(2000) << "notes.json" << true;
+}
+
+// What the configuration service sends is refused before it replaces anything when it is
+// larger, or has more settings, than a description can, or would fill the data folder.
+void TestUpdateService::storeBounds()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(qint64, descriptionCap);
+    QFETCH(qint64, storeCap);
+    QFETCH(QString, storedBefore);
+    QFETCH(bool, stored);
+    QTemporaryDir data;
+    Process::initDataFolder(data.path());
+    const QByteArray before = "the description of before";
+    writeFile(data.filePath("224.json"), before);
+    if (!storedBefore.isEmpty())
+        writeFile(data.filePath(storedBefore), QByteArray(1500, ' '));
+    m_server->set(modulePath(224), {200, description});
+    UpdateLimits limits;
+    limits.descriptionBytes = descriptionCap;
+    limits.storedModuleBytes = storeCap;
+    auto service = makeService(limits);
+    QSignalSpy done(service.get(), &UpdateService::modulesUpdated);
+    service->updateModules(R"({"data":[{"deviceTypeId":224,"createdAt":"2024-03-01 10:00"}]})");
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first().at(0).toInt(), stored ? 1 : 0);
+    QFile file(data.filePath("224.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored ? description : before);
+    Process::initDataFolder(m_data.path());
+}
+
+// The update folder is found the same way everywhere: in APPDATA where that is set (Windows),
+// else in the data home.
+void TestUpdateService::updateFolderFollowsAppData()
+{
+    QTemporaryDir appData;
+    qputenv("APPDATA", appData.path().toLocal8Bit());
+    QCOMPARE(Process::updateFolder(), appData.path() + "/Tarvessa/");
+    QVERIFY(ProgramInstall::downloadPath().startsWith(appData.path() + "/Tarvessa/update_"));
+    qunsetenv("APPDATA");
+    QCOMPARE(Process::updateFolder(),
+             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Tarvessa/");
+}
+
 void TestUpdateService::programIsKeptNotRun_data()
 {
     QTest::addColumn<QString>("address");
@@ -232,10 +488,10 @@ void TestUpdateService::programIsKeptNotRun()
     service->updateProgram(url, QByteArray());
     QTRY_COMPARE(done.size(), 1);
     QCOMPARE(done.first().at(0).toBool(), ok);
-    const QString kept = service->downloadedProgram();
+    const QString kept = service->downloadedProgram().path;
     QCOMPARE(!kept.isEmpty(), ok);
     if (ok) {
-        QVERIFY(kept.startsWith(UpdateService::updateFolder()));
+        QVERIFY(kept.startsWith(Process::updateFolder()));
         QFile file(kept);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), script);
@@ -249,11 +505,71 @@ void TestUpdateService::programIsKeptNotRun()
         QVERIFY(m_server->requests.isEmpty());
 }
 
+void TestUpdateService::programChecksum_data()
+{
+    const QByteArray program = "the new program";
+    const QByteArray sha256 = QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex();
+    QTest::addColumn<QByteArray>("published");
+    QTest::addColumn<bool>("platformStarts"); // the platform runs installers (Windows)
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("verified"); // kept (or started), and said to be verified
+    QTest::addColumn<int>("hintKind");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("matches, installer started")
+        << sha256 << true << true << true << 1
+        << "The installer of the new program version has started.";
+    QTest::newRow("matches in upper case, installer started")
+        << sha256.toUpper() << true << true << true << 1
+        << "The installer of the new program version has started.";
+    QTest::newRow("matches, kept where no installer runs")
+        << sha256 << false << true << true << 1
+        << "The new program version is saved in the folder %1";
+    QTest::newRow("differs") << QByteArray(64, 'a') << true << false << false << 0
+                             << "The downloaded program does not match its published SHA-256 "
+                                "checksum and was deleted.";
+    QTest::newRow("none published")
+        << QByteArray() << true << true << false << 2
+        << "The new program version is saved in the folder %1 unverified: the server published "
+           "no checksum.";
+}
+
+// The decision made on every platform: a program whose SHA-256 differs from the published one
+// is refused and deleted; one without a published hash is kept but said to be unverified and
+// never started; a verified one is started where the platform runs installers.
+void TestUpdateService::programChecksum()
+{
+    QFETCH(QByteArray, published);
+    QFETCH(bool, platformStarts);
+    QFETCH(bool, ok);
+    QFETCH(bool, verified);
+    QFETCH(int, hintKind);
+    QFETCH(QString, hint);
+    m_server->set("/q.run", {200, "the new program"});
+    auto service = makeService();
+    QStringList starts;
+    service->setInstallerStarter([&starts, platformStarts](const QString &path) {
+        starts.append(path);
+        return platformStarts;
+    });
+    QSignalSpy done(service.get(), &UpdateService::programUpdated);
+    service->updateProgram(m_server->base().resolved(QUrl("/q.run")), published);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toBool(), ok);
+    const QString path = ProgramInstall::downloadPath();
+    QCOMPARE(QFile::exists(path), ok);
+    // Only a verified program is ever started, and only by the platform's starter.
+    QCOMPARE(starts, verified ? QStringList{path} : QStringList());
+    QCOMPARE(service->downloadedProgram().path, ok ? path : QString());
+    QCOMPARE(service->downloadedProgram().verified, verified);
+    QCOMPARE(m_host.hints.constLast(),
+             (QPair<int, QString>{hintKind, hint.replace("%1", Process::updateFolder())}));
+    QFile::remove(path);
+}
+
 void TestUpdateService::cancelledProgramLeavesNothing()
 {
     m_server->set("/slow.run", {200, "late", TestHttpServer::Manner::Whole, 2000});
-    const QString kept = UpdateService::updateFolder() + "update_" +
-                         QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString kept = ProgramInstall::downloadPath();
     QFile::remove(kept);
     auto service = makeService();
     QSignalSpy done(service.get(), &UpdateService::programUpdated);
@@ -262,7 +578,7 @@ void TestUpdateService::cancelledProgramLeavesNothing()
     service->cancelProgram();
     QTRY_COMPARE(done.size(), 1);
     QVERIFY(!done.first().at(0).toBool());
-    QVERIFY(service->downloadedProgram().isEmpty());
+    QVERIFY(service->downloadedProgram().path.isEmpty());
     QVERIFY(!QFile::exists(kept));
 }
 
