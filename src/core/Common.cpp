@@ -133,6 +133,28 @@ QString toBase64(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+QString printableText(QStringView text)
+{
+    QString printable;
+    printable.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            printable += QStringLiteral("\\\\");
+        else if (u == u'\n')
+            printable += QStringLiteral("\\n");
+        else if (u == u'\r')
+            printable += QStringLiteral("\\r");
+        else if (u == u'\t')
+            printable += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            printable += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            printable += c;
+    }
+    return printable;
+}
+
 QByteArray toAnsi(const QString &text)
 {
     QStringEncoder ansi("windows-1251");

@@ -28,6 +28,9 @@ QString toBase64(const QByteArray &bytes);
 // which holds both of the program's languages. Every byte reads back as the byte it was.
 QByteArray toAnsi(const QString &text);
 QString fromAnsi(QByteArrayView bytes);
+// Text as a terminal prints it safely: control characters (a line break, an escape that could
+// rewrite the screen) written as \n, \r, \t or \xHH, a backslash as \\.
+QString printableText(QStringView text);
 
 // CRC-8/MAXIM: reflected polynomial 0x8C, initial 0, no final XOR.
 quint8 crc8(const QByteArray &bytes);

@@ -2,16 +2,21 @@
 
 #include "core/SafeFile.h"
 
-#include <QFile>
+namespace {
+// Far more than the lines the terminal recalls.
+constexpr qint64 HistoryCap = 1 << 20;
+} // namespace
 
 TerminalHistory::TerminalHistory(QString path, int limit)
     : m_path(std::move(path))
     , m_limit(limit)
 {
-    QFile file(m_path);
-    if (!m_path.isEmpty() && file.open(QIODevice::ReadOnly)) {
+    QString error;
+    const std::optional<QByteArray> text =
+        m_path.isEmpty() ? std::nullopt : SafeFile::readRegular(m_path, HistoryCap, &error);
+    if (text) {
         // One line per entry; a line break inside an entry is kept as "\n".
-        for (const QByteArray &line : file.readAll().split('\n')) {
+        for (const QByteArray &line : text->split('\n')) {
             if (!line.isEmpty())
                 m_lines.append(
                     QString::fromUtf8(line).replace(QStringLiteral("\\n"), QStringLiteral("\n")));

@@ -1,6 +1,7 @@
 #include "protocol/Capture.h"
 
 #include "core/HugePages.h"
+#include "core/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -235,8 +236,8 @@ private:
     QByteArray m_block;
 };
 
-// A trace in the open file `file`, read a block at a time.
-void readTrace(Capture &capture, QFile &file, Timestamp written)
+// A trace in the open file `file` at `path`, read a block at a time.
+void readTrace(Capture &capture, QFile &file, const QString &path, Timestamp written)
 {
     const qint64 length = file.size();
     qint64 middle = -1;
@@ -249,7 +250,6 @@ void readTrace(Capture &capture, QFile &file, Timestamp written)
                 middle = at + end;
         }
     }
-    const QString path = file.fileName();
     const auto pieces = [&path](qint64 from, qint64 to) { return FileBlocks(path, from, to); };
     readTrace(capture, length, middle, pieces, written);
 }
@@ -358,18 +358,19 @@ qint64 Capture::receivedBytes() const
 
 std::optional<Capture> Capture::read(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    const std::unique_ptr<QFile> opened = SafeFile::openRegular(path, SafeFile::CaptureCap, error);
+    if (!opened) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, *error);
         return std::nullopt;
     }
-    const Timestamp written = toTimestamp(QFileInfo(file).lastModified());
+    QFile &file = *opened;
+    const Timestamp written = toTimestamp(QFileInfo(path).lastModified());
     std::optional<Capture> capture;
     // A trace, the longest of the formats, is read from the file a block at a time.
     if (file.size() > 0 && file.peek(TraceStart.size()) == TraceStart) {
         Capture trace;
         trace.format = Format::Trace;
-        readTrace(trace, file, written);
+        readTrace(trace, file, path, written);
         capture = holdingTraffic(std::move(trace), error);
     } else {
         capture = parse(readWhole(file), written, error);

@@ -1,5 +1,6 @@
 #include "settings/ConfigComparison.h"
 
+#include "core/Common.h"
 #include "core/Process.h"
 #include "settings/SettingsComparison.h"
 #include "settings/SettingsDescription.h"
@@ -52,13 +53,14 @@ void printTable(const Request &request, const SettingsModel &model,
                 const QList<SettingDifference> &differences, QTextStream &out)
 {
     using namespace SettingsComparison;
-    QList<QStringList> lines{
-        {QStringLiteral("#"), QStringLiteral("Setting"), request.first, request.second}};
+    QList<QStringList> lines{{QStringLiteral("#"), QStringLiteral("Setting"),
+                              printableText(request.first), printableText(request.second)}};
     for (const SettingDifference &difference : differences) {
         const SettingRow &row = model.row(difference.row);
-        lines.append({QString::number(row.number), caption(row, request.language),
-                      valueText(row, difference.before, request.language),
-                      valueText(row, difference.after, request.language)});
+        // Values come from the files: what they hold is printed, never acted on by the terminal.
+        lines.append({QString::number(row.number), printableText(caption(row, request.language)),
+                      printableText(valueText(row, difference.before, request.language)),
+                      printableText(valueText(row, difference.after, request.language))});
     }
     QList<qsizetype> widths(4, 0);
     for (const QStringList &line : std::as_const(lines)) {
@@ -94,7 +96,7 @@ Status run(const Request &request, QTextStream &out, QTextStream &err)
         SettingsModel::FileError error = SettingsModel::FileError::None;
         const std::optional<QByteArray> image = SettingsModel::readConfig(path, &error);
         if (!image) {
-            err << path
+            err << printableText(path)
                 << (error == SettingsModel::FileError::Unreadable ? ": cannot be read\n"
                                                                   : ": holds no settings image\n");
             return Failed;

@@ -1,5 +1,7 @@
 #include "settings/SettingsDescription.h"
 
+#include "core/SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,10 +13,10 @@ namespace {
 
 std::optional<QJsonObject> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parse(file.readAll());
+    QString error;
+    const std::optional<QByteArray> json =
+        SafeFile::readRegular(path, SafeFile::DescriptionCap, &error);
+    return json ? parse(*json) : std::nullopt;
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "i18n/Dictionary.h"
 #include "settings/SettingsImage.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QScopedValueRollback>
 
@@ -259,14 +258,19 @@ bool SettingsModel::saveConfig(const QString &path, QString *error) const
     return SafeFile::write(path, configText().toLatin1(), error);
 }
 
-std::optional<QByteArray> SettingsModel::readConfig(const QString &path, FileError *error)
+std::optional<QByteArray> SettingsModel::readConfig(const QString &path, FileError *error,
+                                                    QString *reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    const std::optional<QByteArray> text =
+        SafeFile::readRegular(path, SafeFile::ConfigurationCap, &why);
+    if (!text) {
         *error = FileError::Unreadable;
+        if (reason)
+            *reason = why;
         return std::nullopt;
     }
-    return configImage(file.readLine(), error);
+    return configImage(*text, error);
 }
 
 std::optional<QByteArray> SettingsModel::configImage(QByteArrayView text, FileError *error)

@@ -116,8 +116,10 @@ public:
     QString configText() const;
     // Writes configText() to `path` whole or not at all; `error` gets the system's reason.
     bool saveConfig(const QString &path, QString *error) const;
-    // The image a .cfg file holds; none when the file cannot be read or is no settings image.
-    static std::optional<QByteArray> readConfig(const QString &path, FileError *error);
+    // The image a .cfg file holds; none when the file cannot be read (`reason`, when given,
+    // says why) or is no settings image.
+    static std::optional<QByteArray> readConfig(const QString &path, FileError *error,
+                                                QString *reason = nullptr);
     // The image the text of a .cfg file holds: its first line, in Base64.
     static std::optional<QByteArray> configImage(QByteArrayView text, FileError *error);
 

@@ -888,12 +888,12 @@ bool SettingsPage::saveFile(const QString &path)
 std::optional<QByteArray> SettingsPage::readFileImage(const QString &path)
 {
     SettingsModel::FileError error = SettingsModel::FileError::None;
-    std::optional<QByteArray> image = SettingsModel::readConfig(path, &error);
-    if (!image) {
-        m_host.showHint(0, translated(error == SettingsModel::FileError::Unreadable
-                                          ? QStringLiteral("mes_fileopenerror")
-                                          : QStringLiteral("mes_filedataerror")));
-    }
+    QString reason;
+    std::optional<QByteArray> image = SettingsModel::readConfig(path, &error, &reason);
+    if (!image && error == SettingsModel::FileError::Unreadable)
+        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
+    else if (!image)
+        m_host.showHint(0, translated(QStringLiteral("mes_filedataerror")));
     return image;
 }
 

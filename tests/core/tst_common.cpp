@@ -22,6 +22,8 @@ private Q_SLOTS:
     void easeStep();
     void dateTimes();
     void fileDate();
+    void printableText_data();
+    void printableText();
 };
 
 void TestCommon::crc8_data()
@@ -169,6 +171,29 @@ void TestCommon::fileDate()
     const QDateTime when(QDate(2023, 8, 9), QTime(10, 30));
     QVERIFY(setFileDate(path, toTimestamp(when)));
     QCOMPARE(QFileInfo(path).lastModified(), when);
+}
+
+void TestCommon::printableText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("plain") << "host.example:2020"
+                           << "host.example:2020";
+    QTest::newRow("Cyrillic") << "трекер"
+                              << "трекер";
+    QTest::newRow("an escape that erases the line") << "evil\x1b[2K\r"
+                                                    << "evil\\x1b[2K\\r";
+    QTest::newRow("line breaks and a tab") << "a\nb\tc"
+                                           << "a\\nb\\tc";
+    QTest::newRow("a backslash") << "C:\\tmp"
+                                 << "C:\\\\tmp";
+    QTest::newRow("NUL and DEL") << QString(QChar(0)) + QChar(0x7F) << "\\x00\\x7f";
+}
+
+void TestCommon::printableText()
+{
+    QFETCH(QString, text);
+    QTEST(::printableText(text), "printed");
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

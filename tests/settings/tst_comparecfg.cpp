@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace SettingsImage;
 
 class TestCompareCfg : public QObject
@@ -46,6 +48,9 @@ void TestCompareCfg::initTestCase()
     write("same.cfg", settings(30, "host.example") + "\r\n");
     write("b.cfg", settings(45, "host.example"));
     write("damaged.cfg", "this is no settings file");
+    // A server address that would rewrite the terminal's line if printed as it is.
+    write("evil.cfg", settings(30, QStringLiteral("evil.example\x1b[2K\r")));
+    mkfifo(qPrintable(m_dir.filePath("pipe.cfg")), 0600);
 }
 
 void TestCompareCfg::compare_data()
@@ -73,6 +78,16 @@ void TestCompareCfg::compare_data()
                                   << "no settings description for device type 4";
     QTest::newRow("no type") << QStringList{"a.cfg", "b.cfg"} << 2 << ""
                              << "--compare-cfg takes two files and --type";
+    QTest::newRow("control characters printed as escapes")
+        << QStringList{"a.cfg", "evil.cfg", "--type", "206", "--lang", "en"} << 1
+        << "1  Server address (IP or name)  host.example  evil.example\\x1b[2K\\r"
+        << "";
+    // Neither a pipe nor a device is read: the comparison ends at once.
+    QTest::newRow("a pipe") << QStringList{"a.cfg", "pipe.cfg", "--type", "206"} << 2 << ""
+                            << "pipe.cfg: cannot be read";
+    QTest::newRow("an endless device")
+        << QStringList{"a.cfg", "/dev/zero", "--type", "206"} << 2 << ""
+        << "/dev/zero: cannot be read";
 }
 
 // Runs quorvel with `arguments` in the test's folder, without a display; its exit status.

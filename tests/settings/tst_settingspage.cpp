@@ -443,7 +443,8 @@ void TestSettingsPage::configurationFile()
     QCOMPARE(m_window->hintPanel()->text(),
              QStringLiteral("Error saving file. No such file or directory"));
     QVERIFY(!page->openFile(m_dir.filePath("missing.cfg")));
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("Error opening file."));
+    QCOMPARE(m_window->hintPanel()->text(),
+             QStringLiteral("Error opening file. No such file or directory"));
 }
 
 void TestSettingsPage::damagedConfigurationChangesNothing_data()
@@ -637,7 +638,8 @@ void TestSettingsPage::comparisonWithAFile()
     QVERIFY(differences);
     QCOMPARE(differences->size(), 1);
     QVERIFY(!page->compareWithFile(m_dir.filePath("missing.cfg")));
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("Error opening file."));
+    QCOMPARE(m_window->hintPanel()->text(),
+             QStringLiteral("Error opening file. No such file or directory"));
 
     page->showComparison(path);
     ChangesDialog *dialog = openDialog(m_window);

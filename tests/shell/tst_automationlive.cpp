@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestAutomationLive : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,7 @@ private Q_SLOTS:
     void commandThatAsksForAFileFails_data();
     void commandThatAsksForAFileFails();
     void quitTellsOfUnwrittenSettings();
+    void onlyRegularFilesAreRead();
 };
 
 void TestAutomationLive::commandThatAsksForAFileFails_data()
@@ -62,6 +65,25 @@ void TestAutomationLive::quitTellsOfUnwrittenSettings()
     QCOMPARE(steps.size(), 3);
     QCOMPARE(steps[2].value("detail").toString(),
              QStringLiteral("1 settings typed and not written were discarded"));
+}
+
+// A pipe or a device named as a file is refused at once: nothing waits on it, nothing reads it
+// without end.
+void TestAutomationLive::onlyRegularFilesAreRead()
+{
+    LiveRun run;
+    const QString pipe = run.path("pipe.cfg");
+    QVERIFY(mkfifo(qPrintable(pipe), 0600) == 0);
+    QVERIFY(run.start({"--gen", "1", "--type", "206"}, QString(),
+                      {"wait-settings", "open-cfg:" + pipe, "firmware:/dev/zero", "quit"}));
+    QVERIFY2(run.configurator.waitForFinished(30000), "the script did not end");
+    const QList<QJsonObject> steps = run.steps();
+    QCOMPARE(steps.size(), 4);
+    for (int step : {1, 2}) {
+        QCOMPARE(steps[step].value("ok").toBool(), false);
+        QVERIFY2(steps[step].value("detail").toString().endsWith(u"not a regular file"),
+                 qPrintable(steps[step].value("detail").toString()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutomationLive)

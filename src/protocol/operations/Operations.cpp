@@ -7,7 +7,6 @@
 #include "protocol/operations/OperationsHost.h"
 
 #include <QDate>
-#include <QFile>
 
 namespace {
 
@@ -125,16 +124,13 @@ bool Operations::startUpload(Device &device, QString path)
         path = m_host.chooseFirmwareFile();
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")));
+    QString reason;
+    std::optional<QByteArray> read = SafeFile::readRegular(path, SafeFile::FirmwareCap, &reason);
+    if (!read) {
+        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
         return false;
     }
-    QByteArray image = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")));
-        return false;
-    }
+    QByteArray image = std::move(*read);
     if (image.isEmpty()) {
         m_host.showHint(0, translated(QStringLiteral("mes_firmwareempty")));
         return false;

@@ -213,7 +213,7 @@ void TestOperationControl::unusableImageIsRefused_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("hint");
     QTest::newRow("empty") << true << "The firmware file is empty.";
-    QTest::newRow("missing") << false << "Error opening file.";
+    QTest::newRow("missing") << false << "Error opening file. No such file or directory";
 }
 
 void TestOperationControl::unusableImageIsRefused()
