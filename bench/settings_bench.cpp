@@ -1,8 +1,11 @@
 // The settings page of the largest description (type 224, 236 editors): building it, switching
-// its language, applying a settings block that reports every setting, and searching it.
+// its language, applying a settings block that reports every setting, and searching it. Then the
+// bounds of what a description may hold: the largest one allowed (built in steps: how long, the
+// longest the window waits, the memory it takes) and how soon a much larger one is refused.
 #include "core/Process.h"
 #include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
+#include "settings/SettingsDescription.h"
 #include "settings/SettingsFinder.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
@@ -11,13 +14,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,6 +45,75 @@ void measure(const char *what, int runs, const std::function<void(int)> &work, d
     std::sort(times.begin(), times.end());
     std::printf("%s: median %.1f ms over %d runs (min %.1f, max %.1f; target %.0f ms)\n", what,
                 times[times.size() / 2], runs, times.front(), times.back(), target);
+}
+
+// A description of `views` integer settings in one block.
+QByteArray descriptionOf(int views)
+{
+    QJsonArray list;
+    QJsonArray aliases;
+    for (int i = 0; i < views; ++i) {
+        const QString alias = QStringLiteral("80_%1").arg(i);
+        aliases.append(alias);
+        list.append(QJsonObject{
+            {"alias", alias},
+            {"type", "int"},
+            {"textBefore", QStringLiteral("Setting %1").arg(i)},
+            {"setting", QJsonObject{{"number", i % 250 + 1}, {"type", "int"}, {"length", "2"}}}});
+    }
+    const QJsonObject block{{"id", "block"}, {"settingViewAliasList", aliases}};
+    const QJsonObject section{{"name", "All"}, {"subSectionList", QJsonArray{block}}};
+    return QJsonDocument(
+               QJsonObject{{"data", QJsonObject{{"sectionList", QJsonArray{section}},
+                                                {"settingViewList", list},
+                                                {"settingDictionaryList", QJsonArray{}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void descriptionBounds(SettingsPage *page, Device *device)
+{
+    QFile file(Process::dataFolder() + QStringLiteral("80.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write(descriptionOf(int(SettingsDescription::MostSettingViews)));
+    file.close();
+    // The window's turns while the page is built: the longest gap between them is the longest
+    // the user waits.
+    QElapsedTimer sinceTurn;
+    qint64 longestWait = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout,
+                     [&] { longestWait = qMax(longestWait, sinceTurn.restart()); });
+    const long before = peakKilobytes();
+    QSignalSpy built(page, &SettingsPage::built);
+    QElapsedTimer clock;
+    clock.start();
+    sinceTurn.start();
+    turns.start();
+    device->setType(QStringLiteral("80"));
+    built.wait(30000);
+    turns.stop();
+    std::printf("the largest description allowed (%d settings in one block): built in %lld ms in "
+                "steps, the window waiting %lld ms at most (target about 100 ms); %.1f MB more "
+                "memory at its peak\n",
+                int(SettingsDescription::MostSettingViews), clock.elapsed(), longestWait,
+                (peakKilobytes() - before) / 1024.0);
+
+    // A description just within the size a download may have, holding thirty times as many.
+    const int views = 64000;
+    const QByteArray refused = descriptionOf(views);
+    clock.start();
+    const bool parsed = SettingsDescription::parse(refused).has_value();
+    std::printf("a description of %.1f MB with %d settings: %s in %lld ms\n",
+                refused.size() / 1048576.0, views, parsed ? "ACCEPTED" : "refused",
+                clock.elapsed());
 }
 
 } // namespace
@@ -75,6 +154,7 @@ int main(int argc, char *argv[])
         [box, &typed](int run) { box->setText(typed.left(run + 1)); }, 20);
     std::printf("  (%d matches for \"%s\")\n", int(page->finder()->matches()->count()),
                 qPrintable(typed));
+    descriptionBounds(page, window.currentDevice());
     pty.drain();
     return 0;
 }

@@ -1,8 +1,11 @@
-// A device description as the configuration service delivers it: parsed, its texts taken, and
-// the settings built from it filled from an image and composed again.
+// A device description as the configuration service delivers it: parsed (never beyond the bounds
+// of what a description may hold), its texts taken, and the settings built from it filled from
+// an image, each edited and checked, and composed again.
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsModel.h"
+
+#include <QJsonArray>
 
 #include <cstdint>
 
@@ -29,10 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!description)
         return 0;
+    if (description->value(u"settingViewList").toArray().size() >
+        SettingsDescription::MostSettingViews)
+        __builtin_trap(); // a description past its bounds was taken
     SettingsDescription::translations(*description);
     SettingsModel settings;
     settings.load(*description);
     settings.readImage(everySetting(), SettingsModel::Source::Device);
+    for (int row = 0; row < settings.rowCount(); ++row) {
+        settings.setEdited(row, Variant(QStringLiteral("\x1b 11 22 33 44 55 66")));
+        settings.validationError(row, Variant(qint64(-1)));
+    }
+    settings.changedValues();
     settings.compose();
     settings.applyPlan(QStringLiteral("206"), QStringLiteral("470913"));
     settings.applyPlan(QStringLiteral("250"), QStringLiteral("470913"));

@@ -31,6 +31,13 @@ std::optional<QJsonObject> parse(const QByteArray &json)
         if (!object.value(list).isArray())
             return std::nullopt;
     }
+    qsizetype lines = 0;
+    for (const QJsonValue &dictionary : object.value(u"settingDictionaryList").toArray())
+        lines += dictionary[u"items"].toArray().size();
+    if (object.value(u"settingViewList").toArray().size() > MostSettingViews ||
+        lines > MostDictionaryLines ||
+        object.value(u"translations").toArray().size() > MostTranslations)
+        return std::nullopt;
     return object;
 }
 

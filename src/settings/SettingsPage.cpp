@@ -43,6 +43,8 @@ constexpr int ToolsSlideMs = 225; // 15 steps of 15 ms
 constexpr int LeftColumnMinimum = 300;
 constexpr int TabHeight = 48;
 const QString FactoryPassword = QStringLiteral("470913");
+// The longest the page builds before the window may answer again.
+constexpr qint64 BuildStepMs = 20;
 // How long a settings read is taken to be on its way before it is asked again.
 constexpr qint64 ReadAnswerMs = 10000;
 
@@ -332,6 +334,8 @@ void SettingsPage::clearTabs()
 void SettingsPage::build(const QString &type)
 {
     keepUnwrittenEdits();
+    ++m_building;
+    m_unbuilt.clear();
     m_subject.reset();
     m_restoreBar->hide();
     m_canShow = false;
@@ -384,20 +388,47 @@ void SettingsPage::build(const QString &type)
         tab->setCaption(translated(tab->m_captionKey));
         m_tabs.append(tab);
     }
+    m_unbuilt.clear();
     for (qsizetype i = 0; i < m_model->sections().size(); ++i) {
         auto *column = new Column(m_columnsPanel, m_elements);
         column->hide();
         column->installEventFilter(this);
         m_tabs[i]->m_column = column;
         m_columns.append(column);
-        for (const SettingsModel::Block &block : m_model->sections()[i].blocks)
-            buildBlock(block, column);
+        for (qsizetype block = 0; block < m_model->sections()[i].blocks.size(); ++block)
+            m_unbuilt.append({int(i), int(block), 0, nullptr});
+    }
+    buildSomeBlocks(++m_building);
+}
+
+void SettingsPage::buildSomeBlocks(int building)
+{
+    // Another build began meanwhile: this one is over.
+    if (building != m_building)
+        return;
+    // A description of the usual size is built at once; a much larger one in steps, between
+    // which the window answers.
+    QElapsedTimer step;
+    step.start();
+    while (!m_unbuilt.isEmpty() && !step.hasExpired(BuildStepMs)) {
+        UnbuiltBlock &next = m_unbuilt.first();
+        const SettingsModel::Block &block = m_model->sections()[next.section].blocks[next.block];
+        if (!next.caption)
+            next.caption = buildCaption(block, m_columns[next.section]);
+        if (next.row < block.rows.size())
+            buildEditor(block.rows[next.row++], next.caption->m_body);
+        else
+            m_unbuilt.removeFirst();
+    }
+    if (!m_unbuilt.isEmpty()) {
+        QTimer::singleShot(0, this, [this, building] { buildSomeBlocks(building); });
+        return;
     }
     m_described = true;
     finishBuilding();
 }
 
-void SettingsPage::buildBlock(const SettingsModel::Block &block, Column *column)
+Section *SettingsPage::buildCaption(const SettingsModel::Block &block, Column *column)
 {
     auto *caption = new Section(column->m_body, m_elements);
     caption->setProperty("Tag", -1); // a caption of the settings page, re-captioned by m_captionKey
@@ -405,8 +436,7 @@ void SettingsPage::buildBlock(const SettingsModel::Block &block, Column *column)
     caption->m_captionKey = block.captionKey;
     caption->setCaption(translated(caption->m_captionKey));
     caption->setIcon(QString());
-    for (int row : block.rows)
-        buildEditor(row, caption->m_body);
+    return caption;
 }
 
 void SettingsPage::buildEditor(int index, QWidget *block)

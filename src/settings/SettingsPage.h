@@ -21,6 +21,7 @@ class ElementHost;
 class Device;
 class SettingsPageHost;
 class SpeedButton;
+class Section;
 class SectionTab;
 class SettingsFinder;
 
@@ -196,9 +197,12 @@ private:
     QAction *createAction(const char *name, int tag);
     SpeedButton *createToolButton(const QString &name, QAction *action);
     QString translated(const QString &key) const;
-    void buildBlock(const SettingsModel::Block &block, Column *column);
+    // The caption of `block` in `column`, its editors to be built into it.
+    Section *buildCaption(const SettingsModel::Block &block, Column *column);
     void buildEditor(int row, QWidget *block);
     void finishBuilding();
+    // Builds blocks of the page for a while; then again later, until all are built.
+    void buildSomeBlocks(int building);
     // The settings arrived: the page holds this terminal's, and what was kept for it is offered.
     void settingsArrived();
     void keepUnwrittenEdits();
@@ -228,6 +232,16 @@ private:
     QVariantAnimation *m_toolsSlide = nullptr;
     QList<QPointer<Column>> m_columns;
     bool m_described = false; // the page holds the editors of a description
+    int m_building = 0;       // counts the builds begun: a later one ends an earlier one
+    // The blocks still to build, and how far the first of them is.
+    struct UnbuiltBlock
+    {
+        int section = 0;
+        int block = 0;
+        qsizetype row = 0;
+        Section *caption = nullptr;
+    };
+    QList<UnbuiltBlock> m_unbuilt;
     // The terminal whose settings are on the page, and the edits kept for terminals that went.
     struct Subject
     {

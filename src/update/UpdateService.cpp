@@ -31,11 +31,11 @@ bool isSuccess(int status)
 
 // A description worth keeping: it parses, has sections to show and no more settings than
 // `mostSettings`.
-bool isDescription(const QByteArray &body, int mostSettings)
+// A description the page can be built from, within the bounds of any real type.
+bool isDescription(const QByteArray &body)
 {
     const std::optional<QJsonObject> data = SettingsDescription::parse(body);
-    return data && !data->value(u"sectionList").toArray().isEmpty() &&
-           data->value(u"settingViewList").toArray().size() <= mostSettings;
+    return data && !data->value(u"sectionList").toArray().isEmpty();
 }
 
 // The description stored for `type`: a file of the data folder named by a type number.
@@ -257,7 +257,7 @@ bool UpdateService::fitsStore(const UpdateInfo::Module &module, qint64 size) con
 void UpdateService::storeModule(const UpdateInfo::Module &module, const QByteArray &body)
 {
     // What is refused leaves the stored one as it was, and the type stays listed.
-    if (!isDescription(body, m_limits.descriptionSettings) || !fitsStore(module, body.size()))
+    if (!isDescription(body) || !fitsStore(module, body.size()))
         return;
     const QString type = QString::number(module.id);
     // Written beside the stored file and swapped in whole, its time that of the description.

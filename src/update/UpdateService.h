@@ -39,8 +39,6 @@ struct UpdateLimits
     qint64 programBytes = qint64(256) << 20;
     // Every stored description together.
     qint64 storedModuleBytes = qint64(64) << 20;
-    // Setting views of one description: the largest real type has a few hundred.
-    int descriptionSettings = 2000;
 };
 
 // The background traffic with the update server and the configuration service: the three

@@ -1,6 +1,9 @@
 #include "settings/SettingsDescription.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +16,27 @@ QByteArray downloaded(const char *origin = "downloaded")
 {
     return QByteArray(R"({"data":{"id":")") + origin +
            R"(","sectionList":[],"settingViewList":[],"settingDictionaryList":[]}})";
+}
+
+// A description of `views` setting views, a dictionary of `lines` and `translations` texts.
+QByteArray sized(qsizetype views, qsizetype lines, qsizetype translations)
+{
+    QJsonArray viewList;
+    for (qsizetype i = 0; i < views; ++i)
+        viewList.append(QJsonObject{{"alias", QStringLiteral("v%1").arg(i)}, {"type", "int"}});
+    QJsonArray items;
+    for (qsizetype i = 0; i < lines; ++i)
+        items.append(QJsonObject{{"number", int(i)}, {"name", "x"}});
+    QJsonArray texts;
+    for (qsizetype i = 0; i < translations; ++i)
+        texts.append(QJsonObject{{"key", QStringLiteral("k%1").arg(i)}});
+    return QJsonDocument(
+               QJsonObject{{"data", QJsonObject{{"sectionList", QJsonArray{}},
+                                                {"settingViewList", viewList},
+                                                {"settingDictionaryList",
+                                                 QJsonArray{QJsonObject{{"items", items}}}},
+                                                {"translations", texts}}}})
+        .toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -90,6 +114,13 @@ void TestSettingsDescription::unusableDocuments_data()
         << QByteArray(R"({"data":{"sectionList":[],"settingDictionaryList":[]}})");
     QTest::newRow("no dictionaries")
         << QByteArray(R"({"data":{"sectionList":[],"settingViewList":[]}})");
+    // Far more than any real type: refused before anything is built from it.
+    QTest::newRow("too many setting views")
+        << sized(SettingsDescription::MostSettingViews + 1, 0, 0);
+    QTest::newRow("too many dictionary lines")
+        << sized(1, SettingsDescription::MostDictionaryLines + 1, 0);
+    QTest::newRow("too many translations")
+        << sized(1, 0, SettingsDescription::MostTranslations + 1);
 }
 
 void TestSettingsDescription::unusableDocuments()
@@ -97,6 +128,9 @@ void TestSettingsDescription::unusableDocuments()
     QFETCH(QByteArray, json);
     QVERIFY(!SettingsDescription::parse(json));
     QVERIFY(SettingsDescription::parse(downloaded()));
+    QVERIFY(SettingsDescription::parse(sized(SettingsDescription::MostSettingViews,
+                                             SettingsDescription::MostDictionaryLines,
+                                             SettingsDescription::MostTranslations)));
 }
 
 void TestSettingsDescription::translationsAreRebuilt()

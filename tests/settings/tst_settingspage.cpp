@@ -7,6 +7,7 @@
 #include "protocol/ReceivePipeline.h"
 #include "settings/ChangesDialog.h"
 #include "settings/SettingEditors.h"
+#include "settings/SettingsDescription.h"
 #include "settings/SettingsFinder.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -101,6 +103,7 @@ private Q_SLOTS:
     void unwrittenEditsComeBackWithTheTerminal();
     void closingAsksAboutUnwrittenEdits();
     void hostileTextsShowAsTheyAre();
+    void largestAllowedDescriptionIsBuiltInSteps();
 
 private:
     void start(const QString &type, const QString &id = FakePorts::TerminalId);
@@ -796,6 +799,45 @@ void TestSettingsPage::hostileTextsShowAsTheyAre()
         QVERIFY2(!widget->toolTip().contains(u"<b>Port"), qPrintable(widget->toolTip()));
     QFile::remove(file.fileName());
     moduleTranslations.setRows({});
+}
+
+// A description far larger than any real one is built a step at a time, the window answering
+// between the steps; it is complete in the end.
+void TestSettingsPage::largestAllowedDescriptionIsBuiltInSteps()
+{
+    QJsonArray views;
+    QJsonArray aliases;
+    for (int i = 0; i < SettingsDescription::MostSettingViews; ++i) {
+        const QString alias = QStringLiteral("79_%1").arg(i);
+        aliases.append(alias);
+        views.append(QJsonObject{
+            {"alias", alias},
+            {"type", "int"},
+            {"textBefore", QStringLiteral("Setting %1").arg(i)},
+            {"setting", QJsonObject{{"number", i % 250 + 1}, {"type", "int"}, {"length", "2"}}}});
+    }
+    const QJsonObject description{
+        {"sectionList",
+         QJsonArray{QJsonObject{
+             {"name", "All"},
+             {"subSectionList",
+              QJsonArray{QJsonObject{{"id", "block"}, {"settingViewAliasList", aliases}}}}}}},
+        {"settingViewList", views},
+        {"settingDictionaryList", QJsonArray{}}};
+    QFile file(Process::dataFolder() + "79.json");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"data", description}}).toJson());
+    file.close();
+
+    start(QString());
+    QSignalSpy built(settingsPage(), &SettingsPage::built);
+    m_window->currentDevice()->setType(QStringLiteral("79"));
+    QVERIFY(!settingsPage()->canShow()); // not at once
+    QVERIFY(built.wait(10000));
+    QVERIFY(settingsPage()->canShow());
+    QCOMPARE(settingsPage()->findChildren<IntegerEditor *>().size(),
+             SettingsDescription::MostSettingViews);
+    QFile::remove(file.fileName());
 }
 
 QTEST_MAIN(TestSettingsPage)
