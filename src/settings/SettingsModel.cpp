@@ -139,6 +139,8 @@ void SettingsModel::setRead(int row, const Variant &value)
         entry.reported = !m_readingFile;
     }
     validate(row);
+    if (!m_readingFile)
+        Q_EMIT reported(row);
     Q_EMIT valuesChanged();
 }
 

@@ -148,6 +148,8 @@ Q_SIGNALS:
     void errorChanged(int number);
     // Row `index` shows the value another row was given (a hub's slot, on its sensor's tab).
     void valueMirrored(int index);
+    // The device reported the value of row `index`.
+    void reported(int index);
 
 private:
     struct RowValue

@@ -19,6 +19,7 @@
 #include "ui/Theme.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -43,7 +44,9 @@ constexpr int ToolsSlideMs = 225; // 15 steps of 15 ms
 constexpr int LeftColumnMinimum = 300;
 constexpr int TabHeight = 48;
 const QString FactoryPassword = QStringLiteral("470913");
-// The longest the page builds before the window may answer again.
+// A page of more setting views than twice the largest real type's is built in steps, each
+// the longest the page builds before the window may answer again.
+constexpr int BuiltAtOnceRows = 500;
 constexpr qint64 BuildStepMs = 20;
 // How long a settings read is taken to be on its way before it is asked again.
 constexpr qint64 ReadAnswerMs = 10000;
@@ -88,6 +91,10 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     connect(m_exportAction, &QAction::triggered, this, &SettingsPage::exportSettingsFile);
     connect(m_model, &SettingsModel::valuesChanged, this, &SettingsPage::queueChangeMarks);
     connect(m_model, &SettingsModel::errorChanged, this, &SettingsPage::showSettingsError);
+    connect(m_model, &SettingsModel::reported, this, [this](int row) {
+        if (m_verifying)
+            m_reportedRows.insert(row);
+    });
     connect(m_model, &SettingsModel::valueMirrored, this, [this](int row) {
         if (SettingEditor *editor = m_editors.value(row))
             editor->showValue(m_model->value(row));
@@ -257,6 +264,9 @@ QWidget *SettingsPage::createHeader(QWidget *parent)
         layout->addWidget(tool);
         return tool;
     };
+    m_readBackBox = new QCheckBox(header);
+    m_readBackBox->setObjectName(QStringLiteral("ReadBackBox"));
+    layout->addWidget(m_readBackBox);
     m_compareButton = button(QStringLiteral("btnCompare"), m_compareAction);
     m_exportButton = button(QStringLiteral("btnExport"), m_exportAction);
     return header;
@@ -334,6 +344,7 @@ void SettingsPage::clearTabs()
 void SettingsPage::build(const QString &type)
 {
     keepUnwrittenEdits();
+    m_verifying.reset();
     ++m_building;
     m_unbuilt.clear();
     m_subject.reset();
@@ -406,11 +417,12 @@ void SettingsPage::buildSomeBlocks(int building)
     // Another build began meanwhile: this one is over.
     if (building != m_building)
         return;
-    // A description of the usual size is built at once; a much larger one in steps, between
+    // A description of a real type's size is built at once; a much larger one in steps, between
     // which the window answers.
+    const bool stepwise = m_model->rowCount() > BuiltAtOnceRows;
     QElapsedTimer step;
     step.start();
-    while (!m_unbuilt.isEmpty() && !step.hasExpired(BuildStepMs)) {
+    while (!m_unbuilt.isEmpty() && !(stepwise && step.hasExpired(BuildStepMs))) {
         UnbuiltBlock &next = m_unbuilt.first();
         const SettingsModel::Block &block = m_model->sections()[next.section].blocks[next.block];
         if (!next.caption)
@@ -497,6 +509,9 @@ void SettingsPage::retranslateHeader()
     m_finder->setPlaceholder(translated(QStringLiteral("SettingsFind")),
                              translated(QStringLiteral("SettingsNoMatch")));
     m_finder->index(*m_model, m_host.language());
+    m_readBackBox->setText(translated(QStringLiteral("SettingsReadBack")));
+    m_readBackBox->setToolTip(
+        Form::plainToolTip(translated(QStringLiteral("SettingsReadBackTip"))));
     m_compareAction->setText(translated(QStringLiteral("SettingsCompare")));
     m_compareAction->setToolTip(Form::plainToolTip(m_compareAction->text()));
     for (const char *name : {"Restore", "Discard"})
@@ -596,6 +611,8 @@ void SettingsPage::applySettingsBlock(const QByteArray &image)
 
 void SettingsPage::settingsArrived()
 {
+    if (m_verifying)
+        verifyWrite();
     const Device *device = m_host.currentDevice();
     if (!device)
         return;
@@ -811,9 +828,54 @@ ApplyResult SettingsPage::applySettings()
 void SettingsPage::writeAnswered(bool ok)
 {
     m_writeRefused = m_writeRefused || !ok;
-    if (m_answersOwed > 0 && --m_answersOwed == 0 && !m_writeRefused)
-        m_model->acceptWritten(std::exchange(m_written, {}));
+    const bool taken = m_answersOwed > 0 && --m_answersOwed == 0 && !m_writeRefused;
+    if (taken) {
+        m_model->acceptWritten(m_written);
+        if (readsBack()) {
+            m_verifying = std::exchange(m_written, {});
+            m_reportedRows.clear();
+            askSettings();
+        }
+        m_written.clear();
+    }
     Q_EMIT settingsWritten(ok);
+}
+
+bool SettingsPage::readsBack() const
+{
+    return m_readBackBox->isChecked();
+}
+
+void SettingsPage::setReadsBack(bool on)
+{
+    m_readBackBox->setChecked(on);
+}
+
+void SettingsPage::verifyWrite()
+{
+    const QHash<int, Variant> written = *std::exchange(m_verifying, std::nullopt);
+    const int language = m_host.language();
+    QStringList differing;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const SettingRow &row = m_model->row(it.key());
+        if (row.number <= 0)
+            continue; // shown, not written (a hub's master information)
+        if (!m_reportedRows.contains(it.key()))
+            differing.append(SettingsComparison::caption(row, language) + QStringLiteral(": ") +
+                             translated(QStringLiteral("ReadBackMissing")));
+        else if (!m_model->value(it.key()).sameAs(it.value()))
+            differing.append(
+                SettingsComparison::caption(row, language) + QStringLiteral(": ") +
+                SettingsComparison::valueText(row, it.value(), language) + QStringLiteral(" → ") +
+                SettingsComparison::valueText(row, m_model->value(it.key()), language));
+    }
+    const bool same = differing.isEmpty();
+    const QString detail = same ? translated(QStringLiteral("ReadBackSame"))
+                                : translated(QStringLiteral("ReadBackDiffers"))
+                                      .arg(differing.size())
+                                      .arg(differing.join(QStringLiteral("; ")));
+    m_host.showHint(same ? 1 : 0, detail);
+    Q_EMIT writeVerified(same, detail);
 }
 
 void SettingsPage::passwordEdited()
@@ -933,7 +995,11 @@ bool SettingsPage::openFile(const QString &path)
     if (!image)
         return false;
     routeImage(*image, SettingsModel::Source::File);
-    m_host.showHint(1, translated(QStringLiteral("mes_fileopen")));
+    // A value the file holds that cannot be written stays on the red panel.
+    if (m_model->errors().any())
+        m_host.showErrorPanel(m_model->errors().currentText());
+    else
+        m_host.showHint(1, translated(QStringLiteral("mes_fileopen")));
     return true;
 }
 

@@ -6,9 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -99,8 +101,11 @@ public:
     // Applies the current device's locks and the error registry to what the page offers.
     void applyLocks();
     // The device answered a settings write: once it took all of it, what was written is what it
-    // holds, and the marks of the changes go.
+    // holds, and the marks of the changes go; with the read-back on, its settings are read again
+    // and compared with what was written.
     void writeAnswered(bool ok);
+    bool readsBack() const;
+    void setReadsBack(bool on);
 
     // --- Changes ---------------------------------------------------------------------------
     // What an Apply changes now, in page order.
@@ -149,6 +154,9 @@ Q_SIGNALS:
     void built();
     void settingsReported();
     void settingsWritten(bool ok);
+    // The read-back after a write: `same` when the device holds what was written, else
+    // `detail` says what differs.
+    void writeVerified(bool same, const QString &detail);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -205,6 +213,8 @@ private:
     void buildSomeBlocks(int building);
     // The settings arrived: the page holds this terminal's, and what was kept for it is offered.
     void settingsArrived();
+    // Compares what the device reported back with what was written, and tells.
+    void verifyWrite();
     void keepUnwrittenEdits();
     void offerKeptEdits();
     void clearTabs();
@@ -257,6 +267,11 @@ private:
     QHash<int, Variant> m_written;
     int m_answersOwed = 0;
     bool m_writeRefused = false;
+    // With the read-back on: what the write wrote, until the device's settings come back, and
+    // the rows it reported since.
+    std::optional<QHash<int, Variant>> m_verifying;
+    QSet<int> m_reportedRows;
+    QCheckBox *m_readBackBox = nullptr;
     bool m_changeMarksQueued = false;
     // What the trace last reported, to report changes only.
     QString m_tracedLocks;

@@ -195,6 +195,8 @@ Automation::Automation(MainWindow &window, QList<AutomationStep> steps)
         ++m_answers;
         m_saved += saved;
     });
+    connect(page, &SettingsPage::writeVerified, this,
+            [this](bool same, const QString &detail) { m_verification = std::pair(same, detail); });
     connect(window.updateService(), &UpdateService::modulesUpdated, this,
             [this](int stored, int listed) {
                 m_updateOutcome = std::pair(
@@ -475,15 +477,25 @@ void Automation::apply()
         return;
     }
     const int expected = result.answers;
+    const bool readsBack = page->readsBack();
+    m_verification.reset();
+    // With the read-back on, "saved" waits for the settings to come back and be compared.
     await(
-        [this, expected, changes]() -> Outcome {
+        [this, expected, changes, readsBack]() -> Outcome {
             if (m_answers < expected)
                 return std::nullopt;
-            const QString answer =
-                m_saved == m_answers ? QStringLiteral("saved") : m_window.lastHint();
-            return std::pair(m_saved == m_answers, answer + QStringLiteral("; ") + changes);
+            if (m_saved != m_answers)
+                return std::pair(false, m_window.lastHint() + QStringLiteral("; ") + changes);
+            if (!readsBack)
+                return std::pair(true, QStringLiteral("saved; ") + changes);
+            if (!m_verification)
+                return std::nullopt;
+            return std::pair(m_verification->first, QStringLiteral("saved; ") +
+                                                        m_verification->second +
+                                                        QStringLiteral("; ") + changes);
         },
-        AnswerTimeoutMs, QStringLiteral("the device did not answer; ") + changes);
+        readsBack ? 2 * AnswerTimeoutMs : AnswerTimeoutMs,
+        QStringLiteral("the device did not answer; ") + changes);
 }
 
 void Automation::openConfig(const QString &path)

@@ -106,6 +106,8 @@ private:
     // and IMEI of the new one since it said its type.
     QPointer<Device> m_served;
     QElapsedTimer m_identityWait;
+    // What the read-back after the last Apply found; empty until it came.
+    Outcome m_verification;
     // Fields the running step adds to its event.
     QJsonObject m_extra;
 };

@@ -142,6 +142,7 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     for (SpeedButton *tool : m_settings->toolButtons())
         hideButtonHint(tool);
     applyTheme();
+    m_settings->setReadsBack(options.readBack);
     m_update->fetchStartTexts();
 }
 

@@ -95,6 +95,10 @@ Options Options::parse(const QStringList &arguments)
         QStringLiteral("The journal of the terminals' settings: FILE instead of journal.sqlite in "
                        "the data folder."),
         QStringLiteral("FILE"));
+    const QCommandLineOption readBack(
+        QStringLiteral("read-back"),
+        QStringLiteral("Once a terminal took a settings write, read its settings again and "
+                       "compare them with what was written (the settings page's Read back)."));
     const QCommandLineOption noJournal(
         QStringLiteral("no-journal"),
         QStringLiteral("Keep no journal: settings are written without a backup in it."));
@@ -109,7 +113,7 @@ Options Options::parse(const QStringList &arguments)
                                                  "writes."),
                                   QStringLiteral("N"));
     parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, replay, replaySpeed, doAction,
-                       updateUrl, configUrl, compareCfg, type, json, journal, noJournal,
+                       updateUrl, configUrl, compareCfg, type, json, journal, noJournal, readBack,
                        journalExport, imei});
     parser.addPositionalArgument(QStringLiteral("B.cfg"),
                                  QStringLiteral("The second file of --compare-cfg."),
@@ -171,6 +175,7 @@ Options Options::parse(const QStringList &arguments)
         fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     }
     options.noJournal = parser.isSet(noJournal);
+    options.readBack = parser.isSet(readBack);
     options.journalPath = parser.value(journal);
     if (options.noJournal && parser.isSet(journal))
         fail(QStringLiteral("--no-journal keeps no journal: it takes no --journal"));

@@ -31,6 +31,7 @@ struct Options
     // The journal: its file (empty: the one in the data folder), or none at all.
     QString journalPath;
     bool noJournal = false;
+    bool readBack = false; // a settings write is read back and compared
     // --journal-export: where the JSON goes and whose history (empty: every terminal's); no
     // window.
     QString journalExportPath;

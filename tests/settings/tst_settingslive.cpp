@@ -44,6 +44,8 @@ private Q_SLOTS:
     void wrongPasswordAndItsUnlock_data();
     void wrongPasswordAndItsUnlock();
     void fleetRecipe();
+    void readBackTellsWhatTheTerminalHolds_data();
+    void readBackTellsWhatTheTerminalHolds();
 };
 
 void TestSettingsLive::roundTrip_data()
@@ -205,6 +207,41 @@ void TestSettingsLive::fleetRecipe()
                                 "30 s → 60 s"));
         QCOMPARE(applies[terminal].value("changes").toArray().size(), 2);
     }
+}
+
+void TestSettingsLive::readBackTellsWhatTheTerminalHolds_data()
+{
+    QTest::addColumn<QStringList>("terminal");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("generation 1, stored")
+        << QStringList{"--gen", "1", "--type", "206"} << "206_13_1" << true
+        << "saved; Read back: the terminal holds what was written";
+    // A terminal that says it saved and stores nothing is found out.
+    QTest::newRow("generation 1, forgotten")
+        << QStringList{"--gen", "1", "--type", "206", "--forget-writes"} << "206_13_1" << false
+        << "saved; Read back: the terminal holds something else (1): Sending period in motion: "
+           "45 s → 30 s";
+    QTest::newRow("BLE sensor hub, stored")
+        << QStringList{"--gen", "3"} << "sensor_2_6" << true
+        << "saved; Read back: the terminal holds what was written";
+}
+
+void TestSettingsLive::readBackTellsWhatTheTerminalHolds()
+{
+    QFETCH(QStringList, terminal);
+    QFETCH(QString, alias);
+    LiveRun run;
+    run.options << "--read-back";
+    QVERIFY(
+        run.start(terminal, QString(), {"wait-settings", "set:" + alias + "=45", "apply", "quit"}));
+    const QList<QJsonObject> steps = run.steps();
+    QVERIFY2(steps.size() == 4, qPrintable(LiveRun::describe(steps)));
+    QTEST(steps[2].value("ok").toBool(), "stored");
+    QFETCH(QString, detail);
+    QVERIFY2(steps[2].value("detail").toString().startsWith(detail),
+             qPrintable(steps[2].value("detail").toString()));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsLive)

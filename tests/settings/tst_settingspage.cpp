@@ -103,6 +103,7 @@ private Q_SLOTS:
     void unwrittenEditsComeBackWithTheTerminal();
     void closingAsksAboutUnwrittenEdits();
     void hostileTextsShowAsTheyAre();
+    void controlCharactersInAFileAreNotWritten();
     void largestAllowedDescriptionIsBuiltInSteps();
 
 private:
@@ -799,6 +800,25 @@ void TestSettingsPage::hostileTextsShowAsTheyAre()
         QVERIFY2(!widget->toolTip().contains(u"<b>Port"), qPrintable(widget->toolTip()));
     QFile::remove(file.fileName());
     moduleTranslations.setRows({});
+}
+
+// A text setting with a line break in a .cfg is shown and marked, and the page cannot be written
+// until it is mended: the terminal never gets it.
+void TestSettingsPage::controlCharactersInAFileAreNotWritten()
+{
+    start(QStringLiteral("206"));
+    feed(settingsLine(Reported));
+    QFile file(m_dir.filePath("control.cfg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(compose({text(1, QStringLiteral("host.example\r\nevil"))}).toBase64());
+    file.close();
+    QVERIFY(settingsPage()->openFile(file.fileName()));
+    QVERIFY(!settingsPage()->applyAction()->isEnabled());
+    QVERIFY(static_cast<SettingEditor *>(editor("206_1_1"))->showsError());
+    QVERIFY(m_window->hintPanel()->text().startsWith(
+        u"The text cannot hold line breaks or control characters:"));
+    edit("206_1_1")->setText(QStringLiteral("host.example"));
+    QVERIFY(settingsPage()->applyAction()->isEnabled());
 }
 
 // A description far larger than any real one is built a step at a time, the window answering

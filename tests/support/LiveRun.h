@@ -44,6 +44,7 @@ public:
                               "-",         "--lang",
                               "en",        "--data-dir",
                               path("data")};
+        arguments += options;
         for (const QString &step : steps)
             arguments << "--do" << step;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -110,6 +111,8 @@ public:
 
     QProcess simulator;
     QProcess configurator;
+    // Options the configurator is started with besides the port, the trace and the steps.
+    QStringList options;
 
 private:
     QTemporaryDir m_dir;

@@ -66,6 +66,9 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
          QStringLiteral("Refuse a whole settings write that holds a setting the type does not "
                         "know or a value of the wrong length for it; the hub refuses a slot "
                         "with a sensor type other than 0 to 4.")},
+        {QStringLiteral("forget-writes"),
+         QStringLiteral("Answer a settings write as taken (SR=1) but store nothing of it, as a "
+                        "terminal whose flash fails.")},
         {QStringLiteral("password"),
          QStringLiteral("Device password, setting 5 (default 470913; a --settings file may "
                         "bring its own)."),
@@ -151,6 +154,7 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
     options.settingsFile = parser.value(QStringLiteral("settings"));
     options.settingsOut = parser.value(QStringLiteral("settings-out"));
     options.strict = parser.isSet(QStringLiteral("strict"));
+    options.forgetWrites = parser.isSet(QStringLiteral("forget-writes"));
     options.password = parser.value(QStringLiteral("password")).toLatin1();
     options.passwordGiven = parser.isSet(QStringLiteral("password"));
     options.firmwareOut = parser.value(QStringLiteral("firmware-out"));

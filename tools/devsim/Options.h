@@ -28,6 +28,7 @@ struct SimulatorOptions
     QString settingsFile;
     QString settingsOut;
     bool strict = false;
+    bool forgetWrites = false;
     QByteArray password = "470913";
     bool passwordGiven = false;
     QList<FoundSensor> sensors;

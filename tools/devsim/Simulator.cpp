@@ -35,6 +35,7 @@ Simulator::Simulator(SimulatorOptions options, QObject *parent)
     , m_faults(m_seeds.generate64(), m_options.dropReply, m_options.corrupt)
 {
     m_clock.setInterval(1000);
+    m_faults.setForgetWrites(m_options.forgetWrites);
 }
 
 Simulator::~Simulator() = default;

@@ -13,9 +13,13 @@ public:
     bool dropRequest();
     // Flips one random bit of bytes, at the corruption rate; true when it did.
     bool maybeCorrupt(QByteArray &bytes);
+    // A settings write is answered as taken but nothing of it is stored (a failing flash).
+    bool forgetsWrites() const { return m_forgetWrites; }
+    void setForgetWrites(bool forget) { m_forgetWrites = forget; }
 
 private:
     QRandomGenerator m_random;
     double m_dropRate;
     double m_corruptRate;
+    bool m_forgetWrites = false;
 };

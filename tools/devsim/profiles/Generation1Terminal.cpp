@@ -115,6 +115,10 @@ void Generation1Terminal::handleService(int code, const QByteArray &argument)
 
 void Generation1Terminal::writeSettings(const QByteArray &password, const QByteArray &base64)
 {
+    if (m_faults.forgetsWrites() && password == m_settings.password()) {
+        Q_EMIT send(Generation1Records::line("SR", {"1"}));
+        return;
+    }
     const bool written = password == m_settings.password() && m_settings.applyBase64Image(base64);
     if (written)
         Q_EMIT settingsStored(m_settings.image());
