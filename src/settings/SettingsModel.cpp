@@ -416,7 +416,9 @@ void SettingsModel::validate(int index)
     validateRow(index);
     // A hub's sensor type is asked for once anything of its slot changed.
     if (const int slot = hubSlotOf(index, AnyHubField)) {
-        if (const int type = rowOf(hubIdent("master_", slot, HubSensorType)); type != index)
+        // A description may hold a slot's other fields without its sensor type.
+        const int type = rowOf(hubIdent("master_", slot, HubSensorType));
+        if (type >= 0 && type != index)
             validateRow(type);
     }
 }

@@ -5,6 +5,7 @@
 #include "settings/SettingsModel.h"
 #include "support/FullDisk.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void validation_data();
     void validation();
     void hubSlotIsCheckedWhileTyping();
+    void hubSlotWithoutSensorType();
 
 private:
     static SettingsModel *loaded(const QString &type, QObject *owner);
@@ -353,6 +355,28 @@ void TestSettingsModel::hubSlotIsCheckedWhileTyping()
     model->setEdited(model->rowOf("master_2_3"), Variant(qint64(4)));
     QVERIFY(!model->errors().any());
     QVERIFY(model->access(false, false).apply);
+}
+
+void TestSettingsModel::hubSlotWithoutSensorType()
+{
+    // A description may name a slot's address without its sensor type: an edit of the address
+    // is checked on its own.
+    QJsonObject description = *SettingsDescription::choose(QStringLiteral("250"), QString(), {});
+    QJsonArray views;
+    for (const QJsonValue &view : description.value(u"settingViewList").toArray()) {
+        if (view.toObject().value(u"alias").toString() != u"master_1_3")
+            views.append(view);
+    }
+    description.insert(QStringLiteral("settingViewList"), views);
+    SettingsModel model;
+    model.load(description);
+    QCOMPARE(model.rowOf("master_1_3"), -1);
+    const int address = model.rowOf("master_1_1");
+    model.setRead(address, Variant(QStringLiteral("C0 FF EE 12 34 56")));
+    model.setEdited(address, Variant(QStringLiteral("11 22 33 4Z")));
+    QVERIFY(!model.errors().text(11).isEmpty());
+    model.setEdited(address, Variant(QStringLiteral("11 22 33 44 55 66")));
+    QVERIFY(!model.errors().any());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsModel)
