@@ -7,13 +7,13 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int ColumnGap = 5;
 constexpr int SwitchHeight = 32;
 
 bool hasContent(QWidget *column)
@@ -47,9 +47,11 @@ MonitorPage::MonitorPage(ElementHost &host, QWidget *parent)
     m_scroll->setWidget(content);
     content->installEventFilter(this); // an element that grows or shrinks asks it for a layout
     m_columns[2]->installEventFilter(this);
-    // Over the foot of the third column, as the page scrolls.
+    // Over the foot of the third panel, as the page scrolls.
     m_outputSwitch = Form::flatButton(QStringLiteral("btnOut0"), this);
     m_outputSwitch->hide();
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MonitorPage::placeOutputSwitch);
     connect(m_outputSwitch, &QToolButton::clicked, this, &MonitorPage::outputSwitchClicked);
 }
 
@@ -78,32 +80,59 @@ void MonitorPage::build()
     spreadColumns();
 }
 
+QList<QRect> MonitorPage::flowPanels(const QList<int> &heights, int width, int height)
+{
+    const int n = int(heights.size());
+    const int fitting = (width + ColumnGap) / (MinimumColumnWidth + ColumnGap);
+    const int columns = qBound(1, fitting, qMax(1, n));
+    const int columnWidth = (width - ColumnGap * (columns - 1)) / columns;
+    QList<QRect> panels;
+    if (columns == n) {
+        // Side by side, as tall as the page or the tallest panel; the last takes what the
+        // rounding left.
+        const int tallest = qMax(height, *std::max_element(heights.cbegin(), heights.cend()));
+        for (int i = 0; i < n; ++i) {
+            const int left = i * (columnWidth + ColumnGap);
+            panels.append(QRect(left, 0, i < n - 1 ? columnWidth : width - left, tallest));
+        }
+        return panels;
+    }
+    QList<int> tops(columns, 0);
+    for (int i = 0; i < n; ++i) {
+        const int column = i % columns;
+        const int left = column * (columnWidth + ColumnGap);
+        panels.append(QRect(left, tops[column], column < columns - 1 ? columnWidth : width - left,
+                            heights[i]));
+        tops[column] += heights[i] + ColumnGap;
+    }
+    return panels;
+}
+
 void MonitorPage::spreadColumns()
 {
     QWidget *viewport = m_scroll->viewport();
     const int n = hasContent(m_columns[3]) ? 4 : 3;
-    const int pageWidth = viewport->width();
-    const int w = (pageWidth - ColumnGap * (n - 1)) / n;
-    // As tall as the page, or as the tallest column when that one is taller.
-    int height = viewport->height();
-    for (QWidget *column : std::as_const(m_columns)) {
-        for (QObject *child : column->children()) {
+    QList<int> heights;
+    for (int i = 0; i < n; ++i) {
+        int height = 0;
+        for (QObject *child : m_columns[i]->children()) {
             if (Element *element = asElement(child))
                 height = qMax(height, element->fullHeight());
         }
+        heights.append(height);
     }
-    m_scroll->widget()->resize(pageWidth, height);
-    for (int i = 0; i < 4; ++i) {
-        const int left = i * (w + ColumnGap);
-        // The last column shown takes what the rounding left; a fourth without content none.
-        const int columnWidth = i < n - 1 ? w : i == n - 1 ? pageWidth - left : 0;
-        m_columns[i]->setGeometry(left, 0, columnWidth, height);
-    }
+    const QList<QRect> panels = flowPanels(heights, viewport->width(), viewport->height());
+    int bottom = viewport->height();
+    for (const QRect &panel : panels)
+        bottom = qMax(bottom, panel.bottom() + 1);
+    m_scroll->widget()->resize(viewport->width(), bottom);
+    for (int i = 0; i < n; ++i)
+        m_columns[i]->setGeometry(panels[i]);
     m_columns[3]->setVisible(n == 4);
-    m_outputSwitch->setGeometry(m_columns[2]->x() + ColumnGap,
-                                viewport->height() - SwitchHeight - ColumnGap,
-                                qMax(0, m_columns[2]->width() - 2 * ColumnGap), SwitchHeight);
-    // Each column fills its panel's width and lays its sections out for the page height.
+    if (n == 3)
+        m_columns[3]->setGeometry(0, 0, 0, 0);
+    placeOutputSwitch();
+    // Each column fills its panel's width and lays its sections out for the panel's height.
     for (QWidget *column : std::as_const(m_columns)) {
         for (QObject *child : column->children()) {
             if (Element *element = asElement(child)) {
@@ -112,6 +141,16 @@ void MonitorPage::spreadColumns()
             }
         }
     }
+}
+
+void MonitorPage::placeOutputSwitch()
+{
+    // At the foot of the third panel, or of the page when the panel reaches below it.
+    const QWidget *panel = m_columns[2];
+    const QPoint origin = panel->mapTo(this, QPoint(0, 0));
+    const int bottom = qMin(origin.y() + panel->height(), m_scroll->viewport()->height());
+    m_outputSwitch->setGeometry(origin.x() + ColumnGap, bottom - SwitchHeight - ColumnGap,
+                                qMax(0, panel->width() - 2 * ColumnGap), SwitchHeight);
 }
 
 void MonitorPage::resizeEvent(QResizeEvent *event)

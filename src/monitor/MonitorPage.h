@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 class ElementHost;
 class QScrollArea;
 class QToolButton;
 
-// The monitoring page: the columns of sections the layout resource describes, spread over the
-// page as their content shows and hides, scrolling when one is taller than the page. In service
-// mode a button at the foot of the third column (or a click on that column's own background)
-// asks to switch the terminal's output.
+// The monitoring page: the panels of sections the layout resource describes, side by side as
+// their content shows and hides, or under one another on a narrow page, scrolling when one is
+// taller than the page. In service mode a button at the foot of the third panel (or a click on
+// that panel's own background) asks to switch the terminal's output.
 class MonitorPage : public QWidget
 {
     Q_OBJECT
@@ -20,8 +21,14 @@ public:
 
     // Builds the columns from the layout resource, replacing what they held.
     void build();
-    // Four columns when the fourth has something to show, else three.
+    // Four panels when the fourth has something to show, else three.
     void spreadColumns();
+    // Where panels of content `heights` go on a page `width` by `height`: side by side when each
+    // gets at least MinimumColumnWidth, each as tall as the page or the tallest panel; else in
+    // as many columns as fit, the panels in order across them and under one another.
+    static QList<QRect> flowPanels(const QList<int> &heights, int width, int height);
+    static constexpr int MinimumColumnWidth = 260;
+    static constexpr int ColumnGap = 5;
     // The output switch of service mode, with its text; hidden out of it.
     void showOutputSwitch(bool shown, const QString &text);
 
@@ -33,6 +40,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeOutputSwitch();
+
     ElementHost &m_host;
     QScrollArea *m_scroll = nullptr;
     QList<QWidget *> m_columns;

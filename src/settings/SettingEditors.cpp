@@ -56,7 +56,6 @@ void SettingEditor::attachEditor(QWidget *editor)
 void SettingEditor::setCaption(const QString &caption)
 {
     m_caption = caption;
-    m_captionLabel->setText(caption);
     relayout();
 }
 
@@ -128,7 +127,8 @@ void SettingEditor::showChange(bool changed, const QString &was)
     QFont font = m_captionLabel->font();
     font.setBold(changed || m_invalid);
     m_captionLabel->setFont(font);
-    m_captionLabel->setToolTip(Form::plainToolTip(was));
+    m_was = was;
+    fitCaption();
     updateMark();
     if (m_mark)
         m_mark->setToolTip(Form::plainToolTip(was));
@@ -140,7 +140,13 @@ void SettingEditor::showError(bool invalid)
     QFont font = m_captionLabel->font();
     font.setBold(m_changed || invalid);
     m_captionLabel->setFont(font);
+    fitCaption(); // bold takes more room
     updateMark();
+}
+
+void SettingEditor::fitCaption()
+{
+    Form::fitText(m_captionLabel, m_caption, m_was);
 }
 
 void SettingEditor::updateMark()
@@ -202,6 +208,7 @@ void SettingEditor::relayout()
     const double a = width() - 24;
     const int labelHeight = height() - 2;
     m_captionLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
+    fitCaption();
     if (m_units.isEmpty()) {
         m_editor->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.4 * a) + 12, height());
         m_unitsLabel->hide();
@@ -276,6 +283,7 @@ void IntegerEditor::relayout()
         const double a = width() - 24;
         m_captionLabel->show();
         m_captionLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
+        fitCaption();
         m_editor->setGeometry(qRound(0.6 * a) + 12, 0, qRound(0.15 * a), height());
         m_unitsLabel->setGeometry(qRound(0.75 * a) + 24, 2, qRound(0.25 * a), labelHeight);
     }
@@ -327,6 +335,7 @@ void FlagEditor::relayout()
         const double a = width() - 24;
         m_captionLabel->show();
         m_captionLabel->setGeometry(0, 2, qRound(0.6 * a), labelHeight);
+        fitCaption();
         m_editor->setGeometry(qRound(0.6 * a) + 12, 0, b, b);
         m_unitsLabel->setGeometry(qRound(0.6 * a) + b + 24, 2, qRound(0.4 * a) - b, labelHeight);
     }
@@ -510,9 +519,13 @@ void SectionTab::paintEvent(QPaintEvent *)
         text.setRight(badge.left() - 6);
     }
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(
-        text, Qt::AlignVCenter | Qt::AlignLeft,
-        fontMetrics().elidedText(m_caption.section(u'|', 0, 0), Qt::ElideRight, text.width()));
+    const QString caption = m_caption.section(u'|', 0, 0);
+    const QString shown = Form::elided(caption, fontMetrics(), text.width());
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    // A cut caption is whole on hover.
+    if (const QString tip = shown == caption ? QString() : Form::plainToolTip(caption);
+        tip != toolTip())
+        setToolTip(tip);
 }
 
 void SectionTab::mousePressEvent(QMouseEvent *)

@@ -62,6 +62,8 @@ protected:
     void sync();
     virtual bool isLineEditor() const { return false; }
     virtual bool captionAlwaysShown() const { return true; }
+    // The caption as it fits its label, whole on hover with what it was before a change.
+    void fitCaption();
 
 private:
     SettingsModel *m_model = nullptr;
@@ -72,6 +74,7 @@ private:
     QWidget *m_mark = nullptr;
     bool m_changed = false;
     bool m_invalid = false;
+    QString m_was;       // the value before a change, as the tooltip says it
     QColor m_labelColor; // before the theme makes it legible
 };
 

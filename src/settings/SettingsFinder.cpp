@@ -52,6 +52,7 @@ void SettingsFinder::focusBox()
 {
     m_box->setFocus(Qt::ShortcutFocusReason);
     m_box->selectAll();
+    search();
 }
 
 void SettingsFinder::search()
@@ -78,7 +79,16 @@ void SettingsFinder::search()
     } else {
         m_matches->setCurrentRow(0);
     }
-    placeMatches();
+    // A new language or index re-runs the search: the list shows only while it is used.
+    if (m_box->hasFocus())
+        placeMatches();
+    else
+        m_matches->hide();
+}
+
+void SettingsFinder::dismiss()
+{
+    m_matches->hide();
 }
 
 void SettingsFinder::placeMatches()
@@ -120,8 +130,12 @@ bool SettingsFinder::eventFilter(QObject *watched, QEvent *event)
             m_matches->hide();
             return true;
         }
-    } else if (watched == m_box && event->type() == QEvent::FocusIn && !m_box->text().isEmpty()) {
-        search();
+    } else if (watched == m_box && event->type() == QEvent::FocusIn) {
+        // The user came back to the box: not the focus a page keeps for its return.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+            reason == Qt::BacktabFocusReason)
+            search();
     } else if (watched == m_box && event->type() == QEvent::FocusOut) {
         m_matches->hide(); // the list takes no focus: a click on it keeps the box's
     }

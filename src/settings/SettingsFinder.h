@@ -9,7 +9,8 @@ class QListWidget;
 class SettingsModel;
 
 // The search box of the settings page: what the user types lists the matching settings of
-// every tab under the box, and choosing one (click, or arrows and Enter) names its row.
+// every tab under the box while the box has the focus, and choosing one (click, or arrows and
+// Enter) names its row. Escape, a cleared box or leaving the box closes the list.
 class SettingsFinder : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
     void focusBox();
     QLineEdit *box() const { return m_box; }
     QListWidget *matches() const { return m_matches; }
+    // Closes the list of matches (another tab or page came up).
+    void dismiss();
 
 Q_SIGNALS:
     void rowChosen(int row);

@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -41,7 +43,14 @@ constexpr int PasswordNumber = 5;
 constexpr int PasswordLength = 6;
 constexpr int ToolsHeight = 47;
 constexpr int ToolsSlideMs = 225; // 15 steps of 15 ms
-constexpr int LeftColumnMinimum = 300;
+// The tab list's width: a third of the page unless the user dragged it, never so wide that the
+// editors are left less than EditorsMinimum.
+constexpr int TabListMinimum = 180;
+constexpr int TabListDefaultMaximum = 420;
+constexpr int EditorsMinimum = 320;
+const QString TabListWidthKey = QStringLiteral("settingsPage/tabListWidth");
+// Below this the header puts its buttons under the find box.
+constexpr int FindBoxMinimum = 220;
 constexpr int TabHeight = 48;
 const QString FactoryPassword = QStringLiteral("470913");
 // A page of more setting views than twice the largest real type's is built in steps, each
@@ -151,10 +160,14 @@ void SettingsPage::createForm()
 {
     setObjectName(QStringLiteral("SettingsPanel"));
     auto *layout = bare(new QHBoxLayout(this));
-    layout->setSpacing(8);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("SettingsSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(8);
+    layout->addWidget(m_splitter);
 
-    m_leftColumn = panel(QStringLiteral("PanelT0"), this);
-    m_leftColumn->setFixedWidth(LeftColumnMinimum);
+    m_leftColumn = panel(QStringLiteral("PanelT0"), m_splitter);
+    m_leftColumn->setMinimumWidth(TabListMinimum);
     auto *left = bare(new QVBoxLayout(m_leftColumn));
     // Many tabs scroll rather than run under the password box on a small screen.
     auto *strip = new QWidget;
@@ -191,9 +204,10 @@ void SettingsPage::createForm()
     for (QWidget *button : toolButtons())
         tools->addWidget(button);
     left->addWidget(m_toolsPanel);
-    layout->addWidget(m_leftColumn);
+    m_splitter->addWidget(m_leftColumn);
 
-    auto *right = new QWidget(this);
+    auto *right = new QWidget(m_splitter);
+    right->setMinimumWidth(EditorsMinimum);
     auto *rightLayout = bare(new QVBoxLayout(right));
     m_columnsPanel = new QWidget;
     m_columnsPanel->setObjectName(QStringLiteral("PanelT1"));
@@ -209,9 +223,17 @@ void SettingsPage::createForm()
     m_lockedPanel->hide();
     rightLayout->addWidget(createRestoreBar(right));
     rightLayout->addWidget(createHeader(right));
-    rightLayout->addWidget(m_scrollBox);
+    rightLayout->addWidget(m_scrollBox, 1);
     rightLayout->addWidget(m_lockedPanel);
-    layout->addWidget(right, 1);
+    m_splitter->addWidget(right);
+    m_splitter->setStretchFactor(1, 1);
+    const int kept = QSettings().value(TabListWidthKey).toInt();
+    if (kept >= TabListMinimum)
+        m_tabListWidth = kept;
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        m_tabListWidth = m_leftColumn->width();
+        QSettings().setValue(TabListWidthKey, m_tabListWidth);
+    });
 
     m_toolsSlide = new QVariantAnimation(this);
     m_toolsSlide->setDuration(ToolsSlideMs);
@@ -248,34 +270,44 @@ QWidget *SettingsPage::createRestoreBar(QWidget *parent)
 
 QWidget *SettingsPage::createHeader(QWidget *parent)
 {
-    auto *header = new QWidget(parent);
-    header->setObjectName(QStringLiteral("SettingsHeader"));
-    auto *layout = bare(new QHBoxLayout(header));
-    layout->setContentsMargins(0, 4, 4, 6);
-    layout->setSpacing(6);
-    m_finder = new SettingsFinder(this, header);
+    m_header = new QWidget(parent);
+    m_header->setObjectName(QStringLiteral("SettingsHeader"));
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_header->installEventFilter(this);
+    m_headerLayout = bare(new QBoxLayout(QBoxLayout::LeftToRight, m_header));
+    m_headerLayout->setContentsMargins(0, 4, 4, 6);
+    m_headerLayout->setSpacing(6);
+    m_finder = new SettingsFinder(this, m_header);
+    m_finder->setMinimumWidth(FindBoxMinimum);
     connect(m_finder, &SettingsFinder::rowChosen, this, &SettingsPage::showRow);
-    layout->addWidget(m_finder, 1);
-    const auto button = [header, layout](const QString &name, QAction *action) {
-        auto *tool = new QToolButton(header);
+    m_headerLayout->addWidget(m_finder, 1);
+    m_headerTools = new QWidget(m_header);
+    auto *tools = bare(new QHBoxLayout(m_headerTools));
+    tools->setSpacing(6);
+    const auto button = [this, tools](const QString &name, QAction *action) {
+        auto *tool = new QToolButton(m_headerTools);
         tool->setObjectName(name);
         tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        layout->addWidget(tool);
+        tools->addWidget(tool);
         return tool;
     };
-    m_readBackBox = new QCheckBox(header);
+    m_readBackBox = new QCheckBox(m_headerTools);
     m_readBackBox->setObjectName(QStringLiteral("ReadBackBox"));
-    layout->addWidget(m_readBackBox);
+    tools->addWidget(m_readBackBox);
     m_compareButton = button(QStringLiteral("btnCompare"), m_compareAction);
     m_exportButton = button(QStringLiteral("btnExport"), m_exportAction);
-    return header;
+    tools->addStretch(1);
+    m_headerLayout->addWidget(m_headerTools);
+    return m_header;
 }
 
 bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_columnsPanel && type == QEvent::Resize) {
+    if (watched == m_header && (type == QEvent::Resize || type == QEvent::LayoutRequest)) {
+        fitHeader();
+    } else if (watched == m_columnsPanel && type == QEvent::Resize) {
         layOutColumns();
     } else if (watched == m_tabStrip && type == QEvent::Resize) {
         for (SectionTab *tab : std::as_const(m_tabs))
@@ -283,8 +315,11 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
     } else if (type == QEvent::Resize || type == QEvent::Show) {
         // The page scrolls over the column on show, however tall it grows.
         auto *column = qobject_cast<Column *>(watched);
-        if (column && column->isVisible() && m_columns.contains(column))
+        if (column && column->isVisible() && m_columns.contains(column)) {
             fitToColumn(column->height());
+            if (type == QEvent::Show)
+                m_finder->dismiss(); // another tab
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -292,12 +327,33 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 void SettingsPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitLeftColumn();
+    fitTabList();
 }
 
-void SettingsPage::fitLeftColumn()
+void SettingsPage::hideEvent(QHideEvent *event)
 {
-    m_leftColumn->setFixedWidth(qMax(LeftColumnMinimum, width() / 3));
+    m_finder->dismiss();
+    QWidget::hideEvent(event);
+}
+
+void SettingsPage::fitTabList()
+{
+    const int chosen =
+        m_tabListWidth > 0 ? m_tabListWidth : qMin(TabListDefaultMaximum, width() / 3);
+    const int room = width() - m_splitter->handleWidth();
+    const int tabs = qBound(TabListMinimum, chosen, qMax(TabListMinimum, room - EditorsMinimum));
+    m_splitter->setSizes({tabs, room - tabs});
+}
+
+void SettingsPage::fitHeader()
+{
+    // The find box keeps its room: the buttons go under it when the header is narrow.
+    const int spacing = m_headerLayout->spacing();
+    const bool fits =
+        m_header->width() >= FindBoxMinimum + spacing + m_headerTools->sizeHint().width() + 4;
+    const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_headerLayout->direction() != direction)
+        m_headerLayout->setDirection(direction);
 }
 
 void SettingsPage::layOutColumns()

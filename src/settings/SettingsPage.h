@@ -10,10 +10,12 @@
 #include <QWidget>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QSplitter;
 class QToolButton;
 class QVariantAnimation;
 class Element;
@@ -83,7 +85,9 @@ public:
     void build(const QString &type);
     // Re-captions the tabs and editors in the window's language.
     void retranslate();
-    void fitLeftColumn();
+    // The tab list as wide as the user dragged it (kept across sessions), else a third of the
+    // page; the editors keep their room either way.
+    void fitTabList();
     // Repaints the tabs and the editors' labels in the current theme.
     void applyTheme();
 
@@ -161,10 +165,18 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    QWidget *m_leftColumn = nullptr; // the left column: tabs, password, tools
-    QWidget *m_tabStrip = nullptr;   // the tab strip
+    void fitHeader();
+
+    QSplitter *m_splitter = nullptr;
+    int m_tabListWidth = 0; // as the user dragged it; 0: a third of the page
+    QWidget *m_header = nullptr;
+    QBoxLayout *m_headerLayout = nullptr;
+    QWidget *m_headerTools = nullptr; // read-back, compare, export
+    QWidget *m_leftColumn = nullptr;  // the left column: tabs, password, tools
+    QWidget *m_tabStrip = nullptr;    // the tab strip
     QWidget *m_passwordPanel = nullptr;
     QLineEdit *m_passwordEdit = nullptr;
     QWidget *m_toolsPanel = nullptr;

@@ -499,6 +499,7 @@ void Section::fitCaption()
     if (m_label->text() != shown) {
         m_label->setText(shown);
         m_label->adjustSize();
+        m_label->setToolTip(shown == longCaption ? QString() : Form::plainToolTip(longCaption));
     }
 }
 

@@ -45,6 +45,24 @@ inline QString plainToolTip(const QString &text)
     return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
+// `text` as it fits `width` pixels in `metrics`: whole, or cut at its end with an ellipsis.
+inline QString elided(const QString &text, const QFontMetrics &metrics, int width)
+{
+    return metrics.horizontalAdvance(text) <= width
+               ? text
+               : metrics.elidedText(text, Qt::ElideRight, qMax(0, width));
+}
+
+// Shows `text` in `label` as it fits the label's width; a cut text is whole on hover, above
+// `note` (which is the tooltip alone while the text fits).
+inline void fitText(QLabel *label, const QString &text, const QString &note = QString())
+{
+    const QString shown = elided(text, label->fontMetrics(), label->width());
+    label->setText(shown);
+    const QString tip = shown == text ? note : note.isEmpty() ? text : text + u'\n' + note;
+    label->setToolTip(plainToolTip(tip));
+}
+
 inline QToolButton *flatButton(const QString &name, QWidget *parent, QSize size = QSize())
 {
     auto *button = new QToolButton(parent);

@@ -27,6 +27,9 @@ private Q_SLOTS:
     void clearingKeepsTheElements();
     void fourthColumnAppearsWithContent();
     void tallColumnsScroll();
+    void flowPanels_data();
+    void flowPanels();
+    void narrowPageKeepsLongValuesWhole();
     void layoutBuildsTheShippedPage();
     void numbersShownJoinTheHistory();
     void itemPutsItsValueOnThePlot();
@@ -200,6 +203,58 @@ void TestRouting::tallColumnsScroll()
     QCOMPARE(first->height(), scroll->widget()->height());
     QVERIFY(scroll->widget()->height() <=
             scroll->viewport()->height() + scroll->verticalScrollBar()->maximum());
+    m_page->resize(1100, 700);
+}
+
+void TestRouting::flowPanels_data()
+{
+    QTest::addColumn<QList<int>>("heights");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<QRect>>("panels");
+    const QList<int> four{300, 200, 100, 400};
+    QTest::newRow("four side by side, as tall as the page")
+        << four << 1260
+        << QList<QRect>{
+               {0, 0, 311, 500}, {316, 0, 311, 500}, {632, 0, 311, 500}, {948, 0, 312, 500}};
+    QTest::newRow("two columns, the third and fourth under the first and second")
+        << four << 690
+        << QList<QRect>{
+               {0, 0, 342, 300}, {347, 0, 343, 200}, {0, 305, 342, 100}, {347, 205, 343, 400}};
+    QTest::newRow("one column") << QList<int>{300, 200, 100} << 250
+                                << QList<QRect>{
+                                       {0, 0, 250, 300}, {0, 305, 250, 200}, {0, 510, 250, 100}};
+    QTest::newRow("three side by side, the tallest sets the height")
+        << QList<int>{300, 900, 100} << 800
+        << QList<QRect>{{0, 0, 263, 900}, {268, 0, 263, 900}, {536, 0, 264, 900}};
+}
+
+void TestRouting::flowPanels()
+{
+    QFETCH(QList<int>, heights);
+    QFETCH(int, width);
+    QFETCH(QList<QRect>, panels);
+    QCOMPARE(MonitorPage::flowPanels(heights, width, 500), panels);
+}
+
+void TestRouting::narrowPageKeepsLongValuesWhole()
+{
+    // The page as an 800-pixel window leaves it, with its longest values and all four panels.
+    m_page->resize(710, 560);
+    m_router->route("_CanSpeed", Variant(80), {}, ElementGreen);
+    QTRY_VERIFY(m_page->findChild<QWidget *>(QStringLiteral("PanelS4"))->isVisibleTo(m_page.get()));
+    const QList<std::pair<QString, QString>> values{{"_DeviceIMEI", "861536030196437"},
+                                                    {"_InternalTtime", "14.12.2026 03:41:22"},
+                                                    {"_ModemSIMICCID0", "89701010000012345678"},
+                                                    {"_BluetoothMAC", "00:1A:7D:DA:71:13"}};
+    for (const auto &[ident, value] : values)
+        m_router->route(ident, Variant(value), {}, ElementGreen);
+    for (const auto &[ident, value] : values) {
+        DisplayItem *shown = item(ident);
+        QTRY_VERIFY(shown->isVisible());
+        const DisplayItem::PaintedRow row = shown->paintedRow(shown->width());
+        QCOMPARE(row.value, value);
+        QCOMPARE(row.caption, shown->m_caption);
+    }
     m_page->resize(1100, 700);
 }
 

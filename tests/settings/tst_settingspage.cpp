@@ -30,7 +30,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void largestPageScrollsEveryTab();
+    void smallWindowCutsCaptionsAtTheirEnd();
     void settingsBlockFillsTheEditors();
     void applyWritesTheImage();
     void applyRefusals();
@@ -121,6 +124,8 @@ private:
 
 void TestSettingsPage::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true); // the tab list's width is kept apart
+    QSettings().clear();
     Process::initDataFolder(m_dir.filePath("data"));
 }
 
@@ -177,6 +182,46 @@ void TestSettingsPage::largestPageScrollsEveryTab()
         for (SectionTab *other : std::as_const(page->tabs()))
             QCOMPARE(other->m_column->isVisible(), other == tab);
     }
+}
+
+void TestSettingsPage::smallWindowCutsCaptionsAtTheirEnd()
+{
+    start(QStringLiteral("224"));
+    m_window->resize(800, 640);
+    SettingsPage *page = settingsPage();
+    int cut = 0;
+    for (SectionTab *tab : std::as_const(page->tabs())) {
+        tab->setChecked(true);
+        QTRY_VERIFY(tab->m_column->isVisible());
+        for (SettingEditor *editor : tab->m_column->findChildren<SettingEditor *>()) {
+            const QLabel *caption = editor->m_captionLabel;
+            if (!caption->isVisibleTo(page) || editor->m_caption.isEmpty())
+                continue;
+            const QString shown = caption->text();
+            QVERIFY2(caption->fontMetrics().horizontalAdvance(shown) <= caption->width(),
+                     qPrintable(shown));
+            if (shown != editor->m_caption) {
+                ++cut;
+                QVERIFY(shown.endsWith(QChar(0x2026)));
+                QVERIFY(editor->m_caption.startsWith(shown.chopped(1)));
+                QVERIFY(caption->toolTip().contains(editor->m_caption));
+            }
+        }
+    }
+    QVERIFY(cut > 0); // the page is narrow enough to cut some
+
+    // The tab list is as wide as it is dragged, in this window and the next.
+    auto *splitter = page->findChild<QSplitter *>(QStringLiteral("SettingsSplitter"));
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(40, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(40, 0));
+    const int dragged = splitter->sizes().first();
+    QCOMPARE(QSettings().value("settingsPage/tabListWidth").toInt(), dragged);
+    m_window->resize(1024, 700);
+    QTRY_COMPARE(splitter->sizes().first(), dragged);
+    QSettings().clear();
 }
 
 void TestSettingsPage::settingsBlockFillsTheEditors()
@@ -548,7 +593,7 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     edit("206_13_1")->setText(QStringLiteral("45"));
     QTRY_VERIFY(period->showsChange());
     QCOMPARE(periodTab->changeCount(), 1);
-    QCOMPARE(period->m_captionLabel->toolTip(), Form::plainToolTip(QStringLiteral("Was: 30 s")));
+    QVERIFY(period->m_captionLabel->toolTip().endsWith(QStringLiteral("Was: 30 s</p>")));
     int changed = 0;
     for (SectionTab *tab : page->tabs())
         changed += tab->changeCount();
@@ -627,6 +672,30 @@ void TestSettingsPage::findJumpsToTheEditor()
     QCOMPARE(matches->count(), 1);
     QCOMPARE(matches->item(0)->text(), QStringLiteral("Nothing found"));
     QCOMPARE(matches->item(0)->flags(), Qt::NoItemFlags);
+
+    // The list shows only while the box is used: not while the focus is elsewhere, nor after
+    // Escape, another tab, another language or another page.
+    QVERIFY(!matches->isVisible());
+    const auto findAgain = [&] {
+        m_window->pressPageKey(MainWindow::PageKey::Find);
+        QTRY_VERIFY(box->hasFocus());
+        QTRY_VERIFY(matches->isVisible());
+    };
+    findAgain();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!matches->isVisible());
+    findAgain();
+    page->tabs().first()->setChecked(true);
+    QVERIFY(!matches->isVisible());
+    findAgain();
+    m_window->showWelcomePage();
+    m_window->setLanguage(0);
+    m_window->showSettingsPage();
+    QVERIFY(!matches->isVisible());
+    m_window->setLanguage(1);
+    findAgain();
+    box->clear();
+    QVERIFY(!matches->isVisible());
 }
 
 void TestSettingsPage::comparisonWithAFile()
