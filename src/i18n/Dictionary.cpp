@@ -65,17 +65,18 @@ const FixedDictionary &fixedDictionary()
     return dictionary;
 }
 
-template <int N>
-QString codeName(const CodeName (&table)[N], const QString &code)
+// Index of the first row of `table` whose code equals `code` ignoring ASCII letter case, or -1.
+template <typename Row, int N>
+int codeRow(const Row (&table)[N], const QString &code)
 {
     static const QHash<QString, int> index = [&table] {
         QHash<QString, int> result;
+        // From the end, so that the first of two equal codes wins.
         for (int i = N - 1; i >= 0; --i)
             result.insert(foldAsciiCase(QStringView(table[i].code)), i);
         return result;
     }();
-    const int row = index.value(foldAsciiCase(code), -1);
-    return row < 0 ? QStringLiteral("#") + code : QString::fromUtf16(table[row].name);
+    return index.value(foldAsciiCase(code), -1);
 }
 
 QString fixedText(int language, QStringView key)
@@ -136,12 +137,17 @@ QString translate(int language, const QString &key)
     return head + u' ' + fixedText(language, second);
 }
 
-QString mobileCountryName(const QString &code)
+QString mobileCountryName(const QString &code, int language)
 {
-    return codeName(CountryTable, code);
+    const int row = codeRow(CountryTable, code);
+    if (row < 0)
+        return QStringLiteral("#") + code;
+    const CountryRow &country = CountryTable[row];
+    return QString::fromUtf16(language == 1 ? country.en : country.ru);
 }
 
 QString mobileOperatorName(const QString &code)
 {
-    return codeName(OperatorTable, code);
+    const int row = codeRow(OperatorTable, code);
+    return row < 0 ? QStringLiteral("#") + code : QString::fromUtf16(OperatorTable[row].name);
 }

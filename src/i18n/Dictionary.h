@@ -15,7 +15,16 @@ struct Translation
     const char16_t *en;
 };
 
-// A row of the mobile country or operator table.
+// A row of the mobile country table: a three-digit country code and the country name in Russian
+// and in English.
+struct CountryRow
+{
+    const char16_t *code;
+    const char16_t *ru;
+    const char16_t *en;
+};
+
+// A row of the mobile operator table.
 struct CodeName
 {
     const char16_t *code;
@@ -30,7 +39,7 @@ extern const Translation TranslationTable[TranslationTableSize];
 // The program's own messages, for situations the fixed dictionary has no text for. Looked up
 // like it, after it.
 extern const std::span<const Translation> ProgramTexts;
-extern const CodeName CountryTable[CountryTableSize];
+extern const CountryRow CountryTable[CountryTableSize];
 extern const CodeName OperatorTable[OperatorTableSize];
 
 // Texts brought by the loaded settings description; searched before the fixed dictionary.
@@ -59,8 +68,9 @@ extern ModuleTranslations moduleTranslations;
 
 // Text of `key` in `language` (0 Russian, 1 English); the key itself when nothing matches.
 QString translate(int language, const QString &key);
-// Russian country name of a three-digit mobile country code, or "#" + code.
-QString mobileCountryName(const QString &code);
+// Country name of a three-digit mobile country code in `language` (1 English, any other value
+// Russian), or "#" + code. The first row with the code wins; ASCII letter case is ignored.
+QString mobileCountryName(const QString &code, int language);
 // Operator name of a five-digit country-and-network code, or "#" + code.
 QString mobileOperatorName(const QString &code);
 

@@ -533,7 +533,7 @@ void LogPage::save()
     if (!m_devices.current())
         return;
     const QString path =
-        FileDialogs::askSave(window(), FileDialogs::SaveKind::Log, proposedFileName());
+        FileDialogs::askSave(window(), FileDialogs::SaveKind::Log, proposedFileName(), m_language);
     if (path.isEmpty())
         return;
     QString error;

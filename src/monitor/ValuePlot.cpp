@@ -423,7 +423,7 @@ void ValuePlot::askSave(FileDialogs::SaveKind kind)
     const QString name = QStringLiteral("plot-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
                          (image ? QStringLiteral(".png") : QStringLiteral(".csv"));
-    const QString path = FileDialogs::askSave(this, kind, name);
+    const QString path = FileDialogs::askSave(this, kind, name, m_language);
     if (path.isEmpty())
         return;
     QString error;

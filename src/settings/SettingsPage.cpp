@@ -1069,7 +1069,7 @@ bool SettingsPage::saveSettingsFile()
 {
     const QString path =
         FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::Configuration,
-                             proposedFileName() + QStringLiteral(".cfg"));
+                             proposedFileName() + QStringLiteral(".cfg"), m_host.language());
     return !path.isEmpty() && saveFile(path);
 }
 
@@ -1077,7 +1077,7 @@ void SettingsPage::exportSettingsFile()
 {
     const QString path =
         FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::ReadableSettings,
-                             proposedFileName() + QStringLiteral(".json"));
+                             proposedFileName() + QStringLiteral(".json"), m_host.language());
     if (!path.isEmpty())
         saveFile(path);
 }
@@ -1093,8 +1093,8 @@ std::optional<QList<SettingDifference>> SettingsPage::compareWithFile(const QStr
 
 void SettingsPage::compareWithChosenFile()
 {
-    const QString path =
-        FileDialogs::askOpen(m_host.dialogParent(), FileDialogs::OpenKind::Configuration);
+    const QString path = FileDialogs::askOpen(
+        m_host.dialogParent(), FileDialogs::OpenKind::Configuration, m_host.language());
     if (!path.isEmpty())
         showComparison(path);
 }
@@ -1133,8 +1133,8 @@ void SettingsPage::showComparison(const QString &path)
 
 void SettingsPage::openSettingsFile()
 {
-    const QString path =
-        FileDialogs::askOpen(m_host.dialogParent(), FileDialogs::OpenKind::Configuration);
+    const QString path = FileDialogs::askOpen(
+        m_host.dialogParent(), FileDialogs::OpenKind::Configuration, m_host.language());
     if (!path.isEmpty())
         openFile(path);
 }

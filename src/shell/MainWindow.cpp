@@ -32,7 +32,9 @@
 #include "update/WelcomePage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
@@ -180,6 +182,7 @@ void MainWindow::showHint(int kind, const QString &text)
                   {QStringLiteral("kind"), kind},
                   {QStringLiteral("text"), text}});
     m_hint = new HintPanel(this, kind, text);
+    m_hint->avoid(busyPlaces());
     m_hint->slideIn();
     m_hintTimer->start();
 }
@@ -192,6 +195,23 @@ void MainWindow::showErrorPanel(const QString &text)
     if (!m_hint)
         m_hint = new HintPanel(this, 0, text);
     m_hint->retell(0, text);
+    m_hint->avoid(busyPlaces());
+}
+
+QList<QRect> MainWindow::busyPlaces() const
+{
+    // The control with the focus and the one under the pointer; not a page or a panel, which a
+    // hint always overlaps somewhere.
+    QList<QRect> busy;
+    const int large = width() * height() / 8;
+    for (const QWidget *widget :
+         {QApplication::focusWidget(), QApplication::widgetAt(QCursor::pos())}) {
+        if (!widget || widget == this || !isAncestorOf(widget) ||
+            widget->width() * widget->height() > large)
+            continue;
+        busy.append(QRect(widget->mapTo(this, QPoint(0, 0)), widget->size()));
+    }
+    return busy;
 }
 
 void MainWindow::hideHint()
@@ -705,8 +725,10 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_hint && !m_hint->isSliding())
-        m_hint->move(m_hint->restingLeft(), height() - 96);
+    if (m_hint && !m_hint->isSliding()) {
+        m_hint->move(m_hint->restingLeft(), m_hint->y());
+        m_hint->avoid(busyPlaces());
+    }
 }
 
 // --- Timers ----------------------------------------------------------------------------------
@@ -829,6 +851,9 @@ void MainWindow::toggleServiceMode()
     m_showService->setVisible(on);
     m_commands->setServiceMode(on);
     showOutputSwitch();
+    // The service page belongs to service mode: it goes with it.
+    if (!on && currentPage() == m_servicePanel)
+        showWelcomePage();
     showHint(2, translated(on ? QStringLiteral("mes_servicemodeon")
                               : QStringLiteral("mes_servicemodeoff")));
 }
@@ -877,12 +902,12 @@ void MainWindow::showProgressText(const QString &text)
 
 QString MainWindow::chooseDumpFile(const QString &proposedName)
 {
-    return FileDialogs::askSave(this, FileDialogs::SaveKind::Dump, proposedName);
+    return FileDialogs::askSave(this, FileDialogs::SaveKind::Dump, proposedName, m_language);
 }
 
 QString MainWindow::chooseFirmwareFile()
 {
-    return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware);
+    return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware, m_language);
 }
 
 bool MainWindow::confirmFirmware(const QString &path, qint64 size)

@@ -290,6 +290,8 @@ private:
     QTimer *m_identityTimer = nullptr;
     QTimer *m_hintTimer = nullptr;
 
+    // Where a hint must not rest: the controls the user is working with.
+    QList<QRect> busyPlaces() const;
     void createForm();
     QWidget *createCaptionBar();
     QWidget *createNavigationBar();

@@ -321,18 +321,16 @@ void MainWindow::createServicePage()
     m_servicePanel->setAutoFillBackground(false);
     auto *layout = bare(new QHBoxLayout(m_servicePanel), 12);
     layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    auto *dark = flatButton(QStringLiteral("Button5"), m_servicePanel);
-    auto *light = flatButton(QStringLiteral("Button6"), m_servicePanel);
-    dark->setText(QStringLiteral("Dark"));
-    light->setText(QStringLiteral("Light"));
+    // Named for their texts: the language switch captions them.
+    auto *dark = flatButton(QStringLiteral("Service_ServiceThemeDark"), m_servicePanel);
+    auto *light = flatButton(QStringLiteral("Service_ServiceThemeLight"), m_servicePanel);
     const auto apply = [this](const ColorSet &set) {
         Theme::current() = set;
         applyTheme();
     };
     connect(dark, &QToolButton::clicked, this, [apply] { apply(Theme::dark()); });
     connect(light, &QToolButton::clicked, this, [apply] { apply(Theme::light()); });
-    auto *master = flatButton(QStringLiteral("Button7"), m_servicePanel);
-    master->setText(QStringLiteral("Это мастер - переключить 19200 и v.250"));
+    auto *master = flatButton(QStringLiteral("Service_ServiceHubMaster"), m_servicePanel);
     connect(master, &QToolButton::clicked, this, &MainWindow::switchHubToGeneration1);
     layout->addWidget(dark);
     layout->addWidget(light);

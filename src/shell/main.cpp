@@ -55,7 +55,6 @@ int main(int argc, char *argv[])
         qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     nameApplication();
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel Configurator"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
 
     const Options options = Options::parse(QApplication::arguments());

@@ -1,5 +1,7 @@
 #include "ui/FileDialogs.h"
 
+#include "i18n/Dictionary.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -9,38 +11,42 @@ namespace {
 
 struct Filter
 {
-    QString name;
+    const char16_t *key; // of the kind's name
+    const char *patterns;
     QString suffix;
 };
 
-const QList<Filter> SaveFilters = {
-    {QStringLiteral("Log files (*.log)"), QStringLiteral("log")},
-    {QStringLiteral("Memory dump files (*.dump)"), QStringLiteral("dump")},
-    {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")},
-    {QStringLiteral("Readable settings (*.json)"), QStringLiteral("json")},
-    {QStringLiteral("Settings table (*.csv)"), QStringLiteral("csv")},
-    {QStringLiteral("PNG images (*.png)"), QStringLiteral("png")},
-    {QStringLiteral("Plot samples (*.csv)"), QStringLiteral("csv")}};
-const QList<Filter> OpenFilters = {
-    {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")},
-    {QStringLiteral("Firmware files (*.fwr *.dfw)"), QStringLiteral("fwr")},
-    {QStringLiteral("Other files (*)"), QString()}};
+const QList<Filter> SaveFilters = {{u"FilterLog", "*.log", QStringLiteral("log")},
+                                   {u"FilterDump", "*.dump", QStringLiteral("dump")},
+                                   {u"FilterConfiguration", "*.cfg", QStringLiteral("cfg")},
+                                   {u"FilterReadable", "*.json", QStringLiteral("json")},
+                                   {u"FilterTable", "*.csv", QStringLiteral("csv")},
+                                   {u"FilterImage", "*.png", QStringLiteral("png")},
+                                   {u"FilterSamples", "*.csv", QStringLiteral("csv")}};
+const QList<Filter> OpenFilters = {{u"FilterConfiguration", "*.cfg", QStringLiteral("cfg")},
+                                   {u"FilterFirmware", "*.fwr *.dfw", QStringLiteral("fwr")},
+                                   {u"FilterOther", "*", QString()}};
 
-QString ask(QFileDialog &dialog, const QList<Filter> &filters, int chosen)
+QStringList names(const QList<Filter> &filters, int language)
 {
-    QStringList names;
+    QStringList result;
     for (const Filter &filter : filters)
-        names.append(filter.name);
-    dialog.setNameFilters(names);
-    dialog.selectNameFilter(filters[chosen].name);
+        result.append(QStringLiteral("%1 (%2)").arg(
+            translate(language, QString::fromUtf16(filter.key)), QLatin1String(filter.patterns)));
+    return result;
+}
+
+QString ask(QFileDialog &dialog, const QList<Filter> &filters, int chosen, int language)
+{
+    const QStringList shown = names(filters, language);
+    dialog.setNameFilters(shown);
+    dialog.selectNameFilter(shown[chosen]);
     dialog.setDefaultSuffix(filters[chosen].suffix);
     // The suffix follows the kind the user picks.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, filters](const QString &name) {
-                         for (const Filter &filter : filters) {
-                             if (filter.name == name)
-                                 dialog.setDefaultSuffix(filter.suffix);
-                         }
+                     [&dialog, filters, shown](const QString &name) {
+                         if (const qsizetype i = shown.indexOf(name); i >= 0)
+                             dialog.setDefaultSuffix(filters[i].suffix);
                      });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -49,22 +55,32 @@ QString ask(QFileDialog &dialog, const QList<Filter> &filters, int chosen)
 
 } // namespace
 
-QString askSave(QWidget *parent, SaveKind kind, const QString &proposedName)
+QStringList saveFilters(int language)
+{
+    return names(SaveFilters, language);
+}
+
+QStringList openFilters(int language)
+{
+    return names(OpenFilters, language);
+}
+
+QString askSave(QWidget *parent, SaveKind kind, const QString &proposedName, int language)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDirectory(QDir::current());
     dialog.selectFile(proposedName);
-    return ask(dialog, SaveFilters, int(kind));
+    return ask(dialog, SaveFilters, int(kind), language);
 }
 
-QString askOpen(QWidget *parent, OpenKind kind)
+QString askOpen(QWidget *parent, OpenKind kind, int language)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDirectory(QDir::current());
-    return ask(dialog, OpenFilters, int(kind));
+    return ask(dialog, OpenFilters, int(kind), language);
 }
 
 } // namespace FileDialogs

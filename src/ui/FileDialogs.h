@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -25,9 +25,12 @@ enum class OpenKind
     Other
 };
 
+// The kinds the dialogs offer, in `language`, in the order of the enumerations.
+QStringList saveFilters(int language);
+QStringList openFilters(int language);
 // The path to save to, starting in the current folder with `proposedName`; empty on cancel.
-QString askSave(QWidget *parent, SaveKind kind, const QString &proposedName);
+QString askSave(QWidget *parent, SaveKind kind, const QString &proposedName, int language);
 // The file to open, from the current folder; empty on cancel.
-QString askOpen(QWidget *parent, OpenKind kind);
+QString askOpen(QWidget *parent, OpenKind kind, int language);
 
 } // namespace FileDialogs

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int PanelHeight = 48;
 constexpr int DistanceFromBottom = 96;
+constexpr int UnderTitleBar = 40;
 constexpr int SlideMs = 450; // 15 steps of 30 ms
 
 // Steps 15..30 of a 30-step cosine ease: starts half-way, decelerates into place.
@@ -71,6 +72,23 @@ void HintPanel::retell(int kind, const QString &text)
 int HintPanel::restingLeft() const
 {
     return parentWidget()->width() - width();
+}
+
+int HintPanel::restingTop(QSize panel, QSize window, const QList<QRect> &busy)
+{
+    const int bottom = window.height() - DistanceFromBottom;
+    for (const int top : {bottom, UnderTitleBar, (window.height() - panel.height()) / 2}) {
+        const QRect place(window.width() - panel.width(), top, panel.width(), panel.height());
+        if (std::none_of(busy.cbegin(), busy.cend(),
+                         [&place](const QRect &rect) { return rect.intersects(place); }))
+            return top;
+    }
+    return bottom;
+}
+
+void HintPanel::avoid(const QList<QRect> &busy)
+{
+    move(x(), restingTop(size(), parentWidget()->size(), busy));
 }
 
 bool HintPanel::isSliding() const

@@ -4,8 +4,9 @@
 
 class QVariantAnimation;
 
-// The status hint at the bottom right of the window. It slides in from the right edge on the
-// second half of a cosine ease, the same curve easeStep draws, without blocking the event loop.
+// The status hint at the right edge of the window, low unless that would cover what the user is
+// working on. It slides in from the right edge on the second half of a cosine ease, without
+// blocking the event loop.
 class HintPanel : public QLabel
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
     void retell(int kind, const QString &text);
     // Where the panel comes to rest in its window.
     int restingLeft() const;
+    // Rests on the lowest of its places that covers none of `busy` (in the window's
+    // coordinates): the bottom, under the title bar, the middle; else at the bottom.
+    void avoid(const QList<QRect> &busy);
+    static int restingTop(QSize panel, QSize window, const QList<QRect> &busy);
     bool isSliding() const;
 
 private:

@@ -133,8 +133,15 @@ void TestCommandMenu::out0OnlyInServiceMode()
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.0\r\n"));
     QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("OUT0 deactivated"));
 
-    part<QAction>(m_window, "act_debug")
-        ->trigger(); // out of service mode: the switch is dead again
+    // Out of service mode from its page: the switch is dead again, the page gone, in the
+    // language of the window.
+    m_window->setLanguage(1);
+    m_window->showServicePage();
+    auto *master = part<QToolButton>(m_window, "Service_ServiceHubMaster");
+    QTRY_VERIFY(master->isVisibleTo(m_window));
+    QCOMPARE(master->text(), QStringLiteral("This is a hub master: switch to 19200 and v.250"));
+    part<QAction>(m_window, "act_debug")->trigger();
+    QVERIFY(!master->isVisibleTo(m_window));
     QVERIFY(!button->isVisibleTo(m_window->monitorPage()));
     m_window->toggleOutput0();
     QCOMPARE(m_pty->drain(), QByteArray());

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+
 class TestDictionary : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,9 @@ private Q_SLOTS:
     void moduleTranslationsComeFirst();
     void networkNames_data();
     void networkNames();
+    void countryNamesByLanguage_data();
+    void countryNamesByLanguage();
+    void englishCountryNames();
 };
 
 void TestDictionary::tablesAreComplete()
@@ -34,9 +39,9 @@ void TestDictionary::tablesAreComplete()
     QCOMPARE(QString::fromUtf16(CountryTable[1].code), QStringLiteral("202"));
     QCOMPARE(QString::fromUtf16(CountryTable[CountryTableSize - 1].code), QStringLiteral("750"));
     for (int i = 1; i < CountryTableSize; ++i) {
-        QVERIFY(CountryTable[i].code && CountryTable[i].name);
+        QVERIFY(CountryTable[i].code && CountryTable[i].ru && CountryTable[i].en);
         QVERIFY(QStringView(CountryTable[i - 1].code) <= QStringView(CountryTable[i].code));
-        QVERIFY(!QStringView(CountryTable[i].name).isEmpty());
+        QVERIFY(!QStringView(CountryTable[i].ru).isEmpty());
     }
     QCOMPARE(QString::fromUtf16(OperatorTable[OperatorTableSize - 1].code),
              QStringLiteral("22005"));
@@ -205,7 +210,57 @@ void TestDictionary::networkNames()
     QFETCH(bool, operatorCode);
     QFETCH(QString, code);
     QFETCH(QString, name);
-    QCOMPARE(operatorCode ? mobileOperatorName(code) : mobileCountryName(code), name);
+    QCOMPARE(operatorCode ? mobileOperatorName(code) : mobileCountryName(code, 0), name);
+}
+
+void TestDictionary::countryNamesByLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("ru");
+    QTest::addColumn<QString>("en");
+    QTest::newRow("Russia") << "250"
+                            << "Россия"
+                            << "Russia";
+    QTest::newRow("340 twice, first wins") << "340"
+                                           << "Гваделупа"
+                                           << "Guadeloupe";
+    QTest::newRow("Dubai") << "431"
+                           << "Объединённые Арабские Эмираты (Дубай)"
+                           << "United Arab Emirates (Dubai)";
+    QTest::newRow("last row") << "750"
+                              << "Фолклендские острова"
+                              << "Falkland Islands";
+    QTest::newRow("unknown country") << "999"
+                                     << "#999"
+                                     << "#999";
+    QTest::newRow("no country") << "000"
+                                << ""
+                                << "";
+}
+
+void TestDictionary::countryNamesByLanguage()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, ru);
+    QFETCH(QString, en);
+    QCOMPARE(mobileCountryName(code, 0), ru);
+    QCOMPARE(mobileCountryName(code, 1), en);
+}
+
+void TestDictionary::englishCountryNames()
+{
+    for (const CountryRow &row : CountryTable) {
+        const QString code = QString::fromUtf16(row.code);
+        const QString en = QString::fromUtf16(row.en);
+        if (code == u"000") {
+            QVERIFY2(en.isEmpty(), qPrintable(en));
+            continue;
+        }
+        QVERIFY2(!en.isEmpty(), qPrintable(code));
+        const bool cyrillic = std::any_of(
+            en.cbegin(), en.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+        QVERIFY2(!cyrillic, qPrintable(code + u' ' + en));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDictionary)

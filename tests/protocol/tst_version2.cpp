@@ -91,6 +91,7 @@ private Q_SLOTS:
     void initTestCase();
     void records_data();
     void records();
+    void modemInEnglish();
     void assembly_data();
     void assembly();
     void sentChunkIsAnEntryOfItsOwn();
@@ -172,10 +173,20 @@ void TestVersion2::records()
 {
     QFETCH(QByteArray, frame);
     Fixture f;
+    f.host.languageIndex = 0; // the texts as the terminal's documentation gives them
     f.feed({frame});
     QCOMPARE(f.receive.version2Packets.size(), 1);
     QTEST(int(f.receive.version2Packets[0].state), "state");
     QTEST(f.host.events, "events");
+}
+
+void TestVersion2::modemInEnglish()
+{
+    Fixture f;
+    f.host.languageIndex = 1;
+    f.feed({modemFrame(1)});
+    QCOMPARE(f.host.events.first(), QStringLiteral("_ModemStatus=registered in the home network"));
+    QVERIFY(f.host.events.contains(QStringLiteral("ML1=Russia")));
 }
 
 void TestVersion2::assembly_data()

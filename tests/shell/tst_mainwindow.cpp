@@ -37,6 +37,8 @@ private Q_SLOTS:
     void hintReplacedByAnotherText();
     void hintHidesAfterThreeSeconds();
     void hintDoesNotBlock();
+    void hintRestsWhereItHidesNothing_data();
+    void hintRestsWhereItHidesNothing();
     void hintsGoToTheTrace();
     void captionText_data();
     void captionText();
@@ -137,6 +139,27 @@ void TestMainWindow::hintDoesNotBlock()
     QCOMPARE(panel->y(), m_window->height() - 96);
     QTRY_COMPARE_WITH_TIMEOUT(panel->x(), panel->restingLeft(), 2000);
     QCOMPARE(panel->x() + panel->width(), m_window->width());
+}
+
+void TestMainWindow::hintRestsWhereItHidesNothing_data()
+{
+    QTest::addColumn<QList<QRect>>("busy");
+    QTest::addColumn<int>("top");
+    const QRect bottomEditor(600, 550, 150, 23);
+    const QRect checkButton(700, 50, 80, 24);
+    QTest::newRow("nothing in use: low") << QList<QRect>{} << 640 - 96;
+    QTest::newRow("an editor at the left") << QList<QRect>{{10, 550, 100, 23}} << 640 - 96;
+    QTest::newRow("an editor low at the right: under the title bar")
+        << QList<QRect>{bottomEditor} << 40;
+    QTest::newRow("and a button under the title bar: the middle")
+        << QList<QRect>{bottomEditor, checkButton} << (640 - 48) / 2;
+    QTest::newRow("the whole right side: low") << QList<QRect>{{500, 0, 300, 640}} << 640 - 96;
+}
+
+void TestMainWindow::hintRestsWhereItHidesNothing()
+{
+    QFETCH(QList<QRect>, busy);
+    QTEST(HintPanel::restingTop(QSize(300, 48), QSize(800, 640), busy), "top");
 }
 
 void TestMainWindow::hintsGoToTheTrace()

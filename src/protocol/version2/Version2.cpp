@@ -133,26 +133,38 @@ void Version2::decodeTime(qint64 frame) const
 
 void Version2::decodeModem(qint64 frame) const
 {
-    // Registration states as the device documentation names them; shown untranslated.
-    static const QHash<quint8, QString> states = {
-        {0, QStringLiteral("Отсутствует")},
-        {1, QStringLiteral("регистрация в домашней сети")},
-        {2, QStringLiteral("поиск сети")},
-        {3, QStringLiteral("регистрация отклонена")},
-        {4, QStringLiteral("резерв")},
-        {5, QStringLiteral("регистрация в роуминге")},
-        {6, QStringLiteral("ошибка ПИН")},
-        {7, QStringLiteral("резерв")},
-        {9, QStringLiteral("GPRS активирован в домашней сети")},
-        {13, QStringLiteral("GPRS активирован в роуминге")}};
+    // Registration states as the device documentation names them, and in English.
+    struct StateText
+    {
+        QString russian;
+        QString english;
+    };
+    static const QHash<quint8, StateText> states = {
+        {0, {QStringLiteral("Отсутствует"), QStringLiteral("not registered")}},
+        {1,
+         {QStringLiteral("регистрация в домашней сети"),
+          QStringLiteral("registered in the home network")}},
+        {2, {QStringLiteral("поиск сети"), QStringLiteral("searching for a network")}},
+        {3, {QStringLiteral("регистрация отклонена"), QStringLiteral("registration denied")}},
+        {4, {QStringLiteral("резерв"), QStringLiteral("reserved")}},
+        {5, {QStringLiteral("регистрация в роуминге"), QStringLiteral("registered in roaming")}},
+        {6, {QStringLiteral("ошибка ПИН"), QStringLiteral("PIN error")}},
+        {7, {QStringLiteral("резерв"), QStringLiteral("reserved")}},
+        {9,
+         {QStringLiteral("GPRS активирован в домашней сети"),
+          QStringLiteral("GPRS active in the home network")}},
+        {13,
+         {QStringLiteral("GPRS активирован в роуминге"),
+          QStringLiteral("GPRS active in roaming")}}};
     const TrafficBuffer &b = m_receive.buffer;
     const auto state = states.constFind(b.asByte(frame + 8));
+    const int language = m_host.language();
     if (state != states.cend())
-        send(QStringLiteral("_ModemStatus"), *state);
+        send(QStringLiteral("_ModemStatus"), language == 0 ? state->russian : state->english);
     send(QStringLiteral("ML"), qint32(b.asByte(frame + 9)));
     const quint16 network = b.asWord(frame + 10); // MCC × 100 + MNC
     send(QStringLiteral("ML2"), qint32(network));
-    send(QStringLiteral("ML1"), mobileCountryName(QString::number(network / 100)));
+    send(QStringLiteral("ML1"), mobileCountryName(QString::number(network / 100), language));
     send(QStringLiteral("ML2"), mobileOperatorName(QString::number(network)));
     send(QStringLiteral("_ModemInSMS"), qint32(b.asWord(frame + 18)));
     send(QStringLiteral("_ModemOutSMS"), qint32(b.asWord(frame + 20)));
