@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -503,8 +504,12 @@ QString LogPage::proposedFileName() const
     timeFormat.remove(QLatin1Char('t')).replace(QStringLiteral("  "), QStringLiteral(" "));
     const Device *device = m_devices.current();
     const QString name = device ? device->name() : QString();
-    return name + u' ' + locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
-           now.time().toString(timeFormat.trimmed()).replace(u':', u'-') + u' ' +
+    // No dots or slashes of a date: a file dialog takes what follows the last dot for the
+    // suffix it replaces, and a slash for a folder.
+    static const QRegularExpression separators(QStringLiteral("[./\\\\:]"));
+    const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
+                          now.time().toString(timeFormat.trimmed());
+    return name + u' ' + QString(stamp).replace(separators, QStringLiteral("-")) + u' ' +
            Process::buildStamp();
 }
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QToolButton>
 
 #include <cstdio>
@@ -33,13 +34,16 @@ MonitorPage::MonitorPage(ElementHost &host, QWidget *parent)
     , m_host(host)
 {
     setObjectName(QStringLiteral("InfoPanel"));
+    m_split = new QSplitter(Qt::Vertical, this);
+    m_split->setChildrenCollapsible(false);
     // The columns scroll up and down together when one is taller than the page.
-    m_scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea(m_split);
     m_scroll->setObjectName(QStringLiteral("InfoScrollBox"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
+    m_split->addWidget(m_scroll);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     for (const char *name : {"PanelS1", "PanelS2", "PanelS3", "PanelS4"})
@@ -156,7 +160,20 @@ void MonitorPage::placeOutputSwitch()
 void MonitorPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_scroll->setGeometry(rect());
+    m_split->setGeometry(rect());
+}
+
+void MonitorPage::dock(QWidget *widget)
+{
+    m_split->addWidget(widget);
+    m_split->setSizes({height() / 2, height() - height() / 2});
+    widget->show();
+}
+
+void MonitorPage::undock(QWidget *widget)
+{
+    if (m_split->indexOf(widget) >= 0)
+        widget->setParent(nullptr);
 }
 
 bool MonitorPage::eventFilter(QObject *watched, QEvent *event)

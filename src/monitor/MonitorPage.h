@@ -5,6 +5,7 @@
 
 class ElementHost;
 class QScrollArea;
+class QSplitter;
 class QToolButton;
 
 // The monitoring page: the panels of sections the layout resource describes, side by side as
@@ -31,6 +32,10 @@ public:
     static constexpr int ColumnGap = 5;
     // The output switch of service mode, with its text; hidden out of it.
     void showOutputSwitch(bool shown, const QString &text);
+    // Shows `widget` under the panels, sharing the page's height with them; undock hands it
+    // back, without a parent.
+    void dock(QWidget *widget);
+    void undock(QWidget *widget);
 
 Q_SIGNALS:
     void outputSwitchClicked();
@@ -43,6 +48,7 @@ private:
     void placeOutputSwitch();
 
     ElementHost &m_host;
+    QSplitter *m_split = nullptr; // the panels over a docked plot
     QScrollArea *m_scroll = nullptr;
     QList<QWidget *> m_columns;
     QToolButton *m_outputSwitch = nullptr;

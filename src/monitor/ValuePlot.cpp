@@ -132,12 +132,14 @@ ValuePlot::ValuePlot(const ValueHistory &history, Labeller labeller, int languag
     m_samplesButton = toolButton(this);
     connect(m_samplesButton, &QToolButton::clicked, this,
             [this] { askSave(FileDialogs::SaveKind::Samples); });
+    m_dockButton = toolButton(this, true);
+    connect(m_dockButton, &QToolButton::toggled, this, &ValuePlot::dockRequested);
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
 
     auto *tools = new QHBoxLayout;
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_liveButton, m_wholeButton,
-                                                            m_imageButton, m_samplesButton})
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             m_liveButton, m_wholeButton, m_imageButton, m_samplesButton, m_dockButton})
         tools->addWidget(widget);
     tools->addStretch();
     tools->addWidget(m_status);
@@ -169,10 +171,11 @@ void ValuePlot::addValue(const QString &ident)
     m_plotted.append({ident, line, axis});
     // A click on its legend entry hides a value and shows it again.
     for (QLegendMarker *marker : m_chart->legend()->markers(line))
-        connect(marker, &QLegendMarker::clicked, line, [line, marker] {
+        connect(marker, &QLegendMarker::clicked, line, [this, line, marker] {
             line->setVisible(!line->isVisible());
             marker->setVisible(true);
             marker->setLabelBrush(line->isVisible() ? Theme::current().text : QColor(ElementGrey));
+            redraw(); // the later runs follow the first
         });
     relabel();
     redraw();
@@ -183,6 +186,7 @@ void ValuePlot::removeValue(const QString &ident)
     for (qsizetype i = 0; i < m_plotted.size(); ++i) {
         if (m_plotted[i].ident != ident)
             continue;
+        drawRuns(m_plotted[i], {}); // the later runs go
         m_chart->removeSeries(m_plotted[i].line);
         delete m_plotted[i].line;
         m_plotted.removeAt(i);
@@ -254,6 +258,9 @@ void ValuePlot::setLanguage(int language)
     m_wholeButton->setText(translate(language, QStringLiteral("PlotWhole")));
     m_imageButton->setText(translate(language, QStringLiteral("PlotSaveImage")));
     m_samplesButton->setText(translate(language, QStringLiteral("PlotSaveSamples")));
+    m_dockButton->setText(translate(language, QStringLiteral("PlotDock")));
+    m_dockButton->setToolTip(
+        Form::plainToolTip(translate(language, QStringLiteral("PlotDockTip"))));
     m_view->setToolTip(Form::plainToolTip(translate(language, QStringLiteral("PlotMouse"))));
     m_status->clear();
     relabel();
@@ -272,11 +279,8 @@ void ValuePlot::applyTheme()
         axis->setLabelsColor(colors.text);
         axis->setTitleBrush(colors.text);
     }
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors.background);
-    palette.setColor(QPalette::WindowText, colors.text);
-    palette.setColor(QPalette::ButtonText, colors.text);
-    setPalette(palette);
+    // A window of its own: it takes the theme's palette itself, buttons' hover shades included.
+    setPalette(Theme::palette(colors, palette()));
     m_view->setBackgroundBrush(colors.panel);
 }
 
@@ -317,33 +321,99 @@ void ValuePlot::panBy(qint64 milliseconds)
 
 void ValuePlot::showWhole()
 {
-    qint64 first = std::numeric_limits<qint64>::max();
-    qint64 last = std::numeric_limits<qint64>::min();
-    for (const Plotted &plotted : m_plotted) {
-        if (const auto span = m_history.span(plotted.ident)) {
-            first = qMin(first, span->first);
-            last = qMax(last, span->second);
-        }
-    }
-    if (first <= last)
-        showRange(first, last);
+    if (const auto held = heldSpan())
+        showRange(held->first, held->second);
 }
 
-qint64 ValuePlot::newest() const
+std::optional<std::pair<qint64, qint64>> ValuePlot::heldSpan() const
 {
-    qint64 last = 0;
+    std::optional<std::pair<qint64, qint64>> held;
     for (const Plotted &plotted : m_plotted) {
         if (const auto span = m_history.span(plotted.ident))
-            last = qMax(last, span->second);
+            held = held
+                       ? std::pair(qMin(held->first, span->first), qMax(held->second, span->second))
+                       : *span;
     }
-    return last;
+    return held;
+}
+
+bool ValuePlot::isDocked() const
+{
+    return m_dockButton->isChecked();
+}
+
+void ValuePlot::setDocked(bool docked)
+{
+    const QSignalBlocker quiet(m_dockButton);
+    m_dockButton->setChecked(docked);
+}
+
+QList<QLineSeries *> ValuePlot::runsOf(const QString &ident) const
+{
+    for (const Plotted &plotted : m_plotted) {
+        if (plotted.ident == ident)
+            return QList<QLineSeries *>{plotted.line} + plotted.laterRuns;
+    }
+    return {};
+}
+
+QList<QList<QPointF>> ValuePlot::splitAtGaps(const QList<QPointF> &points, qint64 bucket)
+{
+    QList<double> spacings;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (const double spacing = points[i].x() - points[i - 1].x(); spacing > 0)
+            spacings.append(spacing);
+    }
+    double usual = 0;
+    if (!spacings.isEmpty()) {
+        const auto middle = spacings.begin() + spacings.size() / 2;
+        std::nth_element(spacings.begin(), middle, spacings.end());
+        usual = *middle;
+    }
+    const double pause = qMax(GapPeriods * usual, 2.0 * double(bucket));
+    QList<QList<QPointF>> runs;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (i == 0 || points[i].x() - points[i - 1].x() > pause)
+            runs.append(QList<QPointF>());
+        runs.last().append(points[i]);
+    }
+    return runs;
+}
+
+void ValuePlot::drawRuns(Plotted &plotted, const QList<QList<QPointF>> &runs)
+{
+    plotted.line->replace(runs.value(0));
+    const qsizetype later = qMax<qsizetype>(0, runs.size() - 1);
+    while (plotted.laterRuns.size() > later) {
+        QLineSeries *run = plotted.laterRuns.takeLast();
+        m_chart->removeSeries(run);
+        delete run;
+    }
+    while (plotted.laterRuns.size() < later) {
+        auto *run = new QLineSeries(m_chart);
+        m_chart->addSeries(run);
+        run->attachAxis(m_timeAxis);
+        run->attachAxis(plotted.axis);
+        for (QLegendMarker *marker : m_chart->legend()->markers(run))
+            marker->setVisible(false); // the first run stands for the value
+        plotted.laterRuns.append(run);
+    }
+    for (qsizetype i = 0; i < later; ++i) {
+        QLineSeries *run = plotted.laterRuns[i];
+        run->setPen(plotted.line->pen());
+        run->setVisible(plotted.line->isVisible());
+        run->replace(runs[i + 1]);
+    }
 }
 
 void ValuePlot::redraw()
 {
     if (m_live) {
-        m_to = newest();
-        m_from = m_to - m_span;
+        // A history shorter than the span fills the view, growing to the span.
+        const auto held = heldSpan();
+        m_to = held ? held->second : 0;
+        const qint64 first = held ? held->first : m_to;
+        m_from = qMax(m_to - m_span, qMin(first, m_to - MinimumLiveSpan));
     }
     const double pixels = qMax(100.0, m_chart->plotArea().width());
     const qint64 bucket = qMax<qint64>(1, qint64(double(m_to - m_from) * PixelsPerBucket / pixels));
@@ -354,7 +424,7 @@ void ValuePlot::redraw()
         double high = std::numeric_limits<double>::lowest();
     };
     QHash<QValueAxis *, Extent> extents;
-    for (const Plotted &plotted : m_plotted) {
+    for (Plotted &plotted : m_plotted) {
         // A bucket beyond each end, so that the line runs on to the edges.
         const QList<ValueHistory::Sample> samples =
             m_history.envelope(plotted.ident, m_from - bucket, m_to + bucket, bucket);
@@ -366,7 +436,7 @@ void ValuePlot::redraw()
             extent.low = qMin(extent.low, sample.value);
             extent.high = qMax(extent.high, sample.value);
         }
-        plotted.line->replace(points);
+        drawRuns(plotted, splitAtGaps(points, bucket));
     }
     for (auto it = extents.begin(); it != extents.end(); ++it) {
         if (it->low > it->high)

@@ -35,8 +35,12 @@ public:
     // The caption and units of a value in the current language.
     using Labeller = std::function<Label(const QString &ident)>;
 
-    // What live mode shows at first: the last quarter of an hour.
+    // What live mode shows at most at first: the last quarter of an hour, or the whole history
+    // while it is shorter (never less than MinimumLiveSpan).
     static constexpr qint64 LiveSpan = 15 * 60 * 1000;
+    static constexpr qint64 MinimumLiveSpan = 10 * 1000;
+    // A pause of more samples' periods than this breaks a value's line.
+    static constexpr int GapPeriods = 5;
 
     ValuePlot(const ValueHistory &history, Labeller labeller, int language,
               QWidget *parent = nullptr);
@@ -65,18 +69,32 @@ public:
     void showWhole();
     // Draws the range again from the history.
     void redraw();
+    // The runs of `points` (time in ms, oldest first) a line joins: a new run starts after a
+    // pause of more than GapPeriods of the points' usual spacing and more than two buckets of
+    // `bucket` ms (which an envelope may leave empty by itself).
+    static QList<QList<QPointF>> splitAtGaps(const QList<QPointF> &points, qint64 bucket);
+    // Shown in a page rather than as a window of its own.
+    bool isDocked() const;
+    void setDocked(bool docked);
 
     // Each writes its file whole or not at all; `error` gets the system's reason.
     bool saveImage(const QString &path, QString *error);
     bool saveSamples(const QString &path, QString *error) const;
     QChart *chart() const { return m_chart; }
+    // The line of `ident` as drawn: one series per run between pauses.
+    QList<QLineSeries *> runsOf(const QString &ident) const;
+
+Q_SIGNALS:
+    // The user asked for the plot in the page (`docked`) or in a window of its own.
+    void dockRequested(bool docked);
 
 private:
     struct Plotted
     {
         QString ident;
-        QLineSeries *line;
+        QLineSeries *line; // the first run, and the legend entry
         QValueAxis *axis;
+        QList<QLineSeries *> laterRuns;
     };
 
     QValueAxis *axisFor(const QString &units);
@@ -84,8 +102,10 @@ private:
     void relabel();
     // Redraws when the history changed and the time a pixel stands for has passed.
     void redrawIfDue();
-    // The newest sample time of all values, or 0.
-    qint64 newest() const;
+    // The first and last sample time of all values, if they hold any.
+    std::optional<std::pair<qint64, qint64>> heldSpan() const;
+    // Gives `plotted` a series for each of `runs` after the first, drawn as its first.
+    void drawRuns(Plotted &plotted, const QList<QList<QPointF>> &runs);
     // Asks where to save the chart (an image) or its samples (a table), and saves.
     void askSave(FileDialogs::SaveKind kind);
 
@@ -100,6 +120,7 @@ private:
     QToolButton *m_wholeButton;
     QToolButton *m_imageButton;
     QToolButton *m_samplesButton;
+    QToolButton *m_dockButton;
     QLabel *m_status;
     QTimer *m_timer;
     QElapsedTimer m_sinceRedraw;

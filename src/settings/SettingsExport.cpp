@@ -31,6 +31,11 @@ QJsonValue rawValue(const Variant &value)
     return value.toString();
 }
 
+QString readTime(const Terminal &terminal)
+{
+    return terminal.readAt.isValid() ? terminal.readAt.toString(Qt::ISODate) : QString();
+}
+
 QString csvField(const QString &text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
@@ -40,7 +45,7 @@ QString csvField(const QString &text)
 
 } // namespace
 
-QByteArray json(const SettingsModel &model, const QString &type, int language)
+QByteArray json(const SettingsModel &model, const Terminal &terminal, int language)
 {
     using namespace SettingsComparison;
     QJsonArray settings;
@@ -55,22 +60,35 @@ QByteArray json(const SettingsModel &model, const QString &type, int language)
                         {QStringLiteral("text"), valueText(row, model.value(index), language)},
                         {QStringLiteral("units"), units(row, language)}});
     }
-    return QJsonDocument(
-               QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("settings"), settings}})
+    const QString read = readTime(terminal);
+    return QJsonDocument(QJsonObject{{QStringLiteral("type"), terminal.type},
+                                     {QStringLiteral("terminal"),
+                                      QJsonObject{{QStringLiteral("name"), terminal.name},
+                                                  {QStringLiteral("imei"), terminal.imei},
+                                                  {QStringLiteral("type"), terminal.type}}},
+                                     {QStringLiteral("read"), read.isEmpty() ? QJsonValue() : read},
+                                     {QStringLiteral("settings"), settings}})
         .toJson();
 }
 
-QByteArray csv(const SettingsModel &model, int language)
+QByteArray csv(const SettingsModel &model, const Terminal &terminal, int language)
 {
     using namespace SettingsComparison;
-    QStringList lines{QStringLiteral("number,alias,caption,section,value,text,units")};
+    QStringList lines{
+        QStringLiteral("number,alias,caption,section,value,text,units,terminal,imei,type,read")};
     for (int index : writtenRows(model)) {
         const SettingRow &row = model.row(index);
-        const QStringList fields{
-            QString::number(row.number),   row.alias,
-            caption(row, language),        place(model, index, language),
-            model.value(index).toString(), valueText(row, model.value(index), language),
-            units(row, language)};
+        const QStringList fields{QString::number(row.number),
+                                 row.alias,
+                                 caption(row, language),
+                                 place(model, index, language),
+                                 model.value(index).toString(),
+                                 valueText(row, model.value(index), language),
+                                 units(row, language),
+                                 terminal.name,
+                                 terminal.imei,
+                                 terminal.type,
+                                 readTime(terminal)};
         QStringList quoted;
         for (const QString &field : fields)
             quoted.append(csvField(field));
@@ -79,14 +97,15 @@ QByteArray csv(const SettingsModel &model, int language)
     return "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }
 
-bool save(const QString &path, const SettingsModel &model, const QString &type, int language,
+bool save(const QString &path, const SettingsModel &model, const Terminal &terminal, int language,
           QString *error)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != u"json" && suffix != u"csv")
         return false;
     return SafeFile::write(
-        path, suffix == u"json" ? json(model, type, language) : csv(model, language), error);
+        path, suffix == u"json" ? json(model, terminal, language) : csv(model, terminal, language),
+        error);
 }
 
 } // namespace SettingsExport

@@ -401,6 +401,7 @@ void SettingsPage::build(const QString &type)
 {
     keepUnwrittenEdits();
     m_verifying.reset();
+    m_readAt = QDateTime();
     ++m_building;
     m_unbuilt.clear();
     m_subject.reset();
@@ -667,6 +668,7 @@ void SettingsPage::applySettingsBlock(const QByteArray &image)
 
 void SettingsPage::settingsArrived()
 {
+    m_readAt = QDateTime::currentDateTime();
     if (m_verifying)
         verifyWrite();
     const Device *device = m_host.currentDevice();
@@ -1023,7 +1025,10 @@ bool SettingsPage::saveFile(const QString &path)
     QString error;
     const bool saved =
         suffix == u"json" || suffix == u"csv"
-            ? SettingsExport::save(path, *m_model, device ? device->type() : QString(),
+            ? SettingsExport::save(path, *m_model,
+                                   device ? SettingsExport::Terminal{device->name(), device->imei(),
+                                                                     device->type(), m_readAt}
+                                          : SettingsExport::Terminal{},
                                    m_host.language(), &error)
             : m_model->saveConfig(path, &error);
     if (saved)

@@ -4,6 +4,7 @@
 #include "settings/SettingsComparison.h"
 #include "settings/SettingsModel.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
@@ -171,6 +172,7 @@ private:
     void fitHeader();
 
     QSplitter *m_splitter = nullptr;
+    QDateTime m_readAt;     // when the terminal last reported the settings on show
     int m_tabListWidth = 0; // as the user dragged it; 0: a third of the page
     QWidget *m_header = nullptr;
     QBoxLayout *m_headerLayout = nullptr;

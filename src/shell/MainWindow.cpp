@@ -43,6 +43,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -516,23 +517,7 @@ void MainWindow::switchToEnglish()
 void MainWindow::applyTheme()
 {
     const ColorSet &set = Theme::current();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, set.background);
-    pal.setColor(QPalette::WindowText, set.text);
-    pal.setColor(QPalette::ButtonText, set.text);
-    pal.setColor(QPalette::Text, set.text);
-    pal.setColor(QPalette::Base, set.panel);
-    pal.setColor(QPalette::Button, set.panel);
-    // The focus frame and the selection in the accent colour, so the keyboard's place shows.
-    pal.setColor(QPalette::Highlight, Theme::legible(QColor(ElementGreen), set.panel));
-    pal.setColor(QPalette::HighlightedText, Theme::textOn(pal.color(QPalette::Highlight)));
-    // Disabled controls (a locked settings page, an action not on offer) fade into the panel.
-    const QColor faded = QColor::fromRgbF((set.text.redF() + set.panel.redF()) / 2,
-                                          (set.text.greenF() + set.panel.greenF()) / 2,
-                                          (set.text.blueF() + set.panel.blueF()) / 2);
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(QPalette::Disabled, role, faded);
+    const QPalette pal = Theme::palette(set, palette());
     setPalette(pal);
 
     static const char *const panelNames[] = {"PanelS1",  "PanelS2", "PanelS3",   "PanelS4",
@@ -988,10 +973,44 @@ void MainWindow::togglePlot(const QString &ident)
                                     static_cast<const DisplayItem *>(element)->m_units};
         };
         m_plot = new ValuePlot(*m_history, label, m_language, this);
+        connect(m_plot, &ValuePlot::dockRequested, this, &MainWindow::dockPlot);
+        // Never over the page the user works in: beside the window, or in the page.
+        if (!placeBeside(m_plot))
+            dockPlot(true);
     }
     m_plot->addValue(ident);
     m_plot->show();
     m_plot->raise();
+}
+
+bool MainWindow::placeBeside(QWidget *window) const
+{
+    constexpr int SmallestPlotWidth = 420;
+    const QRect screen = this->screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int right = screen.right() - frame.right();
+    const int left = frame.left() - screen.left();
+    const int room = qMax(right, left);
+    if (room < SmallestPlotWidth)
+        return false;
+    const QSize size(qMin(room, window->width()), qMin(frame.height(), window->height()));
+    window->resize(size);
+    window->move(right >= left ? frame.right() + 1 : frame.left() - size.width(), frame.top());
+    return true;
+}
+
+void MainWindow::dockPlot(bool docked)
+{
+    m_plot->setDocked(docked);
+    if (docked) {
+        m_plot->setWindowFlags(Qt::Widget);
+        m_monitor->dock(m_plot);
+        return;
+    }
+    m_monitor->undock(m_plot);
+    m_plot->setParent(this, Qt::Window);
+    placeBeside(m_plot); // else where the user puts it: they asked for a window
+    m_plot->show();
 }
 
 // --- Named value routing -------------------------------------------------------------------

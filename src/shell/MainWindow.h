@@ -290,6 +290,10 @@ private:
     QTimer *m_identityTimer = nullptr;
     QTimer *m_hintTimer = nullptr;
 
+    // Puts `window` beside this one where the screen has room for it; false when it has none.
+    bool placeBeside(QWidget *window) const;
+    // The plot in the monitoring page, or in a window of its own.
+    void dockPlot(bool docked);
     // Where a hint must not rest: the controls the user is working with.
     QList<QRect> busyPlaces() const;
     void createForm();

@@ -100,6 +100,44 @@ QColor legible(const QColor &color, const QColor &background)
     return *known.insert(key, findLegible(color, background));
 }
 
+QPalette palette(const ColorSet &set, QPalette base)
+{
+    // A text on either of the theme's two backgrounds reads on both.
+    const auto onBoth = [&set](const QColor &color) {
+        return legible(legible(color, set.background), set.panel);
+    };
+    base.setColor(QPalette::Window, set.background);
+    base.setColor(QPalette::WindowText, set.text);
+    base.setColor(QPalette::ButtonText, set.text);
+    base.setColor(QPalette::Text, set.text);
+    base.setColor(QPalette::Base, set.panel);
+    base.setColor(QPalette::AlternateBase, set.background);
+    base.setColor(QPalette::Button, set.panel);
+    // The shades of raised, hovered and pressed buttons stay near the panel, so that the
+    // button's text reads on each.
+    base.setColor(QPalette::Light, set.panel.lighter(115));
+    base.setColor(QPalette::Midlight, set.panel.lighter(107));
+    base.setColor(QPalette::Mid, set.panel.darker(115));
+    base.setColor(QPalette::Dark, set.panel.darker(130));
+    base.setColor(QPalette::Shadow, set.background.darker(150));
+    base.setColor(QPalette::PlaceholderText, onBoth(QColor(ElementGrey)));
+    base.setColor(QPalette::Link, onBoth(QColor(ElementGreen)));
+    base.setColor(QPalette::LinkVisited, onBoth(QColor(ElementGreen)));
+    // The focus frame and the selection in the accent colour, so the keyboard's place shows.
+    base.setColor(QPalette::Highlight, legible(QColor(ElementGreen), set.panel));
+    base.setColor(QPalette::HighlightedText, textOn(base.color(QPalette::Highlight)));
+    base.setColor(QPalette::ToolTipBase, set.panel);
+    base.setColor(QPalette::ToolTipText, set.text);
+    // Disabled controls (a locked settings page, an action not on offer) fade into the panel.
+    const QColor faded = QColor::fromRgbF((set.text.redF() + set.panel.redF()) / 2,
+                                          (set.text.greenF() + set.panel.greenF()) / 2,
+                                          (set.text.blueF() + set.panel.blueF()) / 2);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        base.setColor(QPalette::Disabled, role, faded);
+    return base;
+}
+
 QColor textOn(const QColor &background)
 {
     const QColor black(Qt::black);

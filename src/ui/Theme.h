@@ -3,6 +3,7 @@
 #include "core/Colors.h"
 
 #include <QColor>
+#include <QPalette>
 
 // A colour theme: the window background, the panels and the text.
 struct ColorSet
@@ -33,5 +34,9 @@ double contrast(const QColor &a, const QColor &b);
 QColor legible(const QColor &color, const QColor &background);
 // Black or white, whichever reads better on `background`.
 QColor textOn(const QColor &background);
+// `base` with every role a window shows in the colours of `set`: texts, placeholders, links,
+// selections, tooltips and the shades a style draws hovered and pressed buttons with, each text
+// legible on what it is drawn on.
+QPalette palette(const ColorSet &set, QPalette base = QPalette());
 
 } // namespace Theme

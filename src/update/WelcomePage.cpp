@@ -58,9 +58,6 @@ WelcomePage::WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *
     QFont link = m_newsButton->font(); // it reads as a link
     link.setUnderline(true);
     m_newsButton->setFont(link);
-    QPalette linkColor = m_newsButton->palette();
-    linkColor.setColor(QPalette::ButtonText, QColor(ElementGreen));
-    m_newsButton->setPalette(linkColor);
     m_newsButton->hide();
     connect(m_newsButton, &QToolButton::clicked, this, &WelcomePage::openNews);
     textLayout->addWidget(m_caption);
@@ -126,6 +123,10 @@ void WelcomePage::showState(const WelcomeState &state,
     m_newsButton->setText(translate(language, QStringLiteral("mes_newspage"))
                               .arg(m_news.toDisplayString(QUrl::RemoveUserInfo)));
     m_newsButton->setToolTip(Form::plainToolTip(m_news.toDisplayString(QUrl::RemoveUserInfo)));
+    // In the theme's link colour, which reads on the page.
+    QPalette link = m_newsButton->palette();
+    link.setColor(QPalette::ButtonText, Theme::palette(Theme::current()).color(QPalette::Link));
+    m_newsButton->setPalette(link);
 
     const bool offered = state.button != WelcomeState::NoOffer;
     const bool kept =

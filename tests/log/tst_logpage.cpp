@@ -31,6 +31,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void proposedNameKeepsItsTime_data();
+    void proposedNameKeepsItsTime();
     void rowTexts_data();
     void rowTexts();
     void sentRows();
@@ -463,6 +465,29 @@ void TestLogPage::terminalHeightLimits()
     QCOMPARE(size >= m_page->findChild<QWidget *>(QStringLiteral("SendPanel"))->minimumHeight() &&
                  size <= m_page->findChild<QWidget *>(QStringLiteral("SendPanel"))->maximumHeight(),
              accepted);
+}
+
+void TestLogPage::proposedNameKeepsItsTime_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia);
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+    QTest::newRow("American") << QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+void TestLogPage::proposedNameKeepsItsTime()
+{
+    // A file dialog replaces what follows the last dot with the suffix, and takes a slash for a
+    // folder: the date and time stay whole, to the second.
+    QFETCH(QLocale, locale);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const QString name = m_page->proposedFileName();
+    QLocale::setDefault(before);
+    QVERIFY2(!name.contains(u'.') && !name.contains(u'/') && !name.contains(u':'),
+             qPrintable(name));
+    QVERIFY2(name.contains(QRegularExpression(QStringLiteral("\\d\\d?-\\d\\d-\\d\\d "))),
+             qPrintable(name));
 }
 
 QTEST_MAIN(TestLogPage)

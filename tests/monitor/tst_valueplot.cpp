@@ -46,6 +46,9 @@ private Q_SLOTS:
     void valuesShareTheTimeAxisAndTheirUnits();
     void drawsWhatEachPixelShows();
     void liveFollowsTheNewestSample();
+    void liveFitsAShortHistory();
+    void splitAtGaps_data();
+    void splitAtGaps();
     void panAndZoomShowTheirRange();
     void survivesALanguageAndThemeSwitch();
     void savesTheImageAndTheSamples();
@@ -146,7 +149,10 @@ void TestValuePlot::liveFollowsTheNewestSample()
     history.append(QStringLiteral("_Speed"), Start + 4'000'000, 7);
     plot.redraw();
     QCOMPARE(plot.shownTo(), Start + 4'000'000);
-    QCOMPARE(lines(plot)[0]->points().last(), QPointF(double(Start + 4'000'000), 7));
+    // After a pause of minutes the line starts again.
+    const QList<QLineSeries *> runs = plot.runsOf(QStringLiteral("_Speed"));
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.last()->points(), QList<QPointF>{QPointF(double(Start + 4'000'000), 7)});
 
     // Zooming keeps following, at the new span.
     plot.zoomAt(plot.shownTo(), 0.5);
@@ -158,6 +164,60 @@ void TestValuePlot::liveFollowsTheNewestSample()
     QCOMPARE(plot.shownTo(), Start + 3'940'000);
     plot.setLive(true);
     QCOMPARE(plot.shownTo(), Start + 4'000'000);
+}
+
+void TestValuePlot::liveFitsAShortHistory()
+{
+    // A fresh session: one sample, then a minute of them, fills the view.
+    ValueHistory history;
+    history.append(QStringLiteral("_Speed"), Start, 5);
+    ValuePlot plot(history, labeller(), 1);
+    plot.addValue(QStringLiteral("_Speed"));
+    QCOMPARE(plot.shownTo(), Start);
+    QCOMPARE(plot.shownFrom(), Start - ValuePlot::MinimumLiveSpan);
+    for (int i = 1; i < 60; ++i)
+        history.append(QStringLiteral("_Speed"), Start + i * 1000, i);
+    plot.redraw();
+    QCOMPARE(plot.shownFrom(), Start);
+    QCOMPARE(plot.shownTo(), Start + 59'000);
+}
+
+void TestValuePlot::splitAtGaps_data()
+{
+    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<qint64>("bucket");
+    QTest::addColumn<QList<int>>("runLengths");
+    const auto seconds = [](std::initializer_list<double> times) {
+        QList<QPointF> points;
+        for (const double time : times)
+            points.append(QPointF(time * 1000, 1));
+        return points;
+    };
+    QTest::newRow("none") << QList<QPointF>() << qint64(1) << QList<int>();
+    QTest::newRow("once a second") << seconds({0, 1, 2, 3, 4}) << qint64(1) << QList<int>{5};
+    QTest::newRow("a pause of five periods is no gap")
+        << seconds({0, 1, 2, 3, 8, 9}) << qint64(1) << QList<int>{6};
+    QTest::newRow("a pause of more is")
+        << seconds({0, 1, 2, 3, 9, 10}) << qint64(1) << QList<int>{4, 2};
+    QTest::newRow("two gaps") << seconds({0, 1, 2, 20, 21, 22, 60}) << qint64(1)
+                              << QList<int>{3, 3, 1};
+    QTest::newRow("within two buckets of a zoomed-out view")
+        << seconds({0, 1, 2, 3, 9, 10}) << qint64(4000) << QList<int>{6};
+}
+
+void TestValuePlot::splitAtGaps()
+{
+    QFETCH(QList<QPointF>, points);
+    QFETCH(qint64, bucket);
+    QFETCH(QList<int>, runLengths);
+    QList<int> lengths;
+    QList<QPointF> joined;
+    for (const QList<QPointF> &run : ValuePlot::splitAtGaps(points, bucket)) {
+        lengths.append(int(run.size()));
+        joined += run;
+    }
+    QCOMPARE(lengths, runLengths);
+    QCOMPARE(joined, points);
 }
 
 void TestValuePlot::panAndZoomShowTheirRange()

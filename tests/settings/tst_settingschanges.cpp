@@ -200,9 +200,15 @@ void TestSettingsChanges::exportHoldsEverySetValue()
     const QHash<int, Variant> written = model->writtenValues();
     QVERIFY(written.size() > 200);
 
+    const SettingsExport::Terminal terminal{QStringLiteral("204571"),
+                                            QStringLiteral("861536030196437"), "224",
+                                            QDateTime(QDate(2026, 12, 14), QTime(10, 42, 5))};
     const QJsonObject document =
-        QJsonDocument::fromJson(SettingsExport::json(*model, "224", English)).object();
+        QJsonDocument::fromJson(SettingsExport::json(*model, terminal, English)).object();
     QCOMPARE(document.value("type").toString(), QStringLiteral("224"));
+    QCOMPARE(document.value("terminal").toObject(),
+             (QJsonObject{{"name", "204571"}, {"imei", "861536030196437"}, {"type", "224"}}));
+    QCOMPARE(document.value("read").toString(), QStringLiteral("2026-12-14T10:42:05"));
     const QJsonArray settings = document.value("settings").toArray();
     QCOMPARE(settings.size(), written.size());
     for (const QJsonValue &entry : settings) {
@@ -214,11 +220,13 @@ void TestSettingsChanges::exportHoldsEverySetValue()
     }
 
     // The table: a header, one line per value, fields with commas or quotes quoted.
-    const QList<QByteArray> lines = SettingsExport::csv(*model, English).split('\n');
-    QVERIFY(lines.first().startsWith("\xEF\xBB\xBFnumber,alias,caption,section,value,text,units"));
+    const QList<QByteArray> lines = SettingsExport::csv(*model, terminal, English).split('\n');
+    QCOMPARE(lines.first(), "\xEF\xBB\xBFnumber,alias,caption,section,value,text,units,terminal,"
+                            "imei,type,read\r");
+    QVERIFY(lines[1].endsWith(",204571,861536030196437,224,2026-12-14T10:42:05\r"));
     QCOMPARE(lines.size() - 2, written.size()); // the header, and the empty end after the last
     model->setEdited(model->rowOf("224_1_1"), Variant(QStringLiteral("a,\"b\"")));
-    QVERIFY(SettingsExport::csv(*model, English).contains(",\"a,\"\"b\"\"\","));
+    QVERIFY(SettingsExport::csv(*model, terminal, English).contains(",\"a,\"\"b\"\"\","));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsChanges)

@@ -249,9 +249,12 @@ void TestSettingsModel::savesOntoAFullDiskLeaveTheOldFile()
     const QByteArray old = "the settings of last week";
     const QString path = disk.holding(name, old);
     QString error;
-    const bool saved = name.endsWith(u".cfg")
-                           ? model->saveConfig(path, &error)
-                           : SettingsExport::save(path, *model, QStringLiteral("206"), 1, &error);
+    const bool saved =
+        name.endsWith(u".cfg")
+            ? model->saveConfig(path, &error)
+            : SettingsExport::save(path, *model,
+                                   {QString(), QString(), QStringLiteral("206"), QDateTime()}, 1,
+                                   &error);
     QVERIFY(!saved);
     QCOMPARE(error, QStringLiteral("No space left on device"));
     QCOMPARE(FullDisk::contents(path), old);

@@ -2,6 +2,8 @@
 #include "core/Trace.h"
 #include "i18n/Dictionary.h"
 #include "log/LogPage.h"
+#include "monitor/MonitorPage.h"
+#include "monitor/ValuePlot.h"
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/ActivityStrip.h"
@@ -18,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +40,7 @@ private Q_SLOTS:
     void hintReplacedByAnotherText();
     void hintHidesAfterThreeSeconds();
     void hintDoesNotBlock();
+    void plotNeverCoversThePage();
     void hintRestsWhereItHidesNothing_data();
     void hintRestsWhereItHidesNothing();
     void hintsGoToTheTrace();
@@ -139,6 +143,27 @@ void TestMainWindow::hintDoesNotBlock()
     QCOMPARE(panel->y(), m_window->height() - 96);
     QTRY_COMPARE_WITH_TIMEOUT(panel->x(), panel->restingLeft(), 2000);
     QCOMPARE(panel->x() + panel->width(), m_window->width());
+}
+
+void TestMainWindow::plotNeverCoversThePage()
+{
+    // A window filling the screen leaves no room beside it: the plot opens in the page, and
+    // leaves it for a window of its own when asked.
+    m_window->setGeometry(m_window->screen()->availableGeometry());
+    m_window->routeValue(QStringLiteral("_Speed"), Variant(40), QString(), ElementGreen);
+    m_window->togglePlot(QStringLiteral("_Speed"));
+    ValuePlot *plot = m_window->plot();
+    QVERIFY(plot);
+    QVERIFY(plot->isDocked());
+    QVERIFY(!plot->isWindow());
+    QVERIFY(m_window->monitorPage()->isAncestorOf(plot));
+    QVERIFY(plot->isVisibleTo(m_window->monitorPage()));
+    QVERIFY(plot->values().contains(QStringLiteral("_Speed")));
+    Q_EMIT plot->dockRequested(false);
+    QVERIFY(plot->isWindow());
+    QVERIFY(!plot->isDocked());
+    QVERIFY(!m_window->monitorPage()->isAncestorOf(plot));
+    QTRY_VERIFY(plot->isVisible());
 }
 
 void TestMainWindow::hintRestsWhereItHidesNothing_data()

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void contrastRatio();
     void everyTextReads_data();
     void everyTextReads();
+    void paletteTextsRead_data();
+    void paletteTextsRead();
     void hintTextReads_data();
     void hintTextReads();
 };
@@ -79,6 +81,41 @@ void TestTheme::everyTextReads()
     // The hue stays (to rounding), so green still means live and red a fault.
     if (text.hslSaturation() > 0 && shown.hslSaturation() > 0)
         QVERIFY(qAbs(shown.hslHue() - text.hslHue()) <= 2);
+}
+
+void TestTheme::paletteTextsRead_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    using R = QPalette::ColorRole;
+    const QList<std::tuple<const char *, R, R>> pairs = {
+        {"window text", R::WindowText, R::Window},
+        {"edited text", R::Text, R::Base},
+        {"button", R::ButtonText, R::Button},
+        {"hovered button", R::ButtonText, R::Light},
+        {"raised button", R::ButtonText, R::Midlight},
+        {"pressed button", R::ButtonText, R::Mid},
+        {"placeholder", R::PlaceholderText, R::Base},
+        {"placeholder on the window", R::PlaceholderText, R::Window},
+        {"link", R::Link, R::Window},
+        {"link on a panel", R::Link, R::Base},
+        {"selection", R::HighlightedText, R::Highlight},
+        {"tooltip", R::ToolTipText, R::ToolTipBase}};
+    for (const auto &[themeName, set] :
+         {std::pair("dark", Theme::dark()), std::pair("light", Theme::light())}) {
+        const QPalette palette = Theme::palette(set);
+        for (const auto &[name, text, background] : pairs)
+            QTest::addRow("%s: %s", themeName, name)
+                << palette.color(text) << palette.color(background);
+    }
+}
+
+void TestTheme::paletteTextsRead()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QVERIFY2(Theme::contrast(text, background) >= Theme::MinimumContrast,
+             qPrintable(QString::number(Theme::contrast(text, background))));
 }
 
 void TestTheme::hintTextReads_data()
