@@ -20,7 +20,8 @@ const QList<Filter> SaveFilters = {
     {QStringLiteral("Readable settings (*.json)"), QStringLiteral("json")},
     {QStringLiteral("Settings table (*.csv)"), QStringLiteral("csv")},
     {QStringLiteral("PNG images (*.png)"), QStringLiteral("png")},
-    {QStringLiteral("Plot samples (*.csv)"), QStringLiteral("csv")}};
+    {QStringLiteral("Plot samples (*.csv)"), QStringLiteral("csv")},
+    {QStringLiteral("Journal history (*.json)"), QStringLiteral("json")}};
 const QList<Filter> OpenFilters = {
     {QStringLiteral("Configuration files (*.cfg)"), QStringLiteral("cfg")},
     {QStringLiteral("Firmware files (*.fwr *.dfw)"), QStringLiteral("fwr")},
