@@ -10,6 +10,9 @@
 
 namespace {
 
+// How long a read waits for the terminal's IMEI.
+constexpr int IdentityWaitMs = 5000;
+
 QString failureKey(Journal::Failure failure)
 {
     switch (failure) {
@@ -60,11 +63,10 @@ JournalKeeper::JournalKeeper(MainWindow &window, const QString &path, bool kept)
     SettingsPage *page = window.settingsPage();
     page->setBackup(this);
     page->historyAction()->setVisible(true);
-    connect(page, &SettingsPage::settingsRead, this, [this](const QByteArray &image) {
-        withTerminal([&image](Journal &journal, const TerminalIdentity &terminal) {
-            return journal.recordRead(terminal, image);
-        });
-    });
+    m_identityWait.setSingleShot(true);
+    m_identityWait.setInterval(IdentityWaitMs);
+    connect(&m_identityWait, &QTimer::timeout, this, &JournalKeeper::recordHeldRead);
+    connect(page, &SettingsPage::settingsRead, this, &JournalKeeper::holdRead);
     connect(page, &SettingsPage::writing, this, &JournalKeeper::recordWrite);
     connect(page, &SettingsPage::writeEnded, this, [this](bool taken) {
         m_taken = taken ? m_unanswered : 0;
@@ -82,6 +84,13 @@ JournalKeeper::JournalKeeper(MainWindow &window, const QString &path, bool kept)
     connect(window.operations(), &Operations::ended, this,
             [this](int operation, const QString &state, const QString &, const QString &file,
                    Device *device) { recordOperation(operation, state, file, device); });
+}
+
+JournalKeeper::~JournalKeeper()
+{
+    // The window is going: nothing is shown of it any more.
+    const QSignalBlocker quiet(this);
+    recordHeldRead();
 }
 
 void JournalKeeper::open()
@@ -127,9 +136,45 @@ bool JournalKeeper::keep(const QByteArray &image, QString *reason)
     return kept;
 }
 
+void JournalKeeper::holdRead(const QByteArray &image)
+{
+    recordHeldRead();
+    Device *device = m_window.currentDevice();
+    if (!device)
+        return;
+    m_heldRead = HeldRead{device, identityOf(*device), image};
+    if (!device->imei().isEmpty()) {
+        recordHeldRead();
+        return;
+    }
+    connect(device, &Device::identityChanged, this, &JournalKeeper::followIdentity,
+            Qt::UniqueConnection);
+    m_identityWait.start();
+}
+
+void JournalKeeper::followIdentity()
+{
+    if (m_heldRead && m_heldRead->device == sender() && !m_heldRead->device->imei().isEmpty())
+        recordHeldRead();
+}
+
+void JournalKeeper::recordHeldRead()
+{
+    if (!m_heldRead)
+        return;
+    const HeldRead read = *std::exchange(m_heldRead, std::nullopt);
+    m_identityWait.stop();
+    Journal *journal = this->journal();
+    if (journal &&
+        journal->recordRead(read.device ? identityOf(*read.device) : read.terminal, read.image))
+        Q_EMIT recorded();
+}
+
 void JournalKeeper::withTerminal(
     const std::function<bool(Journal &, const TerminalIdentity &)> &record)
 {
+    // What was read comes before what follows it.
+    recordHeldRead();
     Journal *journal = this->journal();
     const Device *device = m_window.currentDevice();
     if (journal && device && record(*journal, identityOf(*device)))

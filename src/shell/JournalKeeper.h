@@ -4,6 +4,8 @@
 #include "settings/SettingsBackup.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -22,6 +24,7 @@ class JournalKeeper : public QObject, public SettingsBackup
 public:
     // `path`: the journal's file, empty for the one in the data folder; `kept` false keeps none.
     JournalKeeper(MainWindow &window, const QString &path, bool kept);
+    ~JournalKeeper() override;
 
     // Opens the journal unless it was tried already.
     void open();
@@ -39,6 +42,11 @@ Q_SIGNALS:
     void recorded();
 
 private:
+    // A read waits a moment for the terminal's IMEI, which may come just after its settings, so
+    // that the read and what follows it are one terminal of the journal.
+    void holdRead(const QByteArray &image);
+    void recordHeldRead();
+    void followIdentity();
     // Hands the current terminal to `record`, which says whether the entry was stored.
     void withTerminal(const std::function<bool(Journal &, const TerminalIdentity &)> &record);
     void recordWrite();
@@ -52,6 +60,14 @@ private:
     Journal *m_journal = nullptr;
     QString m_path;
     bool m_openTried = false;
+    struct HeldRead
+    {
+        QPointer<Device> device;
+        TerminalIdentity terminal; // as it was, should the device go meanwhile
+        QByteArray image;
+    };
+    std::optional<HeldRead> m_heldRead;
+    QTimer m_identityWait;
     // The entry of the write whose answer is still to come, and of the last one taken (whose
     // read-back may still come); 0 for none.
     qint64 m_unanswered = 0;
