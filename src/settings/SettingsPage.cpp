@@ -1102,13 +1102,14 @@ std::optional<QList<SettingDifference>> SettingsPage::compareWithFile(const QStr
     const std::optional<QByteArray> image = readFileImage(path);
     if (!image)
         return std::nullopt;
-    return differencesFrom(*image);
+    return differencesFrom(*image, true);
 }
 
-QList<SettingDifference> SettingsPage::differencesFrom(const QByteArray &image) const
+QList<SettingDifference> SettingsPage::differencesFrom(const QByteArray &image,
+                                                       bool oneSided) const
 {
     return SettingsComparison::differences(*m_model, m_model->writtenValues(),
-                                           m_model->imageValues(image), true);
+                                           m_model->imageValues(image), oneSided);
 }
 
 void SettingsPage::compareWithChosenFile()
@@ -1132,23 +1133,23 @@ void SettingsPage::showComparison(const QString &path)
                      [this, path] { openFile(path); });
 }
 
-void SettingsPage::compareWithImage(const QByteArray &image, const ComparisonTexts &texts,
+void SettingsPage::compareWithImage(const QByteArray &image, const Comparison &comparison,
                                     const std::function<void()> &take)
 {
-    const QList<SettingDifference> differences = differencesFrom(image);
+    const QList<SettingDifference> differences = differencesFrom(image, comparison.oneSided);
     auto *dialog =
         new ChangesDialog(*m_model, differences, m_host.language(), m_host.dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(texts.title);
-    dialog->setSides(translated(QStringLiteral("ComparePage")), texts.otherSide);
+    dialog->setWindowTitle(comparison.title);
+    dialog->setSides(translated(QStringLiteral("ComparePage")), comparison.otherSide);
     dialog->setSummary(differences.isEmpty()
-                           ? texts.same
+                           ? comparison.same
                            : translated(QStringLiteral("CompareSummary")).arg(differences.size()));
     QDialogButtonBox *buttons = dialog->buttons();
     connect(
         buttons->addButton(translated(QStringLiteral("CompareSwap")), QDialogButtonBox::ActionRole),
         &QPushButton::clicked, dialog, &ChangesDialog::swapSides);
-    QPushButton *taking = buttons->addButton(texts.take, QDialogButtonBox::AcceptRole);
+    QPushButton *taking = buttons->addButton(comparison.take, QDialogButtonBox::AcceptRole);
     taking->setEnabled(m_openAction->isEnabled());
     // Taking their values over the page's is a deliberate click, never Enter.
     taking->setAutoDefault(false);

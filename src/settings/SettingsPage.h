@@ -37,13 +37,17 @@ struct ApplyResult
     QString hint;
 };
 
-// How a comparison of the page with other settings names them, and what taking theirs is called.
-struct ComparisonTexts
+// How a comparison of the page with other settings names them, which of theirs count, and what
+// taking them is called.
+struct Comparison
 {
     QString title;
     QString otherSide; // the caption of their column
     QString same;      // the summary when nothing differs
     QString take;      // the button that takes their values
+    // A setting only one side holds is a difference too (a file may hold a few); settings kept
+    // whole lack only the password, which is none.
+    bool oneSided = true;
 };
 
 // The settings page: built from the description of the current device's type, it reads the
@@ -165,12 +169,12 @@ public:
     // without taking the file's values; nullopt, with a hint, when the file gives no image.
     std::optional<QList<SettingDifference>> compareWithFile(const QString &path);
     // How the page differs from `image` (the page's values first).
-    QList<SettingDifference> differencesFrom(const QByteArray &image) const;
+    QList<SettingDifference> differencesFrom(const QByteArray &image, bool oneSided) const;
     // Lets the user choose a file and shows how the page differs from it.
     void compareWithChosenFile();
     void showComparison(const QString &path);
     // Shows how the page differs from `image`; `take` runs once the user takes its values.
-    void compareWithImage(const QByteArray &image, const ComparisonTexts &texts,
+    void compareWithImage(const QByteArray &image, const Comparison &comparison,
                           const std::function<void()> &take);
     void exportSettingsFile();
 

@@ -134,7 +134,8 @@ void JournalHistory::compare(qint64 stateId, const QString &when)
         state->image,
         {translated(QStringLiteral("HistoryCompareTitle")).arg(when),
          translated(QStringLiteral("HistoryCompareSide")),
-         translated(QStringLiteral("HistoryCompareNone")), translated(QStringLiteral("Restore"))},
+         translated(QStringLiteral("HistoryCompareNone")), translated(QStringLiteral("Restore")),
+         false},
         [this, stateId] { restore(stateId); });
 }
 
