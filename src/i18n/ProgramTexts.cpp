@@ -249,6 +249,7 @@ const Translation Rows[] = {
     {u"HistoryBytes", u"%1 байт", u"%1 bytes"},
     {u"HistoryNoFile", u"файла нет", u"no file"},
     {u"HistoryState", u"настройки №%1", u"settings no. %1"},
+    {u"HistoryStateBefore", u"до неё были настройки №%1", u"before it: settings no. %1"},
     {u"HistoryCompare", u"Сравнить с текущими", u"Compare with now"},
     {u"HistoryRestoreTip",
      u"Поставить на страницу настройки выбранной записи (прочитанные или бывшие до записи) "

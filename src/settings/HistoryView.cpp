@@ -85,7 +85,9 @@ QString detailText(const JournalEntry &entry, int language)
             parts.append(entry.file.result);
     }
     if (entry.stateId > 0)
-        parts.append(text(QStringLiteral("HistoryState")).arg(entry.stateId));
+        parts.append(text(entry.kind == EntryKind::Write ? QStringLiteral("HistoryStateBefore")
+                                                         : QStringLiteral("HistoryState"))
+                         .arg(entry.stateId));
     return parts.join(QStringLiteral("; "));
 }
 
