@@ -78,9 +78,10 @@ QString detailText(const JournalEntry &entry, int language)
             parts.append(entry.answerText);
     } else if (entry.kind != EntryKind::Read) {
         parts.append(QFileInfo(entry.file.path).fileName());
-        parts.append(entry.file.size < 0 ? text(QStringLiteral("HistoryNoFile"))
-                                         : text(QStringLiteral("HistoryBytes"))
-                                               .arg(QLocale().toString(entry.file.size)));
+        parts.append(
+            entry.file.size < 0
+                ? text(QStringLiteral("HistoryNoFile"))
+                : text(QStringLiteral("HistoryBytes")).arg(QLocale().toString(entry.file.size)));
         if (!entry.file.result.isEmpty())
             parts.append(entry.file.result);
     }
@@ -153,14 +154,13 @@ void HistoryView::setHistory(const QString &terminal, const QList<JournalEntry> 
 {
     const auto text = [language](const QString &key) { return translate(language, key); };
     setWindowTitle(text(QStringLiteral("HistoryTitle")).arg(terminal));
-    m_summary->setText(entries.isEmpty() ? text(QStringLiteral("HistoryEmpty"))
-                                         : text(QStringLiteral("HistorySummary"))
-                                               .arg(terminal)
-                                               .arg(entries.size()));
-    m_list->setHeaderLabels({text(QStringLiteral("HistoryTime")),
-                             text(QStringLiteral("HistoryEvent")),
-                             text(QStringLiteral("HistoryUser")),
-                             text(QStringLiteral("HistoryDetail"))});
+    m_summary->setText(
+        entries.isEmpty()
+            ? text(QStringLiteral("HistoryEmpty"))
+            : text(QStringLiteral("HistorySummary")).arg(terminal).arg(entries.size()));
+    m_list->setHeaderLabels(
+        {text(QStringLiteral("HistoryTime")), text(QStringLiteral("HistoryEvent")),
+         text(QStringLiteral("HistoryUser")), text(QStringLiteral("HistoryDetail"))});
     m_compare->setText(text(QStringLiteral("HistoryCompare")));
     m_restore->setText(text(QStringLiteral("Restore")));
     m_export->setText(text(QStringLiteral("SettingsExport")));
@@ -191,9 +191,9 @@ void HistoryView::addEntry(const JournalEntry &entry, int language)
     item->setData(TimeColumn, StateRole, entry.stateId);
     item->setData(EventColumn, StateRole, entry.id);
     for (const SettingChange &change : entry.changes) {
-        auto *line = new QTreeWidgetItem(item, {change.caption + QStringLiteral(": ") +
-                                                change.before + QStringLiteral(" → ") +
-                                                change.after});
+        auto *line =
+            new QTreeWidgetItem(item, {change.caption + QStringLiteral(": ") + change.before +
+                                       QStringLiteral(" → ") + change.after});
         line->setFirstColumnSpanned(true);
     }
     item->setExpanded(true);

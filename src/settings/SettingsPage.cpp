@@ -6,8 +6,8 @@
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "settings/ChangesDialog.h"
-#include "settings/SettingsBackup.h"
 #include "settings/SettingEditors.h"
+#include "settings/SettingsBackup.h"
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsExport.h"
 #include "settings/SettingsFinder.h"
@@ -710,8 +710,8 @@ std::optional<int> SettingsPage::loadAsChanges(const QByteArray &image)
     for (int row : std::as_const(rows)) {
         // What is not written (shown only, never reported) is no change to make.
         const Variant &value = values[row];
-        if (m_model->isSet(row) && m_model->row(row).number > 0 &&
-            m_model->row(row).holdsValue() && !m_model->value(row).sameAs(value))
+        if (m_model->isSet(row) && m_model->row(row).number > 0 && m_model->row(row).holdsValue() &&
+            !m_model->value(row).sameAs(value))
             differing.append({m_model->row(row).alias, value});
     }
     return editValues(differing);
@@ -1105,8 +1105,7 @@ std::optional<QList<SettingDifference>> SettingsPage::compareWithFile(const QStr
     return differencesFrom(*image, true);
 }
 
-QList<SettingDifference> SettingsPage::differencesFrom(const QByteArray &image,
-                                                       bool oneSided) const
+QList<SettingDifference> SettingsPage::differencesFrom(const QByteArray &image, bool oneSided) const
 {
     return SettingsComparison::differences(*m_model, m_model->writtenValues(),
                                            m_model->imageValues(image), oneSided);

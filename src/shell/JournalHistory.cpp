@@ -64,7 +64,8 @@ void JournalHistory::refresh()
         return;
     const Journal &journal = *m_keeper.journal();
     const std::optional<JournalTerminal> terminal = journal.terminal(m_shown);
-    m_view->setHistory(m_shownLabel, terminal ? journal.history(terminal->id) : QList<JournalEntry>(),
+    m_view->setHistory(m_shownLabel,
+                       terminal ? journal.history(terminal->id) : QList<JournalEntry>(),
                        m_window.language());
 }
 

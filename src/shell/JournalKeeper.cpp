@@ -40,9 +40,13 @@ QList<SettingChange> changesOf(const SettingsPage &page, int language)
     QList<SettingChange> changes;
     for (const SettingDifference &difference : page.pendingChanges()) {
         const SettingRow &row = page.model().row(difference.row);
-        changes.append({row.number, row.alias, caption(row, language),
+        changes.append({row.number,
+                        row.alias,
+                        caption(row, language),
                         valueText(row, difference.before, language),
-                        valueText(row, difference.after, language), {}, {}});
+                        valueText(row, difference.after, language),
+                        {},
+                        {}});
     }
     return changes;
 }
@@ -186,8 +190,8 @@ void JournalKeeper::recordWrite()
     const SettingsPage &page = *m_window.settingsPage();
     m_unanswered = 0;
     withTerminal([&](Journal &journal, const TerminalIdentity &terminal) {
-        m_unanswered = journal.recordWrite(
-            terminal, {page.heldImage(), changesOf(page, m_window.language())});
+        m_unanswered =
+            journal.recordWrite(terminal, {page.heldImage(), changesOf(page, m_window.language())});
         return m_unanswered > 0;
     });
 }
@@ -211,8 +215,8 @@ void JournalKeeper::recordOperation(int operation, const QString &state, const Q
     Journal *journal = this->journal();
     if (!journal || !device)
         return;
-    const EntryKind kind = operation == Device::FirmwareUpload ? EntryKind::FirmwareUpload
-                                                               : EntryKind::MemoryDownload;
+    const EntryKind kind =
+        operation == Device::FirmwareUpload ? EntryKind::FirmwareUpload : EntryKind::MemoryDownload;
     // A download that did not end wrote nothing: a file at its path is an older one.
     const FileEvent event = kind == EntryKind::MemoryDownload && state != u"end"
                                 ? FileEvent{kind, path, -1, {}, state}

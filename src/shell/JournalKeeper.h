@@ -52,8 +52,7 @@ private:
     void recordWrite();
     void recordAnswer(qint64 writeId, WriteAnswer answer, const QString &text);
     void recordFile(EntryKind kind, const QString &path);
-    void recordOperation(int operation, const QString &state, const QString &path,
-                         Device *device);
+    void recordOperation(int operation, const QString &state, const QString &path, Device *device);
     QString translated(const QString &key) const;
 
     MainWindow &m_window;

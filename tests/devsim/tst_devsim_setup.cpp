@@ -173,8 +173,8 @@ void TestSetup::options_data()
     QTest::newRow("an IMEI of its own") << QStringList{u"--imei"_qs, u"861536030000002"_qs} << true
                                         << int(SimulatorOptions::Profile::Generation1);
     QTest::newRow("short IMEI") << QStringList{u"--imei"_qs, u"86153603"_qs} << false << 0;
-    QTest::newRow("IMEI with letters") << QStringList{u"--imei"_qs, u"86153603000000x"_qs} << false
-                                       << 0;
+    QTest::newRow("IMEI with letters")
+        << QStringList{u"--imei"_qs, u"86153603000000x"_qs} << false << 0;
 }
 
 void TestSetup::options()

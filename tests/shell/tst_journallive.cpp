@@ -54,6 +54,8 @@ private Q_SLOTS:
     void filesAndDownloadsAreKept();
     void applyWithoutABackup_data();
     void applyWithoutABackup();
+    void journalStepsWithoutTheirValue_data();
+    void journalStepsWithoutTheirValue();
 };
 
 void TestJournalLive::applyKeepsTheSettingsBeforeAndTheChange_data()
@@ -67,14 +69,15 @@ void TestJournalLive::applyKeepsTheSettingsBeforeAndTheChange_data()
     QTest::addColumn<QByteArray>("kept"); // the setting's record in the settings before
 
     QTest::newRow("generation 1") << QStringList{"--gen", "1", "--type", "206"} << QString()
-                                  << "206_13_1" << 13 << "Sending period in motion" << "30 s"
-                                  << QByteArray::fromHex("001E");
+                                  << "206_13_1" << 13 << "Sending period in motion"
+                                  << "30 s" << QByteArray::fromHex("001E");
     QTest::newRow("console") << QStringList{"--console"} << ConsoleId << "1_13_1" << 13
-                             << "Sending period in motion" << "30 s"
-                             << QByteArray::fromHex("001E");
+                             << "Sending period in motion"
+                             << "30 s" << QByteArray::fromHex("001E");
     // The hub sends no image: what it reported is kept as one.
-    QTest::newRow("BLE sensor hub") << QStringList{"--gen", "3"} << QString() << "sensor_2_6" << 26
-                                    << "Bottom level" << "0" << QByteArray::fromHex("0000");
+    QTest::newRow("BLE sensor hub")
+        << QStringList{"--gen", "3"} << QString() << "sensor_2_6" << 26 << "Bottom level"
+        << "0" << QByteArray::fromHex("0000");
 }
 
 void TestJournalLive::applyKeepsTheSettingsBeforeAndTheChange()
@@ -126,8 +129,8 @@ void TestJournalLive::applyKeepsTheSettingsBeforeAndTheChange()
 void TestJournalLive::restoreBringsTheOldValuesBackAsChanges()
 {
     LiveRun first;
-    const QStringList terminal = {"--gen", "1", "--type", "206", "--strict", "--settings-out",
-                                  first.path("stored.cfg")};
+    const QStringList terminal = {
+        "--gen", "1", "--type", "206", "--strict", "--settings-out", first.path("stored.cfg")};
     QVERIFY(first.start(terminal, QString(),
                         {"wait-device", "wait-settings", "set:206_13_1=45", "apply",
                          "history:" + first.path("history.json"), "quit"}));
@@ -143,16 +146,16 @@ void TestJournalLive::restoreBringsTheOldValuesBackAsChanges()
     // The same terminal, in the next session.
     LiveRun second;
     second.options << "--journal" << first.path("data/journal.sqlite");
-    QVERIFY(second.startConfigurator(
-        first.simulatorPort(), QString(),
-        {"wait-device", "wait-settings", "restore:" + QString::number(before + 100),
-         "restore:" + QString::number(before), "apply", "quit"}));
+    QVERIFY(second.startConfigurator(first.simulatorPort(), QString(),
+                                     {"wait-device", "wait-settings",
+                                      "restore:" + QString::number(before + 100),
+                                      "restore:" + QString::number(before), "apply", "quit"}));
     const QList<QJsonObject> done = second.steps();
     QVERIFY2(done.size() == 6, qPrintable(LiveRun::describe(done)));
     QVERIFY(!done[2].value("ok").toBool());
-    QCOMPARE(done[2].value("detail").toString(),
-             QStringLiteral("The journal holds no settings no. %1 of this terminal.")
-                 .arg(before + 100));
+    QCOMPARE(
+        done[2].value("detail").toString(),
+        QStringLiteral("The journal holds no settings no. %1 of this terminal.").arg(before + 100));
     QVERIFY2(done[3].value("ok").toBool(), qPrintable(LiveRun::describe(done)));
     QCOMPARE(done[3].value("detail").toString(),
              QStringLiteral("Changes taken from the journal: 1; only Apply writes them"));
@@ -244,6 +247,34 @@ void TestJournalLive::applyWithoutABackup()
                 event.value("text").toString().contains(u"The program goes on");
     }
     QCOMPARE(told, journal.isEmpty() ? 0 : 1);
+}
+
+void TestJournalLive::journalStepsWithoutTheirValue_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("restore of no number") << "restore:latest"
+                                          << "--do restore: 'latest' is not a value it takes";
+    QTest::newRow("restore of 0") << "restore:0"
+                                  << "--do restore: '0' is not a value it takes";
+    QTest::newRow("history without a path") << "history"
+                                            << "--do history needs ':' and a value";
+}
+
+// A script whose journal step cannot run stops at the start, before it touches a terminal.
+void TestJournalLive::journalStepsWithoutTheirValue()
+{
+    QFETCH(QString, step);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUORVEL_PATH), {"--no-scan", "--do", step});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 1);
+    QFETCH(QString, error);
+    QVERIFY2(QString::fromLocal8Bit(program.readAllStandardError()).contains(error),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestJournalLive)

@@ -188,9 +188,9 @@ void TestJournalWiring::historyComparesRestoresAndExports()
     compare->click();
     ChangesDialog *dialog = openDialog(m_window);
     QVERIFY(dialog);
-    QCOMPARE(dialogLines(dialog), (QList<QStringList>{{"Sending period in motion",
-                                                       "Data to transfer › Sending periods",
-                                                       "45 s", "30 s"}}));
+    QCOMPARE(dialogLines(dialog),
+             (QList<QStringList>{{"Sending period in motion", "Data to transfer › Sending periods",
+                                  "45 s", "30 s"}}));
     press(dialog, QStringLiteral("Close"));
     QTRY_VERIFY(!m_window->findChild<ChangesDialog *>());
 
@@ -199,8 +199,8 @@ void TestJournalWiring::historyComparesRestoresAndExports()
     QCOMPARE(periodEdit()->text(), QStringLiteral("30"));
     QCOMPARE(m_window->lastHint(),
              QStringLiteral("Changes taken from the journal: 1; only Apply writes them"));
-    QTRY_VERIFY(static_cast<SettingEditor *>(page()->editor(QStringLiteral("206_13_1")))
-                    ->showsChange());
+    QTRY_VERIFY(
+        static_cast<SettingEditor *>(page()->editor(QStringLiteral("206_13_1")))->showsChange());
     QCOMPARE(page()->unwrittenCount(), 1);
     QVERIFY(m_device->pty.drain().isEmpty());
 

@@ -154,9 +154,8 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
         return std::nullopt;
     }
     options.imei = parser.value(QStringLiteral("imei")).toLatin1();
-    if (options.imei.size() != 15 ||
-        !std::all_of(options.imei.cbegin(), options.imei.cend(),
-                     [](char c) { return c >= '0' && c <= '9'; })) {
+    if (options.imei.size() != 15 || !std::all_of(options.imei.cbegin(), options.imei.cend(),
+                                                  [](char c) { return c >= '0' && c <= '9'; })) {
         *error = QStringLiteral("--imei takes 15 digits");
         return std::nullopt;
     }
