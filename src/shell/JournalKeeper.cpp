@@ -69,32 +69,45 @@ JournalKeeper::JournalKeeper(MainWindow &window, const QString &path, bool kept)
     page->historyAction()->setVisible(true);
     m_identityWait.setSingleShot(true);
     m_identityWait.setInterval(IdentityWaitMs);
-    connect(&m_identityWait, &QTimer::timeout, this, &JournalKeeper::recordHeldRead);
+    connect(&m_identityWait, &QTimer::timeout, this, &JournalKeeper::recordHeldReads);
     connect(page, &SettingsPage::settingsRead, this, &JournalKeeper::holdRead);
     connect(page, &SettingsPage::writing, this, &JournalKeeper::recordWrite);
-    connect(page, &SettingsPage::writeEnded, this, [this](bool taken) {
-        m_taken = taken ? m_unanswered : 0;
-        recordAnswer(std::exchange(m_unanswered, 0),
-                     taken ? WriteAnswer::Saved : WriteAnswer::Refused, QString());
-    });
+    connect(
+        page, &SettingsPage::writeEnded, this,
+        [this](bool taken) {
+            m_taken = taken ? m_unanswered : 0;
+            recordAnswer(std::exchange(m_unanswered, 0),
+                         taken ? WriteAnswer::Saved : WriteAnswer::Refused, QString());
+        },
+        Qt::QueuedConnection);
     // What the read-back found is the answer's text.
-    connect(page, &SettingsPage::writeVerified, this, [this](bool, const QString &detail) {
-        recordAnswer(std::exchange(m_taken, 0), WriteAnswer::Saved, detail);
-    });
+    connect(
+        page, &SettingsPage::writeVerified, this,
+        [this](bool, const QString &detail) {
+            recordAnswer(std::exchange(m_taken, 0), WriteAnswer::Saved, detail);
+        },
+        Qt::QueuedConnection);
     connect(page, &SettingsPage::fileOpened, this,
             [this](const QString &file) { recordFile(EntryKind::ConfigOpened, file); });
     connect(page, &SettingsPage::fileSaved, this,
             [this](const QString &file) { recordFile(EntryKind::ConfigSaved, file); });
+    // A download ends with its last block, and the device may be gone by the time it is kept.
     connect(window.operations(), &Operations::ended, this,
             [this](int operation, const QString &state, const QString &, const QString &file,
-                   Device *device) { recordOperation(operation, state, file, device); });
+                   Device *device) {
+                if (!device)
+                    return;
+                QTimer::singleShot(0, this, [=, this, terminal = identityOf(*device)] {
+                    recordOperation(operation, state, file, terminal);
+                });
+            });
 }
 
 JournalKeeper::~JournalKeeper()
 {
     // The window is going: nothing is shown of it any more.
     const QSignalBlocker quiet(this);
-    recordHeldRead();
+    recordHeldReads();
 }
 
 void JournalKeeper::open()
@@ -142,43 +155,47 @@ bool JournalKeeper::keep(const QByteArray &image, QString *reason)
 
 void JournalKeeper::holdRead(const QByteArray &image)
 {
-    recordHeldRead();
     Device *device = m_window.currentDevice();
     if (!device)
         return;
-    m_heldRead = HeldRead{device, identityOf(*device), image};
+    m_heldReads.append({device, identityOf(*device), image});
     if (!device->imei().isEmpty()) {
-        recordHeldRead();
+        recordHeldReadsSoon();
         return;
     }
     connect(device, &Device::identityChanged, this, &JournalKeeper::followIdentity,
             Qt::UniqueConnection);
-    m_identityWait.start();
+    if (!m_identityWait.isActive())
+        m_identityWait.start();
 }
 
 void JournalKeeper::followIdentity()
 {
-    if (m_heldRead && m_heldRead->device == sender() && !m_heldRead->device->imei().isEmpty())
-        recordHeldRead();
+    if (const auto *device = qobject_cast<const Device *>(sender()); !device->imei().isEmpty())
+        recordHeldReadsSoon();
 }
 
-void JournalKeeper::recordHeldRead()
+void JournalKeeper::recordHeldReadsSoon()
 {
-    if (!m_heldRead)
-        return;
-    const HeldRead read = *std::exchange(m_heldRead, std::nullopt);
+    QTimer::singleShot(0, this, &JournalKeeper::recordHeldReads);
+}
+
+void JournalKeeper::recordHeldReads()
+{
     m_identityWait.stop();
-    Journal *journal = this->journal();
-    if (journal &&
-        journal->recordRead(read.device ? identityOf(*read.device) : read.terminal, read.image))
-        Q_EMIT recorded();
+    Journal *journal = m_heldReads.isEmpty() ? nullptr : this->journal();
+    for (const HeldRead &read : std::exchange(m_heldReads, {})) {
+        if (journal &&
+            journal->recordRead(read.device ? identityOf(*read.device) : read.terminal, read.image))
+            Q_EMIT recorded();
+    }
 }
 
 void JournalKeeper::withTerminal(
     const std::function<bool(Journal &, const TerminalIdentity &)> &record)
 {
     // What was read comes before what follows it.
-    recordHeldRead();
+    recordHeldReads();
     Journal *journal = this->journal();
     const Device *device = m_window.currentDevice();
     if (journal && device && record(*journal, identityOf(*device)))
@@ -210,10 +227,10 @@ void JournalKeeper::recordFile(EntryKind kind, const QString &path)
 }
 
 void JournalKeeper::recordOperation(int operation, const QString &state, const QString &path,
-                                    Device *device)
+                                    const TerminalIdentity &terminal)
 {
     Journal *journal = this->journal();
-    if (!journal || !device)
+    if (!journal)
         return;
     const EntryKind kind =
         operation == Device::FirmwareUpload ? EntryKind::FirmwareUpload : EntryKind::MemoryDownload;
@@ -221,6 +238,6 @@ void JournalKeeper::recordOperation(int operation, const QString &state, const Q
     const FileEvent event = kind == EntryKind::MemoryDownload && state != u"end"
                                 ? FileEvent{kind, path, -1, {}, state}
                                 : FileEvent::describe(kind, path, state);
-    if (journal->recordFile(identityOf(*device), event))
+    if (journal->recordFile(terminal, event))
         Q_EMIT recorded();
 }

@@ -15,8 +15,9 @@ class MainWindow;
 // Keeps the program's journal: opened once the window is painted (or when first needed), it
 // takes each settings read of the current terminal, the backup before every Apply, the write
 // with its changes and the terminal's answer, each .cfg opened or saved and each memory download
-// and firmware upload. A journal that cannot be opened or written is told once, as a hint, and
-// the program goes on without it; Apply then asks before it writes.
+// and firmware upload. What the terminal's answers bring is written once the received chunk is
+// through, never in its time. A journal that cannot be opened or written is told once, as a
+// hint, and the program goes on without it; Apply then asks before it writes.
 class JournalKeeper : public QObject, public SettingsBackup
 {
     Q_OBJECT
@@ -45,14 +46,16 @@ private:
     // A read waits a moment for the terminal's IMEI, which may come just after its settings, so
     // that the read and what follows it are one terminal of the journal.
     void holdRead(const QByteArray &image);
-    void recordHeldRead();
     void followIdentity();
+    void recordHeldReadsSoon();
+    void recordHeldReads();
     // Hands the current terminal to `record`, which says whether the entry was stored.
     void withTerminal(const std::function<bool(Journal &, const TerminalIdentity &)> &record);
     void recordWrite();
     void recordAnswer(qint64 writeId, WriteAnswer answer, const QString &text);
     void recordFile(EntryKind kind, const QString &path);
-    void recordOperation(int operation, const QString &state, const QString &path, Device *device);
+    void recordOperation(int operation, const QString &state, const QString &path,
+                         const TerminalIdentity &terminal);
     QString translated(const QString &key) const;
 
     MainWindow &m_window;
@@ -65,7 +68,7 @@ private:
         TerminalIdentity terminal; // as it was, should the device go meanwhile
         QByteArray image;
     };
-    std::optional<HeldRead> m_heldRead;
+    QList<HeldRead> m_heldReads;
     QTimer m_identityWait;
     // The entry of the write whose answer is still to come, and of the last one taken (whose
     // read-back may still come); 0 for none.

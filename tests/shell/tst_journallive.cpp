@@ -87,6 +87,8 @@ void TestJournalLive::applyKeepsTheSettingsBeforeAndTheChange()
     QFETCH(QString, alias);
     QFETCH(int, number);
     LiveRun run;
+    // No wait-device: the settings come before the terminal tells its IMEI, and their read is
+    // still the terminal's that the write is.
     QVERIFY(run.start(terminal, hardwareId,
                       {"wait-settings", "set:" + alias + "=45", "apply", "quit"}));
     const QList<QJsonObject> steps = run.steps();

@@ -165,9 +165,11 @@ void TestJournalWiring::historyComparesRestoresAndExports()
              QStringLiteral("History of terminal 204571 (IMEI 861536030196437, QV Trek)"));
     QTreeWidget *list = view->list();
     QCOMPARE(list->topLevelItemCount(), 2);
+    // The answer is kept once the chunk that brought it is through; the open view follows.
+    QTRY_VERIFY(
+        list->topLevelItem(0)->text(3).startsWith(u"settings changed: 1; the terminal took them"));
     QTreeWidgetItem *write = list->topLevelItem(0);
     QCOMPARE(write->text(1), QStringLiteral("Settings written"));
-    QVERIFY(write->text(3).startsWith(u"settings changed: 1; the terminal took them"));
     QCOMPARE(write->childCount(), 1);
     QCOMPARE(write->child(0)->text(0), QStringLiteral("Sending period in motion: 30 s → 45 s"));
     QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("Settings read"));
