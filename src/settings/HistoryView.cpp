@@ -23,7 +23,9 @@ enum Column
     DetailColumn
 };
 
+// What an entry's line holds beside its texts: its settings, and the entry itself.
 constexpr int StateRole = Qt::UserRole;
+constexpr int EntryRole = Qt::UserRole + 1;
 
 // Local time to the second, in the language's own date form.
 QString timeText(const QDateTime &time)
@@ -170,12 +172,12 @@ void HistoryView::setHistory(const QString &terminal, const QList<JournalEntry> 
 
     // The same entry stays chosen when the list is filled anew.
     const QTreeWidgetItem *chosen = entryItem();
-    const QVariant chosenId = chosen ? chosen->data(EventColumn, StateRole) : QVariant();
+    const QVariant chosenId = chosen ? chosen->data(TimeColumn, EntryRole) : QVariant();
     m_list->clear();
     for (const JournalEntry &entry : entries)
         addEntry(entry, language);
     for (int line = 0; line < m_list->topLevelItemCount(); ++line) {
-        if (m_list->topLevelItem(line)->data(EventColumn, StateRole) == chosenId)
+        if (m_list->topLevelItem(line)->data(TimeColumn, EntryRole) == chosenId)
             m_list->setCurrentItem(m_list->topLevelItem(line));
     }
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -189,7 +191,7 @@ void HistoryView::addEntry(const JournalEntry &entry, int language)
                                               translate(language, eventKey(entry.kind)), who,
                                               detailText(entry, language)});
     item->setData(TimeColumn, StateRole, entry.stateId);
-    item->setData(EventColumn, StateRole, entry.id);
+    item->setData(TimeColumn, EntryRole, entry.id);
     for (const SettingChange &change : entry.changes) {
         auto *line =
             new QTreeWidgetItem(item, {change.caption + QStringLiteral(": ") + change.before +

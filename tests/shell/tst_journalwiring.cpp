@@ -218,10 +218,13 @@ void TestJournalWiring::historyComparesRestoresAndExports()
     QCOMPARE(model.imageValues(*image).value(model.rowOf(QStringLiteral("206_13_1"))).toString(),
              QStringLiteral("30"));
 
-    // The view speaks the window's language.
+    // The view speaks the window's language, and filled anew it keeps the entry chosen.
+    const qint64 chosen = view->chosenState();
+    QVERIFY(chosen > 0);
     m_window->switchToRussian();
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("Время"));
     QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Сохранён файл"));
+    QCOMPARE(view->chosenState(), chosen);
 }
 
 QTEST_MAIN(TestJournalWiring)
