@@ -1,5 +1,7 @@
 // The settings page of the largest description (type 224, 236 editors): building it, switching
-// its language, applying a settings block that reports every setting, and searching it. Then the
+// its language, applying a settings block that reports every setting, and searching it; an Apply
+// and a settings block without and with the journal, which keeps the settings as read and the
+// write before the Apply goes out and the read once the block is through. Then the
 // bounds of what a description may hold: the largest one allowed (built in steps: how long, the
 // longest the window waits, the memory it takes) and how soon a much larger one is refused.
 #include "core/Process.h"
@@ -8,6 +10,7 @@
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsFinder.h"
 #include "settings/SettingsPage.h"
+#include "shell/JournalKeeper.h"
 #include "shell/MainWindow.h"
 #include "support/EverySetting.h"
 #include "support/FakePorts.h"
@@ -116,6 +119,33 @@ void descriptionBounds(SettingsPage *page, Device *device)
                 clock.elapsed());
 }
 
+// An Apply of every setting and a block of every setting, first without a journal, then with
+// one. What the Applies write is read off the terminal's side between the rounds, lest a full
+// line hold them up.
+void journalCost(MainWindow &window, PtyPair &pty, const QByteArray &image,
+                 const QString &journalPath)
+{
+    SettingsPage *page = window.settingsPage();
+    window.currentDevice()->setImei(QStringLiteral("861536030196437"));
+    page->applySettingsBlock(image);
+    for (const bool kept : {false, true}) {
+        // Opened as the window opens it, once it is painted.
+        if (kept)
+            (new JournalKeeper(window, journalPath, true))->open();
+        const char *journal = kept ? "with the journal" : "without a journal";
+        bool sent = true;
+        measure(
+            qPrintable(QStringLiteral("an Apply of every setting, %1").arg(journal)), 11,
+            [page, &sent](int) { sent = sent && page->applySettings().sent; }, 20);
+        if (!sent)
+            std::printf("  (the Apply was REFUSED: %s)\n", qPrintable(page->applySettings().hint));
+        pty.drain();
+        measure(
+            qPrintable(QStringLiteral("a block of every setting applied, %1").arg(journal)), 11,
+            [page, &image](int) { page->applySettingsBlock(image); }, 20);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -154,6 +184,7 @@ int main(int argc, char *argv[])
         [box, &typed](int run) { box->setText(typed.left(run + 1)); }, 20);
     std::printf("  (%d matches for \"%s\")\n", int(page->finder()->matches()->count()),
                 qPrintable(typed));
+    journalCost(window, pty, image, data.filePath(QStringLiteral("journal.sqlite")));
     descriptionBounds(page, window.currentDevice());
     pty.drain();
     return 0;

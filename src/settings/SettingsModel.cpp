@@ -250,6 +250,16 @@ QByteArray SettingsModel::compose() const
     });
 }
 
+QByteArray SettingsModel::reportedImage() const
+{
+    return m_table.compose([this](const SettingRow &setting) -> std::optional<EditorState> {
+        const int index = rowOf(setting.alias);
+        if (index < 0 || !row(index).holdsValue() || !m_values[index].reported)
+            return std::nullopt;
+        return EditorState{*m_values[index].baseline, true, row(index).control == ControlFlag};
+    });
+}
+
 QString SettingsModel::configText() const
 {
     return toBase64(compose());
@@ -257,7 +267,12 @@ QString SettingsModel::configText() const
 
 bool SettingsModel::saveConfig(const QString &path, QString *error) const
 {
-    return SafeFile::write(path, configText().toLatin1(), error);
+    return writeConfig(path, compose(), error);
+}
+
+bool SettingsModel::writeConfig(const QString &path, const QByteArray &image, QString *error)
+{
+    return SafeFile::write(path, toBase64(image).toLatin1(), error);
 }
 
 std::optional<QByteArray> SettingsModel::readConfig(const QString &path, FileError *error,

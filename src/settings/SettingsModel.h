@@ -112,10 +112,15 @@ public:
     QByteArray filePassword() const { return m_filePassword; }
     // The settings image of the values: one record per setting number whose value was supplied.
     QByteArray compose() const;
+    // The image of what the device holds as far as the page knows: the values it last reported
+    // or took in a write since, without what was typed or opened from a file.
+    QByteArray reportedImage() const;
     // The image in Base64, as a .cfg file holds it.
     QString configText() const;
     // Writes configText() to `path` whole or not at all; `error` gets the system's reason.
     bool saveConfig(const QString &path, QString *error) const;
+    // Writes `image` to `path` as a .cfg file holds it, whole or not at all.
+    static bool writeConfig(const QString &path, const QByteArray &image, QString *error);
     // The image a .cfg file holds; none when the file cannot be read (`reason`, when given,
     // says why) or is no settings image.
     static std::optional<QByteArray> readConfig(const QString &path, FileError *error,

@@ -7,6 +7,7 @@
 #include "link/Device.h"
 #include "settings/ChangesDialog.h"
 #include "settings/SettingEditors.h"
+#include "settings/SettingsBackup.h"
 #include "settings/SettingsDescription.h"
 #include "settings/SettingsExport.h"
 #include "settings/SettingsFinder.h"
@@ -92,6 +93,8 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     m_applyAction = createAction("act_SetCFG", 0);
     m_compareAction = createAction("act_CompareCFG", -1);
     m_exportAction = createAction("act_ExportCFG", -1);
+    m_historyAction = createAction("act_HistoryCFG", -1);
+    m_historyAction->setVisible(false);
     connect(m_openAction, &QAction::triggered, this, &SettingsPage::openSettingsFile);
     connect(m_saveAction, &QAction::triggered, this, &SettingsPage::saveSettingsFile);
     connect(m_readAction, &QAction::triggered, this, &SettingsPage::readSettings);
@@ -108,8 +111,8 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
         if (SettingEditor *editor = m_editors.value(row))
             editor->showValue(m_model->value(row));
     });
-    for (QAction *disabled :
-         {m_openAction, m_saveAction, m_applyAction, m_compareAction, m_exportAction})
+    for (QAction *disabled : {m_openAction, m_saveAction, m_applyAction, m_compareAction,
+                              m_exportAction, m_historyAction})
         disabled->setEnabled(false);
     for (QAction *action : toolActions())
         connect(action, &QAction::changed, this, &SettingsPage::traceActions);
@@ -295,6 +298,10 @@ QWidget *SettingsPage::createHeader(QWidget *parent)
     m_readBackBox = new QCheckBox(m_headerTools);
     m_readBackBox->setObjectName(QStringLiteral("ReadBackBox"));
     tools->addWidget(m_readBackBox);
+    QToolButton *history = button(QStringLiteral("btnHistory"), m_historyAction);
+    history->hide();
+    connect(m_historyAction, &QAction::visibleChanged, history,
+            [this, history] { history->setVisible(m_historyAction->isVisible()); });
     m_compareButton = button(QStringLiteral("btnCompare"), m_compareAction);
     m_exportButton = button(QStringLiteral("btnExport"), m_exportAction);
     tools->addStretch(1);
@@ -407,6 +414,7 @@ void SettingsPage::build(const QString &type)
     m_subject.reset();
     m_restoreBar->hide();
     m_canShow = false;
+    m_heldImage.clear();
     m_answersOwed = 0;
     m_written.clear();
     m_readAsked.invalidate();
@@ -423,8 +431,8 @@ void SettingsPage::build(const QString &type)
         traceError(shownError);
     }
     m_passwordEdit->setEnabled(false);
-    for (QAction *action :
-         {m_applyAction, m_openAction, m_saveAction, m_compareAction, m_exportAction})
+    for (QAction *action : {m_applyAction, m_openAction, m_saveAction, m_compareAction,
+                            m_exportAction, m_historyAction})
         action->setEnabled(false);
     if (type.isEmpty()) {
         clearTabs();
@@ -577,6 +585,9 @@ void SettingsPage::retranslateHeader()
     offerKeptEdits();
     m_exportAction->setText(translated(QStringLiteral("SettingsExport")));
     m_exportAction->setToolTip(Form::plainToolTip(m_exportAction->text()));
+    m_historyAction->setText(translated(QStringLiteral("SettingsHistory")));
+    m_historyAction->setToolTip(
+        Form::plainToolTip(translated(QStringLiteral("SettingsHistoryTip"))));
     markChanges();
 }
 
@@ -594,6 +605,7 @@ void SettingsPage::retranslate()
         editor->setUnits(translated(m_model->row(i).textAfter));
         editor->retranslateLines();
     }
+    Q_EMIT retranslated();
 }
 
 void SettingsPage::applyTheme()
@@ -633,12 +645,15 @@ void SettingsPage::forgetSettings()
 {
     m_settingsReady = false;
     m_readAsked.invalidate();
+    m_heldImage.clear();
 }
 
 void SettingsPage::noteSettingsReported()
 {
     m_readAsked.invalidate();
     settingsArrived();
+    m_heldImage = m_model->reportedImage();
+    Q_EMIT settingsRead(m_heldImage);
     Q_EMIT settingsReported();
 }
 
@@ -661,6 +676,8 @@ void SettingsPage::applySettingsBlock(const QByteArray &image)
     if (Device *device = m_host.currentDevice())
         device->setHasSettings(true);
     settingsArrived();
+    m_heldImage = image;
+    Q_EMIT settingsRead(image);
     Q_EMIT settingsReported();
 }
 
@@ -724,11 +741,38 @@ void SettingsPage::restoreKeptEdits()
     if (!kept)
         return;
     m_passwordEdit->setText(kept->password);
-    for (const auto &[alias, value] : kept->values) {
-        if (SettingEditor *editor = this->editor(alias))
-            editor->edit(value);
-    }
+    editValues(kept->values);
     m_host.showHint(1, translated(QStringLiteral("RestoreDone")).arg(kept->values.size()));
+}
+
+int SettingsPage::editValues(const QList<std::pair<QString, Variant>> &values)
+{
+    int edited = 0;
+    for (const auto &[alias, value] : values) {
+        if (SettingEditor *editor = this->editor(alias)) {
+            editor->edit(value);
+            ++edited;
+        }
+    }
+    return edited;
+}
+
+std::optional<int> SettingsPage::loadAsChanges(const QByteArray &image)
+{
+    if (!m_described || !editable())
+        return std::nullopt;
+    const QHash<int, Variant> values = m_model->imageValues(image);
+    QList<int> rows = values.keys();
+    std::sort(rows.begin(), rows.end());
+    QList<std::pair<QString, Variant>> differing;
+    for (int row : std::as_const(rows)) {
+        // What is not written (shown only, never reported) is no change to make.
+        const Variant &value = values[row];
+        if (m_model->isSet(row) && m_model->row(row).number > 0 && m_model->row(row).holdsValue() &&
+            !m_model->value(row).sameAs(value))
+            differing.append({m_model->row(row).alias, value});
+    }
+    return editValues(differing);
 }
 
 void SettingsPage::discardKeptEdits()
@@ -792,22 +836,30 @@ void SettingsPage::confirmApply()
         return;
     }
     const QList<SettingDifference> changes = pendingChanges();
+    // The settings as read are kept before the question: when they cannot be, the question says
+    // so, and writing is the user's choice.
+    QString reason;
+    const bool kept = keepBackup(&reason);
     auto *dialog = new ChangesDialog(*m_model, changes, m_host.language(), m_host.dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(translated(QStringLiteral("ChangesTitle")));
     dialog->setSides(translated(QStringLiteral("ChangesWas")),
                      translated(QStringLiteral("ChangesWillBe")));
-    dialog->setSummary(changes.isEmpty()
-                           ? translated(QStringLiteral("ChangesNone"))
-                           : translated(QStringLiteral("ChangesSummary")).arg(changes.size()));
-    QPushButton *write = dialog->buttons()->addButton(translated(QStringLiteral("ChangesWrite")),
-                                                      QDialogButtonBox::AcceptRole);
+    const QString summary = changes.isEmpty()
+                                ? translated(QStringLiteral("ChangesNone"))
+                                : translated(QStringLiteral("ChangesSummary")).arg(changes.size());
+    dialog->setSummary(kept ? summary
+                            : summary + QStringLiteral("\n\n") +
+                                  translated(QStringLiteral("JournalNoBackupAsk")).arg(reason));
+    QPushButton *write = dialog->buttons()->addButton(
+        translated(kept ? QStringLiteral("ChangesWrite") : QStringLiteral("ChangesWriteAnyway")),
+        QDialogButtonBox::AcceptRole);
     dialog->buttons()->addButton(translated(QStringLiteral("ChangesBack")),
                                  QDialogButtonBox::RejectRole);
     write->setDefault(true);
     connect(dialog->buttons(), &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(dialog->buttons(), &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::accepted, this, [this] { applySettings(); });
+    connect(dialog, &QDialog::accepted, this, [this] { applySettings(Backup::Settled); });
     dialog->open();
 }
 
@@ -858,7 +910,13 @@ void SettingsPage::setPassword(const QString &password)
     m_passwordEdit->setText(password);
 }
 
-ApplyResult SettingsPage::applySettings()
+bool SettingsPage::keepBackup(QString *reason)
+{
+    // Nothing read, nothing to keep.
+    return !m_backup || m_heldImage.isEmpty() || m_backup->keep(m_heldImage, reason);
+}
+
+ApplyResult SettingsPage::applySettings(Backup backup)
 {
     const QString password = m_passwordEdit->text();
     Device *device = m_host.currentDevice();
@@ -875,6 +933,12 @@ ApplyResult SettingsPage::applySettings()
         m_host.showHint(plan.refusalKind, text);
         return {false, 0, text};
     }
+    if (QString reason; backup == Backup::Required && !keepBackup(&reason)) {
+        const QString text = translated(QStringLiteral("JournalNoBackup")).arg(reason);
+        m_host.showHint(0, text);
+        return {false, 0, text};
+    }
+    Q_EMIT writing();
     m_written = m_model->writtenValues();
     m_answersOwed = int(plan.lines.size());
     m_writeRefused = false;
@@ -886,9 +950,10 @@ ApplyResult SettingsPage::applySettings()
 void SettingsPage::writeAnswered(bool ok)
 {
     m_writeRefused = m_writeRefused || !ok;
-    const bool taken = m_answersOwed > 0 && --m_answersOwed == 0 && !m_writeRefused;
-    if (taken) {
+    const bool last = m_answersOwed > 0 && --m_answersOwed == 0;
+    if (last && !m_writeRefused) {
         m_model->acceptWritten(m_written);
+        m_heldImage = m_model->reportedImage();
         if (readsBack()) {
             m_verifying = std::exchange(m_written, {});
             m_reportedRows.clear();
@@ -897,6 +962,8 @@ void SettingsPage::writeAnswered(bool ok)
         m_written.clear();
     }
     Q_EMIT settingsWritten(ok);
+    if (last)
+        Q_EMIT writeEnded(!m_writeRefused);
 }
 
 bool SettingsPage::readsBack() const
@@ -959,6 +1026,7 @@ void SettingsPage::applyLocks()
     m_saveAction->setEnabled(m_described && access.save);
     m_compareAction->setEnabled(m_described && access.save);
     m_exportAction->setEnabled(m_described && access.save);
+    m_historyAction->setEnabled(m_described);
     m_toolsPanel->setVisible(access.tools);
     m_columnsPanel->setEnabled(access.editorsOn);
     slideToolsPanel(readLocked ? 1 : ToolsHeight);
@@ -1031,10 +1099,12 @@ bool SettingsPage::saveFile(const QString &path)
                                           : SettingsExport::Terminal{},
                                    m_host.language(), &error)
             : m_model->saveConfig(path, &error);
-    if (saved)
+    if (saved) {
         m_host.showHint(1, translated(QStringLiteral("mes_filesave")));
-    else
+        Q_EMIT fileSaved(path);
+    } else {
         m_host.showHint(0, translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
+    }
     return saved;
 }
 
@@ -1061,6 +1131,7 @@ bool SettingsPage::openFile(const QString &path)
         m_host.showErrorPanel(m_model->errors().currentText());
     else
         m_host.showHint(1, translated(QStringLiteral("mes_fileopen")));
+    Q_EMIT fileOpened(path);
     return true;
 }
 
@@ -1092,8 +1163,13 @@ std::optional<QList<SettingDifference>> SettingsPage::compareWithFile(const QStr
     const std::optional<QByteArray> image = readFileImage(path);
     if (!image)
         return std::nullopt;
+    return differencesFrom(*image, true);
+}
+
+QList<SettingDifference> SettingsPage::differencesFrom(const QByteArray &image, bool oneSided) const
+{
     return SettingsComparison::differences(*m_model, m_model->writtenValues(),
-                                           m_model->imageValues(*image), true);
+                                           m_model->imageValues(image), oneSided);
 }
 
 void SettingsPage::compareWithChosenFile()
@@ -1106,33 +1182,42 @@ void SettingsPage::compareWithChosenFile()
 
 void SettingsPage::showComparison(const QString &path)
 {
-    const std::optional<QList<SettingDifference>> differences = compareWithFile(path);
-    if (!differences)
+    const std::optional<QByteArray> image = readFileImage(path);
+    if (!image)
         return;
+    compareWithImage(*image,
+                     {translated(QStringLiteral("CompareTitle")).arg(QFileInfo(path).fileName()),
+                      translated(QStringLiteral("CompareFile")),
+                      translated(QStringLiteral("CompareNone")),
+                      translated(QStringLiteral("CompareOpen"))},
+                     [this, path] { openFile(path); });
+}
+
+void SettingsPage::compareWithImage(const QByteArray &image, const Comparison &comparison,
+                                    const std::function<void()> &take)
+{
+    const QList<SettingDifference> differences = differencesFrom(image, comparison.oneSided);
     auto *dialog =
-        new ChangesDialog(*m_model, *differences, m_host.language(), m_host.dialogParent());
+        new ChangesDialog(*m_model, differences, m_host.language(), m_host.dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(
-        translated(QStringLiteral("CompareTitle")).arg(QFileInfo(path).fileName()));
-    dialog->setSides(translated(QStringLiteral("ComparePage")),
-                     translated(QStringLiteral("CompareFile")));
-    dialog->setSummary(differences->isEmpty()
-                           ? translated(QStringLiteral("CompareNone"))
-                           : translated(QStringLiteral("CompareSummary")).arg(differences->size()));
+    dialog->setWindowTitle(comparison.title);
+    dialog->setSides(translated(QStringLiteral("ComparePage")), comparison.otherSide);
+    dialog->setSummary(differences.isEmpty()
+                           ? comparison.same
+                           : translated(QStringLiteral("CompareSummary")).arg(differences.size()));
     QDialogButtonBox *buttons = dialog->buttons();
     connect(
         buttons->addButton(translated(QStringLiteral("CompareSwap")), QDialogButtonBox::ActionRole),
         &QPushButton::clicked, dialog, &ChangesDialog::swapSides);
-    QPushButton *open =
-        buttons->addButton(translated(QStringLiteral("CompareOpen")), QDialogButtonBox::AcceptRole);
-    open->setEnabled(m_openAction->isEnabled());
-    // Taking the file's values over the page's is a deliberate click, never Enter.
-    open->setAutoDefault(false);
+    QPushButton *taking = buttons->addButton(comparison.take, QDialogButtonBox::AcceptRole);
+    taking->setEnabled(m_openAction->isEnabled());
+    // Taking their values over the page's is a deliberate click, never Enter.
+    taking->setAutoDefault(false);
     buttons->addButton(translated(QStringLiteral("Close")), QDialogButtonBox::RejectRole)
         ->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(dialog, &QDialog::accepted, this, [this, path] { openFile(path); });
+    connect(dialog, &QDialog::accepted, this, take);
     dialog->open();
 }
 

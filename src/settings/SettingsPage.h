@@ -29,6 +29,7 @@ class SpeedButton;
 class Section;
 class SectionTab;
 class SettingsFinder;
+class SettingsBackup;
 
 // What an Apply came to: sent, with the number of answers the device owes, or refused with the
 // hint that says why.
@@ -37,6 +38,19 @@ struct ApplyResult
     bool sent = false;
     int answers = 0;
     QString hint;
+};
+
+// How a comparison of the page with other settings names them, which of theirs count, and what
+// taking them is called.
+struct Comparison
+{
+    QString title;
+    QString otherSide; // the caption of their column
+    QString same;      // the summary when nothing differs
+    QString take;      // the button that takes their values
+    // A setting only one side holds is a difference too (a file may hold a few); settings kept
+    // whole lack only the password, which is none.
+    bool oneSided = true;
 };
 
 // The settings page: built from the description of the current device's type, it reads the
@@ -73,6 +87,8 @@ public:
     QAction *applyAction() const { return m_applyAction; }
     QAction *compareAction() const { return m_compareAction; }
     QAction *exportAction() const { return m_exportAction; }
+    // History…: shown only where a journal is kept, which answers it.
+    QAction *historyAction() const { return m_historyAction; }
     SettingsFinder *finder() const { return m_finder; }
     // The settings the editors show.
     const SettingsModel &model() const { return *m_model; }
@@ -101,7 +117,20 @@ public:
     void showSettingsAccess(bool haveSettings);
 
     // --- Writing -------------------------------------------------------------------------
-    ApplyResult applySettings();
+    // Apply keeps the settings as read in `backup` before it writes; without one it just writes.
+    void setBackup(SettingsBackup *backup) { m_backup = backup; }
+    // What the terminal holds as far as the page knows: the image it last reported, or what it
+    // took since; empty before it reported any.
+    QByteArray heldImage() const { return m_heldImage; }
+    // Whether Apply still has to keep the settings as read: Settled when they were kept, or the
+    // user chose to write without.
+    enum class Backup
+    {
+        Required,
+        Settled,
+    };
+    // Writes nothing, and says why, when a required backup cannot be kept.
+    ApplyResult applySettings(Backup backup = Backup::Required);
     void passwordEdited();
     // Applies the current device's locks and the error registry to what the page offers.
     void applyLocks();
@@ -129,6 +158,9 @@ public:
     void restoreKeptEdits();
     // Lets the edits kept for this terminal go.
     void discardKeptEdits();
+    // Puts the values of `image` on the page as changes, written only by Apply; how many differ
+    // from the page's, or nullopt when the page takes no edits (none built, or locked).
+    std::optional<int> loadAsChanges(const QByteArray &image);
 
     // --- Files ---------------------------------------------------------------------------
     // True once saved; false when the user cancels or the file cannot be written.
@@ -141,9 +173,14 @@ public:
     // How the page differs from a .cfg file (the page's values first, then the file's),
     // without taking the file's values; nullopt, with a hint, when the file gives no image.
     std::optional<QList<SettingDifference>> compareWithFile(const QString &path);
+    // How the page differs from `image` (the page's values first).
+    QList<SettingDifference> differencesFrom(const QByteArray &image, bool oneSided) const;
     // Lets the user choose a file and shows how the page differs from it.
     void compareWithChosenFile();
     void showComparison(const QString &path);
+    // Shows how the page differs from `image`; `take` runs once the user takes its values.
+    void compareWithImage(const QByteArray &image, const Comparison &comparison,
+                          const std::function<void()> &take);
     void exportSettingsFile();
 
     // --- Search ----------------------------------------------------------------------------
@@ -162,6 +199,17 @@ Q_SIGNALS:
     // The read-back after a write: `same` when the device holds what was written, else
     // `detail` says what differs.
     void writeVerified(bool same, const QString &detail);
+    // The terminal reported its settings: `image`, which heldImage() now gives.
+    void settingsRead(const QByteArray &image);
+    // An Apply is about to write: pendingChanges() and heldImage() tell what it changes and what
+    // it replaces.
+    void writing();
+    // The terminal answered every part of the write; `taken` when it refused none.
+    void writeEnded(bool taken);
+    void fileOpened(const QString &path);
+    void fileSaved(const QString &path);
+    // The page speaks the window's language anew.
+    void retranslated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -195,6 +243,7 @@ private:
     QAction *m_applyAction = nullptr;
     QAction *m_compareAction = nullptr;
     QAction *m_exportAction = nullptr;
+    QAction *m_historyAction = nullptr;
     SettingsFinder *m_finder = nullptr;
     QToolButton *m_compareButton = nullptr;
     QToolButton *m_exportButton = nullptr;
@@ -239,6 +288,12 @@ private:
     SettingEditor *editorOf(qint32 number) const;
     // Asks the device for its settings.
     void askSettings();
+    // The terminal holds `image` now.
+    void noteHeld(const QByteArray &image);
+    // Keeps the settings as read in the backup; true when they are kept or there is no backup.
+    bool keepBackup(QString *reason);
+    // Types `values` (by alias) into their editors, as the user would; how many had one.
+    int editValues(const QList<std::pair<QString, Variant>> &values);
     // Hands the values of an image's records to the editors by the routing, as every value
     // the device reports goes.
     void routeImage(QByteArrayView image, SettingsModel::Source source);
@@ -277,6 +332,8 @@ private:
     PendingEditsStore m_kept;
     QWidget *m_restoreBar = nullptr;
     QLabel *m_restoreText = nullptr;
+    SettingsBackup *m_backup = nullptr;
+    QByteArray m_heldImage;
     // The values the last Apply wrote, the answers still owed for it and whether one refused.
     QHash<int, Variant> m_written;
     int m_answersOwed = 0;

@@ -12,6 +12,7 @@
 #include "settings/SettingEditors.h"
 #include "settings/SettingsPage.h"
 #include "shell/ConnectionStatus.h"
+#include "shell/JournalHistory.h"
 #include "shell/MainWindow.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
@@ -51,7 +52,8 @@ const QStringList VerbsWithArgument = {
     QStringLiteral("save-cfg"), QStringLiteral("command"),   QStringLiteral("lang"),
     QStringLiteral("theme"),    QStringLiteral("page"),      QStringLiteral("sleep"),
     QStringLiteral("dump-all"), QStringLiteral("dump"),      QStringLiteral("firmware"),
-    QStringLiteral("plot"),     QStringLiteral("save-plot"), QStringLiteral("save-samples")};
+    QStringLiteral("plot"),     QStringLiteral("save-plot"), QStringLiteral("save-samples"),
+    QStringLiteral("history"),  QStringLiteral("restore")};
 // An operation ends on its own (a download gives up after 15 s without a block, an upload
 // after 30 s without a request); this only bounds a script that went wrong.
 constexpr int OperationTimeoutMs = 24 * 3600 * 1000;
@@ -163,6 +165,7 @@ std::optional<AutomationStep> AutomationStep::parse(const QString &text, QString
         (step.verb == u"theme" && step.argument != u"dark" && step.argument != u"light") ||
         (step.verb == u"page" && !PageNames.contains(step.argument)) ||
         (step.verb == u"sleep" && !isWait(step.argument)) ||
+        (step.verb == u"restore" && step.argument.toLongLong() <= 0) ||
         (step.verb == u"set" && !step.argument.contains(u'='))) {
         *error =
             QStringLiteral("--do %1: '%2' is not a value it takes").arg(step.verb, step.argument);
@@ -182,8 +185,9 @@ QString AutomationStep::checkScript(const QList<AutomationStep> &steps)
     return QString();
 }
 
-Automation::Automation(MainWindow &window, QList<AutomationStep> steps)
+Automation::Automation(MainWindow &window, JournalHistory &history, QList<AutomationStep> steps)
     : m_window(window)
+    , m_history(history)
     , m_steps(std::move(steps))
 {
     m_poll.setInterval(PollMs);
@@ -309,6 +313,10 @@ void Automation::run(const AutomationStep &step)
         plot(step.argument.split(u',', Qt::SkipEmptyParts));
     else if (verb == u"plot-whole" || verb == u"save-plot" || verb == u"save-samples")
         usePlot(verb, step.argument);
+    else if (verb == u"history")
+        tell(m_history.save(step.argument));
+    else if (verb == u"restore")
+        tell(m_history.restore(step.argument.toLongLong()));
     else if (verb == u"sleep")
         QTimer::singleShot(int(step.argument.toDouble() * 1000), this,
                            [this] { report(true, QString()); });
@@ -322,6 +330,11 @@ void Automation::run(const AutomationStep &step)
                 : QString());
         m_window.close();
     }
+}
+
+void Automation::tell(const JournalHistory::Outcome &outcome)
+{
+    report(outcome.ok, outcome.text);
 }
 
 void Automation::waitDevice()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/JournalHistory.h"
+
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
@@ -40,7 +42,7 @@ class Automation : public QObject
     Q_OBJECT
 
 public:
-    Automation(MainWindow &window, QList<AutomationStep> steps);
+    Automation(MainWindow &window, JournalHistory &history, QList<AutomationStep> steps);
 
     void start();
 
@@ -56,6 +58,8 @@ private:
     // Polls `check` until it gives an outcome, or reports failure with `late` after `timeoutMs`.
     void await(Check check, int timeoutMs, const QString &late);
     void poll();
+    // Reports what a journal step came to.
+    void tell(const JournalHistory::Outcome &outcome);
 
     void waitDevice();
     void repeat();
@@ -85,6 +89,7 @@ private:
     void usePlot(const QString &verb, const QString &path);
 
     MainWindow &m_window;
+    JournalHistory &m_history;
     QList<AutomationStep> m_steps;
     qsizetype m_next = 0;
     QString m_current;

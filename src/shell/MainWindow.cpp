@@ -645,8 +645,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_captionBar && event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         // Reported once the frame is out, for scripts and the start-up benchmark.
-        QTimer::singleShot(0, this, [] {
+        QTimer::singleShot(0, this, [this] {
             Trace::write({{QStringLiteral("t"), QStringLiteral("painted")}});
+            Q_EMIT painted();
         });
     }
     if (watched == m_captionBar && event->type() == QEvent::Resize && !m_progressStrip->isVisible())

@@ -218,6 +218,10 @@ public:
     ReceiveState &receiveState();
     void locksChanged() override;
 
+Q_SIGNALS:
+    // The window's first frame is out: what start-up can do without comes after it.
+    void painted();
+
 public Q_SLOTS:
     // Texts delivered by the background fetches (200..202) or a hint of another kind.
     void showExternalInfo(int kind, const QString &text) override;

@@ -52,8 +52,8 @@ Options Options::parse(const QStringList &arguments)
             "lang:ru|en, theme:dark|light, page:welcome|monitor|settings|log, dump-all:PATH, "
             "dump:PATH, firmware:PATH, cancel, check-update, update-modules, "
             "update-program, wait-replay, plot:IDENT[,IDENT...], plot-whole, save-plot:PATH, "
-            "save-samples:PATH, sleep:SECONDS, wait-device, repeat, quit. save-cfg to a "
-            ".json or .csv path writes a readable document."),
+            "save-samples:PATH, history:PATH, restore:ID, sleep:SECONDS, wait-device, repeat, "
+            "quit. save-cfg to a .json or .csv path writes a readable document."),
         QStringLiteral("ACTION"));
     const QCommandLineOption updateUrl(
         QStringLiteral("update-url"),

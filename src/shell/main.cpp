@@ -4,6 +4,8 @@
 #include "protocol/Replay.h"
 #include "settings/ConfigComparison.h"
 #include "shell/Automation.h"
+#include "shell/JournalHistory.h"
+#include "shell/JournalKeeper.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
 
@@ -85,7 +87,11 @@ int main(int argc, char *argv[])
         window.followReplay(*replay, QFileInfo(options.replayPath).fileName());
         replay->start();
     }
-    Automation automation(window, options.steps);
+    // The journal is opened once the window is painted: it adds nothing to the start.
+    auto *journal = new JournalKeeper(window, options.journalPath, !options.noJournal);
+    QObject::connect(&window, &MainWindow::painted, journal, &JournalKeeper::open);
+    auto *history = new JournalHistory(window, *journal);
+    Automation automation(window, *history, options.steps);
     automation.start();
     if (options.quitAfterSeconds > 0)
         QTimer::singleShot(int(options.quitAfterSeconds * 1000), &window, &QWidget::close);

@@ -22,7 +22,8 @@ const QList<Filter> SaveFilters = {{u"FilterLog", "*.log", QStringLiteral("log")
                                    {u"FilterReadable", "*.json", QStringLiteral("json")},
                                    {u"FilterTable", "*.csv", QStringLiteral("csv")},
                                    {u"FilterImage", "*.png", QStringLiteral("png")},
-                                   {u"FilterSamples", "*.csv", QStringLiteral("csv")}};
+                                   {u"FilterSamples", "*.csv", QStringLiteral("csv")},
+                                   {u"FilterHistory", "*.json", QStringLiteral("json")}};
 const QList<Filter> OpenFilters = {{u"FilterConfiguration", "*.cfg", QStringLiteral("cfg")},
                                    {u"FilterFirmware", "*.fwr *.dfw", QStringLiteral("fwr")},
                                    {u"FilterOther", "*", QString()}};

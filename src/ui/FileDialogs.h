@@ -16,7 +16,8 @@ enum class SaveKind
     ReadableSettings,
     SettingsTable,
     Image,
-    Samples
+    Samples,
+    History
 };
 enum class OpenKind
 {

@@ -170,6 +170,11 @@ void TestSetup::options_data()
     QTest::newRow("rate above 1") << QStringList{u"--noise"_qs, u"1.5"_qs} << false << 0;
     QTest::newRow("bad sensors") << QStringList{u"--sensors"_qs, u"x"_qs} << false << 0;
     QTest::newRow("stray argument") << QStringList{u"extra"_qs} << false << 0;
+    QTest::newRow("an IMEI of its own") << QStringList{u"--imei"_qs, u"861536030000002"_qs} << true
+                                        << int(SimulatorOptions::Profile::Generation1);
+    QTest::newRow("short IMEI") << QStringList{u"--imei"_qs, u"86153603"_qs} << false << 0;
+    QTest::newRow("IMEI with letters")
+        << QStringList{u"--imei"_qs, u"86153603000000x"_qs} << false << 0;
 }
 
 void TestSetup::options()

@@ -1,6 +1,7 @@
 // The configurator, headless, driven by --do against the terminal simulator on a pseudo-terminal:
 // it reads a terminal's settings, changes one, writes them, reads them back and saves them, and
 // what it saved must be what the terminal stored (--settings-out), byte for byte.
+#include "journal/Journal.h"
 #include "settings/SettingsImage.h"
 #include "support/LiveRun.h"
 
@@ -20,16 +21,20 @@ QStringList strict(const QStringList &terminal, const LiveRun &run)
 }
 
 // The records of a .cfg file by setting number.
+QMap<int, QByteArray> recordsOf(const QByteArray &image)
+{
+    QMap<int, QByteArray> result;
+    for (const SettingsImage::Record &record : SettingsImage::parse(image))
+        result.insert(record.number, record.data);
+    return result;
+}
+
 QMap<int, QByteArray> records(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray image = QByteArray::fromBase64(file.readAll());
-    QMap<int, QByteArray> result;
-    for (const SettingsImage::Record &record : SettingsImage::parse(image))
-        result.insert(record.number, record.data);
-    return result;
+    return recordsOf(QByteArray::fromBase64(file.readAll()));
 }
 
 } // namespace
@@ -174,8 +179,9 @@ void TestSettingsLive::fleetRecipe()
         const QString stored = fleet.path(QStringLiteral("stored%1.cfg").arg(terminal));
         QVERIFY(!fleet
                      .startSimulator({"--gen", "1", "--type", "206", "--strict", "--seed",
-                                      QString::number(terminal), "--link", port, "--settings-out",
-                                      stored})
+                                      QString::number(terminal), "--imei",
+                                      QStringLiteral("86153603000000%1").arg(terminal), "--link",
+                                      port, "--settings-out", stored})
                      .isEmpty());
         QVERIFY2(fleet.waitFor("\"action\":\"repeat\"", 60000, terminal),
                  qPrintable(fleet.traceSoFar()));
@@ -207,6 +213,28 @@ void TestSettingsLive::fleetRecipe()
                                 "30 s → 60 s"));
         QCOMPARE(applies[terminal].value("changes").toArray().size(), 2);
     }
+
+    // Each terminal's write is in the journal, with the settings it replaced.
+    Journal journal;
+    QVERIFY(journal.open(fleet.path("data/journal.sqlite"), Journal::Access::ReadOnly));
+    QStringList imeis;
+    for (const JournalTerminal &terminal : journal.terminals()) {
+        imeis.append(terminal.identity.imei);
+        const QList<JournalEntry> entries = journal.history(terminal.id);
+        QVERIFY(!entries.isEmpty());
+        QCOMPARE(entries[0].kind, EntryKind::Write);
+        QCOMPARE(entries[0].answer, WriteAnswer::Saved);
+        QCOMPARE(entries[0].changes.size(), 2);
+        const std::optional<StoredState> before = journal.state(entries[0].stateId);
+        QVERIFY(before);
+        QCOMPARE(recordsOf(before->image).value(13), QByteArray::fromHex("001E"));
+    }
+    std::sort(imeis.begin(), imeis.end());
+    QStringList traced;
+    for (const QJsonObject &device : devices)
+        traced.append(device.value("device").toObject().value("imei").toString());
+    std::sort(traced.begin(), traced.end());
+    QCOMPARE(imeis, traced);
 }
 
 void TestSettingsLive::readBackTellsWhatTheTerminalHolds_data()

@@ -12,6 +12,7 @@
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "support/ChangesDialogs.h"
 #include "support/DeviceWindow.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
@@ -544,36 +545,6 @@ void TestSettingsPage::languageSwitchRecaptions()
     m_window->switchToEnglish();
     QCOMPARE(page->tabs().first()->m_caption, englishTab);
     QCOMPARE(protocol->comboBox()->currentText(), englishLine);
-}
-
-// The dialog a button of the page opened, once it is up; none when it did not come up.
-static ChangesDialog *openDialog(QWidget *window)
-{
-    ChangesDialog *dialog = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
-        dialog = window->findChild<ChangesDialog *>();
-        return dialog && dialog->isVisible();
-    });
-    return shown ? dialog : nullptr;
-}
-
-// The texts of the dialog's lines: caption, section, one side, the other.
-static QList<QStringList> dialogLines(const ChangesDialog *dialog)
-{
-    QList<QStringList> lines;
-    for (int line = 0; line < dialog->list()->topLevelItemCount(); ++line) {
-        const QTreeWidgetItem *item = dialog->list()->topLevelItem(line);
-        lines.append({item->text(0), item->text(1), item->text(2), item->text(3)});
-    }
-    return lines;
-}
-
-static void press(ChangesDialog *dialog, const QString &button)
-{
-    for (QAbstractButton *candidate : dialog->buttons()->buttons()) {
-        if (candidate->text() == button)
-            candidate->click();
-    }
 }
 
 void TestSettingsPage::changesAreMarkedAndConfirmed()

@@ -33,8 +33,11 @@ public:
         simulator.start(QStringLiteral(DEVSIM_PATH), terminal);
         if (!simulator.waitForReadyRead(5000))
             return QString();
-        return QString::fromLocal8Bit(simulator.readLine()).trimmed();
+        m_port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+        return m_port;
     }
+    // The port the simulator serves, once started.
+    QString simulatorPort() const { return m_port; }
 
     // Starts the configurator on `port`, which need not exist yet.
     bool startConfigurator(const QString &port, const QString &hardwareId, const QStringList &steps)
@@ -116,6 +119,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_port;
     QByteArray m_output;
     QList<QJsonObject> m_events;
 };

@@ -21,17 +21,15 @@ void TestFileDialogs::filtersFollowTheLanguage_data()
         << 0 << QStringList{"Журналы обмена (*.log)",   "Дампы памяти (*.dump)",
                             "Файлы настроек (*.cfg)",   "Настройки для чтения (*.json)",
                             "Таблица настроек (*.csv)", "Изображения PNG (*.png)",
-                            "Значения графика (*.csv)"}
+                            "Значения графика (*.csv)", "История настроек (*.json)"}
         << QStringList{"Файлы настроек (*.cfg)", "Файлы прошивки (*.fwr *.dfw)", "Все файлы (*)"};
-    QTest::newRow("English") << 1 << QStringList{"Log files (*.log)",
-                                                 "Memory dump files (*.dump)",
-                                                 "Configuration files (*.cfg)",
-                                                 "Readable settings (*.json)",
-                                                 "Settings table (*.csv)",
-                                                 "PNG images (*.png)",
-                                                 "Plot samples (*.csv)"}
-                             << QStringList{"Configuration files (*.cfg)",
-                                            "Firmware files (*.fwr *.dfw)", "Other files (*)"};
+    QTest::newRow("English")
+        << 1 << QStringList{"Log files (*.log)",           "Memory dump files (*.dump)",
+                            "Configuration files (*.cfg)", "Readable settings (*.json)",
+                            "Settings table (*.csv)",      "PNG images (*.png)",
+                            "Plot samples (*.csv)",        "Journal history (*.json)"}
+        << QStringList{"Configuration files (*.cfg)", "Firmware files (*.fwr *.dfw)",
+                       "Other files (*)"};
 }
 
 void TestFileDialogs::filtersFollowTheLanguage()

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 const QString DefaultSensors = QStringLiteral("1:A1B2C3D4E5F6:-67,4:010203040506:-80");
@@ -38,6 +40,10 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
         {QStringLiteral("type"),
          QStringLiteral("Device type a generation-1 terminal reports, 5 to 249 (default 206)."),
          QStringLiteral("N"), QStringLiteral("206")},
+        {QStringLiteral("imei"),
+         QStringLiteral("IMEI a generation-1 terminal reports, 15 digits (default "
+                        "861536030196437), so that several simulators are several terminals."),
+         QStringLiteral("N"), QStringLiteral("861536030196437")},
         {QStringLiteral("console"),
          QStringLiteral("Be the plain-text console terminal (type 1) instead. It tells its "
                         "device number and IMEI as >DN and >MN records after its banner and "
@@ -145,6 +151,12 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
     options.type = parser.value(QStringLiteral("type")).toInt();
     if (options.type < 5 || options.type > 249) {
         *error = QStringLiteral("--type takes a generation-1 type, 5 to 249");
+        return std::nullopt;
+    }
+    options.imei = parser.value(QStringLiteral("imei")).toLatin1();
+    if (options.imei.size() != 15 || !std::all_of(options.imei.cbegin(), options.imei.cend(),
+                                                  [](char c) { return c >= '0' && c <= '9'; })) {
+        *error = QStringLiteral("--imei takes 15 digits");
         return std::nullopt;
     }
     options.linkPath = parser.value(QStringLiteral("link"));

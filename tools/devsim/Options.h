@@ -21,6 +21,7 @@ struct SimulatorOptions
 
     Profile profile = Profile::Generation1;
     int type = 206;
+    QByteArray imei = "861536030196437"; // of a generation-1 terminal
     QString linkPath;
     QString devicePath;
     bool flood = false;

@@ -121,6 +121,7 @@ std::unique_ptr<Terminal> Simulator::createTerminal(QString *error)
             return nullptr;
         Generation1Identity identity;
         identity.type = m_options.type;
+        identity.imei = m_options.imei;
         auto terminal = std::make_unique<Generation1Terminal>(
             identity, m_settings, m_faults, m_seeds.generate64(), m_options.memoryBlocks);
         connect(terminal.get(), &Generation1Terminal::firmwareReceived, this,

@@ -286,5 +286,5 @@ void Operations::end(const QString &state, int hintKind, const QString &hint)
                   {QStringLiteral("op"), operation},
                   {QStringLiteral("state"), state},
                   {QStringLiteral("detail"), detail}});
-    Q_EMIT ended(operation, state, detail);
+    Q_EMIT ended(operation, state, detail, m_path, device);
 }

@@ -45,8 +45,10 @@ public:
     static QString proposedDumpName(const Device &device, const QDate &today);
 
 Q_SIGNALS:
-    // `state`: "end", "failed" or "cancelled".
-    void ended(int operation, const QString &state, const QString &detail);
+    // `state`: "end", "failed" or "cancelled"; `path` the file written or read, for `device`
+    // (nullptr once it is gone).
+    void ended(int operation, const QString &state, const QString &detail, const QString &path,
+               Device *device);
 
 private:
     bool startDownload(Device &device, int operation, QString path);
