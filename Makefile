@@ -36,7 +36,7 @@ install-missing = missing=$$(for p in $(1); do \
 	fi
 
 .PHONY: deps demo-deps package-deps checked-deps build run demo test bench check-sanitize fuzz \
-	package package-check format clean
+	package package-check format format-check clean
 
 deps:
 	@$(call install-missing,$(PACKAGES))
@@ -85,6 +85,10 @@ package-check: package
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any tracked source that clang-format would change.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(CHECKED_BUILD)

@@ -10,7 +10,8 @@ bool beginChunk(PacketList &packets, const Packet &chunk)
         packets.last().size = chunk.position + chunk.size - packets.constLast().position;
         return true;
     }
-    packets.append({chunk.time, chunk.position, chunk.size, own ? chunk.state : quint8(Packet::Open)});
+    packets.append(
+        {chunk.time, chunk.position, chunk.size, own ? chunk.state : quint8(Packet::Open)});
     return !own;
 }
 
