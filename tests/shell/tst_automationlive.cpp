@@ -15,6 +15,8 @@ private Q_SLOTS:
     void commandThatAsksForAFileFails();
     void quitTellsOfUnwrittenSettings();
     void onlyRegularFilesAreRead();
+    void waitsAreCheckedAtStart_data();
+    void waitsAreCheckedAtStart();
 };
 
 void TestAutomationLive::commandThatAsksForAFileFails_data()
@@ -84,6 +86,36 @@ void TestAutomationLive::onlyRegularFilesAreRead()
         QVERIFY2(steps[step].value("detail").toString().endsWith(u"not a regular file"),
                  qPrintable(steps[step].value("detail").toString()));
     }
+}
+
+// A wait that is not a number of seconds up to a day stops the script before it starts,
+// instead of stalling it without a word.
+void TestAutomationLive::waitsAreCheckedAtStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    for (const char *seconds : {"nan", "inf", "1e300", "-1", "86401"})
+        QTest::addRow("sleep:%s", seconds)
+            << QStringList{"--do", QStringLiteral("sleep:") + QLatin1String(seconds)} << "sleep";
+    for (const char *seconds : {"nan", "inf", "1e10", "0"})
+        QTest::addRow("--quit-after %s", seconds)
+            << QStringList{"--quit-after", QLatin1String(seconds)} << "--quit-after";
+}
+
+void TestAutomationLive::waitsAreCheckedAtStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUORVEL_PATH), QStringList{"--no-scan"} + arguments);
+    QVERIFY2(program.waitForFinished(10000), "the program did not stop at start");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(said.contains(reason), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestAutomationLive)
