@@ -35,25 +35,6 @@ constexpr int IdentityWaitMs = 5000;
 // A device reports its block store with its records, a moment after it is attached.
 constexpr int BlockStoreWaitMs = 5000;
 
-const QStringList VerbsWithoutArgument = {QStringLiteral("wait-device"),
-                                          QStringLiteral("wait-settings"),
-                                          QStringLiteral("get"),
-                                          QStringLiteral("apply"),
-                                          QStringLiteral("cancel"),
-                                          QStringLiteral("check-update"),
-                                          QStringLiteral("update-modules"),
-                                          QStringLiteral("update-program"),
-                                          QStringLiteral("repeat"),
-                                          QStringLiteral("plot-whole"),
-                                          QStringLiteral("wait-replay"),
-                                          QStringLiteral("quit")};
-const QStringList VerbsWithArgument = {
-    QStringLiteral("set"),      QStringLiteral("password"),  QStringLiteral("open-cfg"),
-    QStringLiteral("save-cfg"), QStringLiteral("command"),   QStringLiteral("lang"),
-    QStringLiteral("theme"),    QStringLiteral("page"),      QStringLiteral("sleep"),
-    QStringLiteral("dump-all"), QStringLiteral("dump"),      QStringLiteral("firmware"),
-    QStringLiteral("plot"),     QStringLiteral("save-plot"), QStringLiteral("save-samples"),
-    QStringLiteral("history"),  QStringLiteral("restore")};
 // An operation ends on its own (a download gives up after 15 s without a block, an upload
 // after 30 s without a request); this only bounds a script that went wrong.
 constexpr int OperationTimeoutMs = 24 * 3600 * 1000;
@@ -151,22 +132,18 @@ std::optional<AutomationStep> AutomationStep::parse(const QString &text, QString
 {
     const qsizetype colon = text.indexOf(u':');
     AutomationStep step{text, text.left(colon), colon < 0 ? QString() : text.mid(colon + 1)};
-    const bool needsArgument = VerbsWithArgument.contains(step.verb);
-    if (!needsArgument && !VerbsWithoutArgument.contains(step.verb)) {
+    const AutomationVerb *verb = Automation::verb(step.verb);
+    if (!verb) {
         *error = QStringLiteral("unknown --do action '%1'").arg(text);
         return std::nullopt;
     }
-    if (needsArgument != (colon >= 0) && step.verb != u"password") {
+    const bool needsArgument = !verb->argument.isEmpty();
+    if (needsArgument != (colon >= 0) && !verb->argumentOptional) {
         *error = needsArgument ? QStringLiteral("--do %1 needs ':' and a value").arg(step.verb)
                                : QStringLiteral("--do %1 takes no value").arg(step.verb);
         return std::nullopt;
     }
-    if ((step.verb == u"lang" && step.argument != u"ru" && step.argument != u"en") ||
-        (step.verb == u"theme" && step.argument != u"dark" && step.argument != u"light") ||
-        (step.verb == u"page" && !PageNames.contains(step.argument)) ||
-        (step.verb == u"sleep" && !isWait(step.argument)) ||
-        (step.verb == u"restore" && step.argument.toLongLong() <= 0) ||
-        (step.verb == u"set" && !step.argument.contains(u'='))) {
+    if (verb->accepts && !verb->accepts(step.argument)) {
         *error =
             QStringLiteral("--do %1: '%2' is not a value it takes").arg(step.verb, step.argument);
         return std::nullopt;
@@ -266,70 +243,176 @@ void Automation::poll()
 
 void Automation::run(const AutomationStep &step)
 {
-    const QString &verb = step.verb;
-    if (verb == u"wait-device")
-        waitDevice();
-    else if (verb == u"repeat")
-        repeat();
-    else if (verb == u"wait-settings")
-        waitSettings();
-    else if (verb == u"get")
-        read();
-    else if (verb == u"set")
-        setValue(step.argument);
-    else if (verb == u"password")
-        password(step.argument);
-    else if (verb == u"apply")
-        apply();
-    else if (verb == u"open-cfg")
-        openConfig(step.argument);
-    else if (verb == u"save-cfg")
-        saveConfig(step.argument);
-    else if (verb == u"command")
-        command(step.argument);
-    else if (verb == u"lang")
-        language(step.argument);
-    else if (verb == u"theme")
-        theme(step.argument == u"dark");
-    else if (verb == u"page")
-        page(step.argument);
-    else if (verb == u"dump-all")
-        operation(Device::WholeMemory, step.argument);
-    else if (verb == u"dump")
-        operation(Device::RecordedMemory, step.argument);
-    else if (verb == u"firmware")
-        operation(Device::FirmwareUpload, step.argument);
-    else if (verb == u"cancel")
-        cancelOperation();
-    else if (verb == u"check-update")
-        checkUpdate();
-    else if (verb == u"update-modules")
-        updateModules();
-    else if (verb == u"update-program")
-        updateProgram();
-    else if (verb == u"wait-replay")
-        waitReplay();
-    else if (verb == u"plot")
-        plot(step.argument.split(u',', Qt::SkipEmptyParts));
-    else if (verb == u"plot-whole" || verb == u"save-plot" || verb == u"save-samples")
-        usePlot(verb, step.argument);
-    else if (verb == u"history")
-        tell(m_history.save(step.argument));
-    else if (verb == u"restore")
-        tell(m_history.restore(step.argument.toLongLong()));
-    else if (verb == u"sleep")
-        QTimer::singleShot(int(step.argument.toDouble() * 1000), this,
-                           [this] { report(true, QString()); });
-    else if (verb == u"quit") {
-        // A script is never asked: what was typed and not written goes, and it is told so.
-        const int unwritten = m_window.settingsPage()->unwrittenCount();
-        report(
-            true,
-            unwritten > 0
-                ? QStringLiteral("%1 settings typed and not written were discarded").arg(unwritten)
-                : QString());
-        m_window.close();
-    }
+    verb(step.verb)->run(*this, step.argument);
+}
+
+const AutomationVerb *Automation::verb(const QString &name)
+{
+    const QList<AutomationVerb> &all = verbs();
+    const auto found = std::find_if(all.cbegin(), all.cend(), [&name](const AutomationVerb &verb) {
+        return verb.name == name;
+    });
+    return found == all.cend() ? nullptr : &*found;
+}
+
+QString Automation::usageList()
+{
+    QStringList usages;
+    for (const AutomationVerb &verb : verbs())
+        usages.append(verb.usage());
+    return usages.join(QStringLiteral(", "));
+}
+
+QString Automation::markdownRows()
+{
+    QString rows;
+    for (const AutomationVerb &verb : verbs())
+        rows += QStringLiteral("| `%1` | %2 |\n")
+                    .arg(QString(verb.usage()).replace(u'|', QStringLiteral("\\|")), verb.help);
+    return rows;
+}
+
+const QList<AutomationVerb> &Automation::verbs()
+{
+    using A = Automation;
+    static const QList<AutomationVerb> all = {
+        {QStringLiteral("wait-settings"), QString(),
+         QStringLiteral("waits until the settings page is built and the device's settings "
+                        "arrived (30 s)"),
+         nullptr, [](A &a, const QString &) { a.waitSettings(); }},
+        {QStringLiteral("get"), QString(),
+         QStringLiteral("reads the settings again and waits for them (10 s)"), nullptr,
+         [](A &a, const QString &) { a.read(); }},
+        {QStringLiteral("set"), QStringLiteral("ALIAS=VALUE"),
+         QStringLiteral("types VALUE into the editor named ALIAS (a flag takes 1/0, a list its "
+                        "number or line text); fails with the validation error"),
+         [](const QString &value) { return value.contains(u'='); },
+         [](A &a, const QString &value) { a.setValue(value); }},
+        {QStringLiteral("password"), QStringLiteral("TEXT"),
+         QStringLiteral("types TEXT into the password box; `detail` says whether the page is "
+                        "unlocked"),
+         nullptr, [](A &a, const QString &text) { a.password(text); }, true},
+        {QStringLiteral("apply"), QString(),
+         QStringLiteral(
+             "writes the settings, without the confirmation the button asks for, and waits for "
+             "the device's answer (10 s); `detail` is the answer and the changes (`saved; 2 "
+             "changed: Port: 0 → 20965; …` or `saved; no setting changed`); fails while Apply is "
+             "disabled; with `--read-back` it also waits for the settings read back and fails, "
+             "naming the settings, when the terminal holds other values than were written; "
+             "writes nothing, and fails, when the settings as read cannot be kept in the journal "
+             "(unless `--no-journal`)"),
+         nullptr, [](A &a, const QString &) { a.apply(); }},
+        {QStringLiteral("open-cfg"), QStringLiteral("PATH"),
+         QStringLiteral("opens a `.cfg` file without the dialog"), nullptr,
+         [](A &a, const QString &path) { a.openConfig(path); }},
+        {QStringLiteral("save-cfg"), QStringLiteral("PATH"),
+         QStringLiteral("saves a `.cfg` file without the dialog; a path ending in `.json` or "
+                        "`.csv` saves the readable document instead"),
+         nullptr, [](A &a, const QString &path) { a.saveConfig(path); }},
+        {QStringLiteral("wait-device"), QString(),
+         QStringLiteral("waits for the next device to become current and say its type, name and "
+                        "IMEI (a day at most; the name and IMEI at most 5 s more); the first one "
+                        "may already be attached"),
+         nullptr, [](A &a, const QString &) { a.waitDevice(); }},
+        {QStringLiteral("repeat"), QString(),
+         QStringLiteral("starts the actions again from the first, for the next device (needs a "
+                        "`wait-device` before it)"),
+         nullptr, [](A &a, const QString &) { a.repeat(); }},
+        {QStringLiteral("command"), QStringLiteral("IDENT"),
+         QStringLiteral("runs a command of the menu by its name (`SettingsGet`, `act_Reboot`, "
+                        "`FindSensors250`, …) without the question the menu asks; `detail` says "
+                        "what was sent (`sent \">D 1\"`); a command that would ask for a file "
+                        "fails at once and names the action to use (`firmware:PATH`, "
+                        "`dump:PATH`, `dump-all:PATH`)"),
+         nullptr, [](A &a, const QString &ident) { a.command(ident); }},
+        {QStringLiteral("dump-all"), QStringLiteral("PATH"),
+         QStringLiteral("downloads the whole memory into PATH; waits up to 5 s for the terminal "
+                        "to report its memory, then until the download ends"),
+         nullptr, [](A &a, const QString &path) { a.operation(Device::WholeMemory, path); }},
+        {QStringLiteral("dump"), QStringLiteral("PATH"),
+         QStringLiteral("downloads the memory's recorded blocks into PATH, as `dump-all` does"),
+         nullptr, [](A &a, const QString &path) { a.operation(Device::RecordedMemory, path); }},
+        {QStringLiteral("firmware"), QStringLiteral("PATH"),
+         QStringLiteral("uploads the firmware image PATH to the terminal; waits until it ends"),
+         nullptr, [](A &a, const QString &path) { a.operation(Device::FirmwareUpload, path); }},
+        {QStringLiteral("cancel"), QString(),
+         QStringLiteral("stops the running download or upload (nothing is written)"), nullptr,
+         [](A &a, const QString &) { a.cancelOperation(); }},
+        {QStringLiteral("check-update"), QString(),
+         QStringLiteral("asks the servers again and waits for their answers; `detail` is what "
+                        "the update strip then says, `ok` false when the update server could not "
+                        "be reached"),
+         nullptr, [](A &a, const QString &) { a.checkUpdate(); }},
+        {QStringLiteral("update-modules"), QString(),
+         QStringLiteral("downloads every description the configuration service lists; waits "
+                        "until done"),
+         nullptr, [](A &a, const QString &) { a.updateModules(); }},
+        {QStringLiteral("update-program"), QString(),
+         QStringLiteral("downloads the newer program into the update folder; waits until done"),
+         nullptr, [](A &a, const QString &) { a.updateProgram(); }},
+        {QStringLiteral("lang"), QStringLiteral("ru|en"), QStringLiteral("as the language buttons"),
+         [](const QString &code) { return code == u"ru" || code == u"en"; },
+         [](A &a, const QString &code) { a.language(code); }},
+        {QStringLiteral("theme"), QStringLiteral("dark|light"),
+         QStringLiteral("as the theme button"),
+         [](const QString &name) { return name == u"dark" || name == u"light"; },
+         [](A &a, const QString &name) { a.theme(name == u"dark"); }},
+        {QStringLiteral("page"), QStringLiteral("welcome|monitor|settings|log"),
+         QStringLiteral("as the page buttons"),
+         [](const QString &name) { return PageNames.contains(name); },
+         [](A &a, const QString &name) { a.page(name); }},
+        {QStringLiteral("wait-replay"), QString(),
+         QStringLiteral("waits until the capture given with `--replay` has been played back"),
+         nullptr, [](A &a, const QString &) { a.waitReplay(); }},
+        {QStringLiteral("plot"), QStringLiteral("IDENT[,IDENT…]"),
+         QStringLiteral("puts the values on the plot once each has shown a number (10 s); "
+                        "`detail` lists what is plotted"),
+         nullptr,
+         [](A &a, const QString &idents) { a.plot(idents.split(u',', Qt::SkipEmptyParts)); }},
+        {QStringLiteral("plot-whole"), QString(),
+         QStringLiteral("shows the whole history of the plotted values"), nullptr,
+         [](A &a, const QString &) { a.usePlot(QStringLiteral("plot-whole"), QString()); }},
+        {QStringLiteral("save-plot"), QStringLiteral("PATH"),
+         QStringLiteral("saves the chart as PNG"), nullptr,
+         [](A &a, const QString &path) { a.usePlot(QStringLiteral("save-plot"), path); }},
+        {QStringLiteral("save-samples"), QStringLiteral("PATH"),
+         QStringLiteral("saves the plot's samples on show as CSV"), nullptr,
+         [](A &a, const QString &path) { a.usePlot(QStringLiteral("save-samples"), path); }},
+        {QStringLiteral("history"), QStringLiteral("PATH"),
+         QStringLiteral("writes the current terminal's history from the journal as JSON to PATH "
+                        "(`-` for standard output), in the form of `--journal-export`; fails "
+                        "with no journal, or none of the terminal in it"),
+         nullptr, [](A &a, const QString &path) { a.tell(a.m_history.save(path)); }},
+        {QStringLiteral("restore"), QStringLiteral("ID"),
+         QStringLiteral("puts the settings the journal keeps as number ID (a read's `stateId`, a "
+                        "write's `beforeStateId`) on the settings page as changes, as **Restore** "
+                        "in the history does; only a later `apply` writes them; fails when they "
+                        "are not the current terminal's or the page takes no changes"),
+         [](const QString &id) { return id.toLongLong() > 0; },
+         [](A &a, const QString &id) { a.tell(a.m_history.restore(id.toLongLong())); }},
+        {QStringLiteral("sleep"), QStringLiteral("SECONDS"),
+         QStringLiteral("waits (a day at most)"), &isWait,
+         [](A &a, const QString &seconds) {
+             QTimer::singleShot(int(seconds.toDouble() * 1000), &a,
+                                [&a] { a.report(true, QString()); });
+         }},
+        {QStringLiteral("quit"), QString(),
+         QStringLiteral("closes the window without asking, letting settings typed and not "
+                        "written go (`detail` says how many)"),
+         nullptr, [](A &a, const QString &) { a.quit(); }},
+    };
+    return all;
+}
+
+void Automation::quit()
+{
+    // A script is never asked: what was typed and not written goes, and it is told so.
+    const int unwritten = m_window.settingsPage()->unwrittenCount();
+    report(true,
+           unwritten > 0
+               ? QStringLiteral("%1 settings typed and not written were discarded").arg(unwritten)
+               : QString());
+    m_window.close();
 }
 
 void Automation::tell(const JournalHistory::Outcome &outcome)

@@ -12,8 +12,26 @@
 #include <functional>
 #include <optional>
 
+class Automation;
 class Device;
 class MainWindow;
+
+// A --do verb: the one place that names it, says what it takes and what it does, and runs it.
+// The help of --do and the README's table are made from these.
+struct AutomationVerb
+{
+    QString name;
+    QString argument; // its form in the help ("PATH", "ru|en"); empty: it takes none
+    QString help;     // what it does, and when it is done
+    // Whether a value is one the verb takes; null: any.
+    bool (*accepts)(const QString &argument) = nullptr;
+    void (*run)(Automation &automation, const QString &argument) = nullptr;
+    // The value may be left out (an empty password).
+    bool argumentOptional = false;
+
+    // "name:ARGUMENT", or the name alone.
+    QString usage() const { return argument.isEmpty() ? name : name + u':' + argument; }
+};
 
 // One step of a --do script: a verb and what follows its colon ("set:1_2_1=8080").
 struct AutomationStep
@@ -45,6 +63,14 @@ public:
     Automation(MainWindow &window, JournalHistory &history, QList<AutomationStep> steps);
 
     void start();
+
+    // Every verb, in the order the help lists them.
+    static const QList<AutomationVerb> &verbs();
+    static const AutomationVerb *verb(const QString &name);
+    // The verbs' usages, comma-separated, for --help.
+    static QString usageList();
+    // The rows of the README's table of verbs, in Markdown.
+    static QString markdownRows();
 
 private:
     // What a step came to: nullopt while it still waits.
@@ -87,6 +113,7 @@ private:
     void plot(const QStringList &idents);
     // plot-whole, save-plot:PATH (an image) and save-samples:PATH (a table).
     void usePlot(const QString &verb, const QString &path);
+    void quit();
 
     MainWindow &m_window;
     JournalHistory &m_history;

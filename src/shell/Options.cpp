@@ -1,5 +1,6 @@
 #include "shell/Options.h"
 
+#include "shell/Automation.h"
 #include "update/UpdateInfo.h"
 
 #include <QCommandLineParser>
@@ -45,15 +46,10 @@ Options Options::parse(const QStringList &arguments)
                                     QStringLiteral("Do not look for USB devices."));
     const QCommandLineOption doAction(
         QStringLiteral("do"),
-        QStringLiteral(
-            "Run ACTION once the window is up; repeatable, run in order, each "
-            "reported in the trace: wait-settings, get, set:ALIAS=VALUE, "
-            "password:TEXT, apply, open-cfg:PATH, save-cfg:PATH, command:IDENT, "
-            "lang:ru|en, theme:dark|light, page:welcome|monitor|settings|log, dump-all:PATH, "
-            "dump:PATH, firmware:PATH, cancel, check-update, update-modules, "
-            "update-program, wait-replay, plot:IDENT[,IDENT...], plot-whole, save-plot:PATH, "
-            "save-samples:PATH, history:PATH, restore:ID, sleep:SECONDS, wait-device, repeat, "
-            "quit. save-cfg to a .json or .csv path writes a readable document."),
+        QStringLiteral("Run ACTION once the window is up; repeatable, run in order, each "
+                       "reported in the trace: %1. save-cfg to a .json or .csv path writes a "
+                       "readable document.")
+            .arg(Automation::usageList()),
         QStringLiteral("ACTION"));
     const QCommandLineOption updateUrl(
         QStringLiteral("update-url"),
