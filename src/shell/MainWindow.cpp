@@ -519,6 +519,8 @@ void MainWindow::applyTheme()
     const ColorSet &set = Theme::current();
     const QPalette pal = Theme::palette(set, palette());
     setPalette(pal);
+    // Windows of their own (questions, the comparison, the history) take the theme too.
+    QApplication::setPalette(pal);
 
     static const char *const panelNames[] = {"PanelS1",  "PanelS2", "PanelS3",   "PanelS4",
                                              "Panel9",   "Panel4",  "SendPanel", "PanelT0",
