@@ -76,7 +76,7 @@ bool Device::awaitsIdentity() const
 void Device::noticeTypeChange(const QString &before)
 {
     if (before != u"1" && type() == u"1")
-        Q_EMIT notice(0, QStringLiteral("mes_firmwareold"));
+        Q_EMIT notice(HintKind::Alarm, QStringLiteral("mes_firmwareold"));
 }
 
 void Device::traceIdentity() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Common.h"
+#include "core/HintKind.h"
 #include "core/Variant.h"
 
 #include <QByteArrayList>
@@ -110,7 +111,7 @@ public:
 
 Q_SIGNALS:
     // A hint for the user, by its text key (kind as for every hint).
-    void notice(int kind, const QString &key);
+    void notice(HintKind kind, const QString &key);
     // The settings page must follow another device type (empty: none).
     void settingsTypeChanged(const QString &type);
     // The commands on offer may differ.

@@ -419,7 +419,7 @@ bool LogPage::findNext(bool backwards)
             return true;
         }
     }
-    Q_EMIT hint(2, translate(m_language, QStringLiteral("mes_notfound")).arg(text));
+    Q_EMIT hint(HintKind::Notice, translate(m_language, QStringLiteral("mes_notfound")).arg(text));
     return false;
 }
 
@@ -543,16 +543,16 @@ void LogPage::save()
         return;
     QString error;
     if (saveTo(path, &error))
-        Q_EMIT hint(1, translate(m_language, QStringLiteral("mes_filesave")));
+        Q_EMIT hint(HintKind::Success, translate(m_language, QStringLiteral("mes_filesave")));
     else
-        Q_EMIT hint(0, error);
+        Q_EMIT hint(HintKind::Alarm, error);
 }
 
 void LogPage::sendTerminalText()
 {
     Device *device = m_devices.current();
     if (!device) {
-        Q_EMIT hint(2, translate(m_language, QStringLiteral("mes_nodevicesend")));
+        Q_EMIT hint(HintKind::Notice, translate(m_language, QStringLiteral("mes_nodevicesend")));
         return;
     }
     const QString text = m_terminal->toPlainText();

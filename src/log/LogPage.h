@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HintKind.h"
 #include "log/LogModel.h"
 #include "log/TerminalHistory.h"
 
@@ -69,7 +70,7 @@ public:
     static bool terminalHeightAllowed(int height);
 
 Q_SIGNALS:
-    void hint(int kind, const QString &text);
+    void hint(HintKind kind, const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HintKind.h"
 #include "core/Variant.h"
 
 #include <QRgb>
@@ -21,7 +22,7 @@ public:
                             QRgb color) = 0;
     virtual int language() const = 0;
     // kind 0 alarm (red), 1 success (green), 2 notice (silver).
-    virtual void showHint(int kind, const QString &text) = 0;
+    virtual void showHint(HintKind kind, const QString &text) = 0;
     // The current device, or nullptr.
     virtual Device *currentDevice() const = 0;
     // Queues the type-information request ">I 7" to the current device.
@@ -64,7 +65,7 @@ public:
         return true;
     }
     int language() const override { return 1; }
-    void showHint(int, const QString &) override {}
+    void showHint(HintKind, const QString &) override {}
     Device *currentDevice() const override { return nullptr; }
     void askDeviceType() override {}
     bool setOutput0State(bool) override { return true; }

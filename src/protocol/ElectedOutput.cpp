@@ -18,7 +18,7 @@ bool ElectedOutput::routeValue(const QString &name, const Variant &value, const 
     return m_window.routeValue(name, value, alternate, color);
 }
 
-void ElectedOutput::showHint(int kind, const QString &text)
+void ElectedOutput::showHint(HintKind kind, const QString &text)
 {
     if (passes())
         m_window.showHint(kind, text);

@@ -17,7 +17,7 @@ public:
     bool routeValue(const QString &name, const Variant &value, const QString &alternate,
                     QRgb color) override;
     int language() const override { return m_window.language(); }
-    void showHint(int kind, const QString &text) override;
+    void showHint(HintKind kind, const QString &text) override;
     // The window's current device; with none, the device of the traffic played back.
     Device *currentDevice() const override
     {

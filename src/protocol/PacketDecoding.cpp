@@ -39,7 +39,7 @@ public:
         m_headerSize = headerSize;
     }
     int language() const override { return m_language; }
-    void showHint(int, const QString &text) override { m_packet.hints.append(text); }
+    void showHint(HintKind, const QString &text) override { m_packet.hints.append(text); }
     Device *currentDevice() const override { return &m_device; }
     void addSensorResult(const QString &ident, const QString &caption) override
     {

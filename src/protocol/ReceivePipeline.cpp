@@ -288,24 +288,24 @@ void ReceivePipeline::consoleAnswers(Device &device, QByteArrayView chunk)
         const qsizetype length = qsizetype(qstrlen(answer));
         return text.indexOf(answer, qMax<qsizetype>(0, fresh - length + 1)) >= 0;
     };
-    const auto hint = [this](int kind, const char *key) {
+    const auto hint = [this](HintKind kind, const char *key) {
         m_output.showHint(kind, translate(m_output.language(), QString::fromLatin1(key)));
     };
     if (answered(ConsoleAnswerTexts[0])) {
         device.setReadLocked(true);
         m_output.locksChanged();
-        hint(1, "mes_passwordneed");
+        hint(HintKind::Success, "mes_passwordneed");
     }
     if (answered(ConsoleAnswerTexts[1]) || answered(ConsoleAnswerTexts[2])) {
         device.setReadLocked(false);
         device.setDevicePassword(device.userPassword());
     }
     if (answered(ConsoleAnswerTexts[3])) {
-        hint(1, "SR1");
+        hint(HintKind::Success, "SR1");
         m_output.settingsWritten(true);
     }
     if (answered(ConsoleAnswerTexts[4])) {
-        hint(0, "SR0");
+        hint(HintKind::Alarm, "SR0");
         m_output.settingsWritten(false);
     }
     m_consoleTail = text.right(LongestConsoleAnswer - 1);

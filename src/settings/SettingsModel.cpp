@@ -312,13 +312,13 @@ SettingsModel::ApplyPlan SettingsModel::applyPlan(const QString &effectiveType,
                                                   const QString &password) const
 {
     if (password.isEmpty())
-        return {{}, 0, QStringLiteral("mes_passwordempty")};
+        return {{}, HintKind::Alarm, QStringLiteral("mes_passwordempty")};
     if (effectiveType == u"250")
         return hubPlan();
     const QByteArray image = compose();
     if (SettingsImage::parse(image).isEmpty())
-        return {{}, 0, QStringLiteral("mes_settingsempty")};
-    return {{writeCommand(effectiveType, password, toBase64(image))}, 0, {}, 0};
+        return {{}, HintKind::Alarm, QStringLiteral("mes_settingsempty")};
+    return {{writeCommand(effectiveType, password, toBase64(image))}, HintKind::Alarm, {}, 0};
 }
 
 SettingsModel::ApplyPlan SettingsModel::hubPlan() const
@@ -352,10 +352,10 @@ SettingsModel::ApplyPlan SettingsModel::hubPlan() const
     }
     const HubWrite write = hubWrite(masters, sensors);
     if (!write.errorKey.isEmpty())
-        return {{}, 0, write.errorKey, write.errorSlot};
+        return {{}, HintKind::Alarm, write.errorKey, write.errorSlot};
     if (write.frames.isEmpty())
-        return {{}, 2, QStringLiteral("mes_settingsnochange")};
-    return {write.frames, 0, {}, 0};
+        return {{}, HintKind::Notice, QStringLiteral("mes_settingsnochange")};
+    return {write.frames, HintKind::Alarm, {}, 0};
 }
 
 SettingsAccess SettingsModel::access(bool writeLocked, bool readLocked) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HintKind.h"
 #include "settings/SettingsErrors.h"
 #include "settings/SettingsExchange.h"
 #include "settings/SettingTable.h"
@@ -42,8 +43,8 @@ public:
     struct ApplyPlan
     {
         QList<QByteArray> lines;
-        int refusalKind = 0; // the hint kind of the refusal
-        QString refusalKey;  // a message key; "%s" stands for `refusalSlot`
+        HintKind refusalKind = HintKind::Alarm;
+        QString refusalKey; // a message key; "%s" stands for `refusalSlot`
         int refusalSlot = 0;
     };
 

@@ -447,7 +447,8 @@ void SettingsPage::build(const QString &type)
     const std::optional<QJsonObject> data =
         SettingsDescription::choose(type, Process::dataFolder(), Process::buildDate());
     if (!data) {
-        m_host.showHint(0, translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
+        m_host.showHint(HintKind::Alarm,
+                        translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
         clearTabs();
         return;
     }
@@ -742,7 +743,8 @@ void SettingsPage::restoreKeptEdits()
         return;
     m_passwordEdit->setText(kept->password);
     editValues(kept->values);
-    m_host.showHint(1, translated(QStringLiteral("RestoreDone")).arg(kept->values.size()));
+    m_host.showHint(HintKind::Success,
+                    translated(QStringLiteral("RestoreDone")).arg(kept->values.size()));
 }
 
 int SettingsPage::editValues(const QList<std::pair<QString, Variant>> &values)
@@ -935,7 +937,7 @@ ApplyResult SettingsPage::applySettings(Backup backup)
     }
     if (QString reason; backup == Backup::Required && !keepBackup(&reason)) {
         const QString text = translated(QStringLiteral("JournalNoBackup")).arg(reason);
-        m_host.showHint(0, text);
+        m_host.showHint(HintKind::Alarm, text);
         return {false, 0, text};
     }
     Q_EMIT writing();
@@ -999,7 +1001,7 @@ void SettingsPage::verifyWrite()
                                 : translated(QStringLiteral("ReadBackDiffers"))
                                       .arg(differing.size())
                                       .arg(differing.join(QStringLiteral("; ")));
-    m_host.showHint(same ? 1 : 0, detail);
+    m_host.showHint(same ? HintKind::Success : HintKind::Alarm, detail);
     Q_EMIT writeVerified(same, detail);
 }
 
@@ -1100,10 +1102,11 @@ bool SettingsPage::saveFile(const QString &path)
                                    m_host.language(), &error)
             : m_model->saveConfig(path, &error);
     if (saved) {
-        m_host.showHint(1, translated(QStringLiteral("mes_filesave")));
+        m_host.showHint(HintKind::Success, translated(QStringLiteral("mes_filesave")));
         Q_EMIT fileSaved(path);
     } else {
-        m_host.showHint(0, translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
+        m_host.showHint(HintKind::Alarm,
+                        translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
     }
     return saved;
 }
@@ -1114,9 +1117,10 @@ std::optional<QByteArray> SettingsPage::readFileImage(const QString &path)
     QString reason;
     std::optional<QByteArray> image = SettingsModel::readConfig(path, &error, &reason);
     if (!image && error == SettingsModel::FileError::Unreadable)
-        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
+        m_host.showHint(HintKind::Alarm,
+                        translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
     else if (!image)
-        m_host.showHint(0, translated(QStringLiteral("mes_filedataerror")));
+        m_host.showHint(HintKind::Alarm, translated(QStringLiteral("mes_filedataerror")));
     return image;
 }
 
@@ -1130,7 +1134,7 @@ bool SettingsPage::openFile(const QString &path)
     if (m_model->errors().any())
         m_host.showErrorPanel(m_model->errors().currentText());
     else
-        m_host.showHint(1, translated(QStringLiteral("mes_fileopen")));
+        m_host.showHint(HintKind::Success, translated(QStringLiteral("mes_fileopen")));
     Q_EMIT fileOpened(path);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/CommandMenu.h"
+#include "core/HintKind.h"
 #include "core/Variant.h"
 
 #include <QRgb>
@@ -18,7 +19,7 @@ public:
     virtual ~SettingsPageHost() = default;
 
     virtual int language() const = 0;
-    virtual void showHint(int kind, const QString &text) = 0;
+    virtual void showHint(HintKind kind, const QString &text) = 0;
     virtual void hideHint() = 0;
     // Shows a validation error on the status panel, in red, until it is cleared or replaced.
     virtual void showErrorPanel(const QString &text) = 0;

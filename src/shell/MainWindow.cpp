@@ -171,7 +171,7 @@ HintPanel *MainWindow::hintPanel() const
     return m_hint;
 }
 
-void MainWindow::showHint(int kind, const QString &text)
+void MainWindow::showHint(HintKind kind, const QString &text)
 {
     m_lastHint = text;
     if (m_hint) {
@@ -180,7 +180,7 @@ void MainWindow::showHint(int kind, const QString &text)
         hideHint();
     }
     Trace::write({{QStringLiteral("t"), QStringLiteral("hint")},
-                  {QStringLiteral("kind"), kind},
+                  {QStringLiteral("kind"), int(kind)},
                   {QStringLiteral("text"), text}});
     m_hint = new HintPanel(this, kind, text);
     m_hint->avoid(busyPlaces());
@@ -194,8 +194,8 @@ void MainWindow::showErrorPanel(const QString &text)
     if (m_hint && !m_hint->isSliding() && m_hint->text() == text)
         return;
     if (!m_hint)
-        m_hint = new HintPanel(this, 0, text);
-    m_hint->retell(0, text);
+        m_hint = new HintPanel(this, HintKind::Alarm, text);
+    m_hint->retell(HintKind::Alarm, text);
     m_hint->avoid(busyPlaces());
 }
 
@@ -247,11 +247,11 @@ void MainWindow::showWelcomePage()
 void MainWindow::showMonitorPage()
 {
     if (!m_deviceSeen) {
-        showHint(2, translated(QStringLiteral("mes_infonodevice")));
+        showHint(HintKind::Notice, translated(QStringLiteral("mes_infonodevice")));
         return;
     }
     if (currentDevice() && currentDevice()->isHub()) {
-        showHint(2, translated(QStringLiteral("mes_windownotallow")));
+        showHint(HintKind::Notice, translated(QStringLiteral("mes_windownotallow")));
         return;
     }
     showPage(m_monitor, m_monitorButton);
@@ -260,15 +260,16 @@ void MainWindow::showMonitorPage()
 void MainWindow::showSettingsPage()
 {
     if (!currentDevice()) {
-        showHint(2, translated(QStringLiteral("mes_settingsnodevice")));
+        showHint(HintKind::Notice, translated(QStringLiteral("mes_settingsnodevice")));
         return;
     }
     if (!m_settings->canShow()) {
         // A terminal that never tells its type (generation 2) has no description to look for.
         const QString type = currentDevice()->reportedType;
-        showHint(2, type.isEmpty()
-                        ? translated(QStringLiteral("mes_settingsnotedited"))
-                        : translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
+        showHint(HintKind::Notice,
+                 type.isEmpty()
+                     ? translated(QStringLiteral("mes_settingsnotedited"))
+                     : translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
         return;
     }
     showPage(m_settings, m_settingsButton);
@@ -792,7 +793,7 @@ void MainWindow::showExternalInfo(int kind, const QString &text)
         updateWelcomePage();
         break;
     default:
-        showHint(kind, text);
+        showHint(HintKind(kind), text); // the update service tells hints by their number
     }
 }
 
@@ -842,8 +843,8 @@ void MainWindow::toggleServiceMode()
     // The service page belongs to service mode: it goes with it.
     if (!on && currentPage() == m_servicePanel)
         showWelcomePage();
-    showHint(2, translated(on ? QStringLiteral("mes_servicemodeon")
-                              : QStringLiteral("mes_servicemodeoff")));
+    showHint(HintKind::Notice, translated(on ? QStringLiteral("mes_servicemodeon")
+                                             : QStringLiteral("mes_servicemodeoff")));
 }
 
 void MainWindow::toggleOutput0()
@@ -859,9 +860,9 @@ void MainWindow::toggleOutput0()
     QString refusal;
     const QString sent = m_commands->toggleOutput0(&refusal);
     if (!sent.isEmpty())
-        showHint(1, translated(sent));
+        showHint(HintKind::Success, translated(sent));
     else if (!refusal.isEmpty())
-        showHint(2, translated(refusal));
+        showHint(HintKind::Notice, translated(refusal));
     showOutputSwitch();
 }
 
@@ -962,7 +963,7 @@ void MainWindow::togglePlot(const QString &ident)
     if (!m_history || !m_history->span(ident)) {
         const Element *element = m_router->find(ident);
         showHint(
-            2,
+            HintKind::Notice,
             translated(QStringLiteral("PlotNoNumbers")).arg(element ? element->m_caption : ident));
         return;
     }
@@ -1086,7 +1087,7 @@ void MainWindow::connectPipeline()
     connect(m_pipeline, &ReceivePipeline::versionChanged, this, &MainWindow::followVersion);
     connect(m_pipeline, &ReceivePipeline::hubElected, this, &MainWindow::showSettingsPage);
     connect(m_pipeline, &ReceivePipeline::elected, this, [this] {
-        showHint(1, translated(QStringLiteral("mes_devicestart")));
+        showHint(HintKind::Success, translated(QStringLiteral("mes_devicestart")));
         showMonitorPage();
     });
     connect(m_pipeline, &ReceivePipeline::detectionEnded, this, [this] {
@@ -1145,7 +1146,7 @@ void MainWindow::updateWelcomePage()
                                           Process::buildDate(), Process::dataFolder(),
                                           m_welcomeState, m_update->updateServerState());
     if (m_welcomeState.malformed)
-        showHint(2, translated(QStringLiteral("mes_updatestructure")));
+        showHint(HintKind::Notice, translated(QStringLiteral("mes_updatestructure")));
     m_welcome->showState(m_welcomeState, m_update->downloadedProgram(), m_language);
 }
 

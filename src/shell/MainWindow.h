@@ -116,7 +116,7 @@ public:
     void settingsWritten(bool saved) override;
 
     // --- Status hint ---------------------------------------------------------------------
-    void showHint(int kind, const QString &text) override;
+    void showHint(HintKind kind, const QString &text) override;
     void hideHint() override;
     // The hint on show, or nullptr.
     HintPanel *hintPanel() const;

@@ -25,7 +25,7 @@ void MainWindow::connectDevices()
     connect(m_devices, &DeviceList::presenceChanged, this, &MainWindow::showPresence);
     connect(m_devices, &DeviceList::currentLost, this, [this] {
         m_pipeline->noteConnection(true);
-        showHint(0, translated(QStringLiteral("mes_devicelost")));
+        showHint(HintKind::Alarm, translated(QStringLiteral("mes_devicelost")));
         m_deviceSeen = false;
     });
     connect(m_devices, &DeviceList::switching, this, [this] {
@@ -41,7 +41,7 @@ void MainWindow::attachDevice(Device *device, int index)
 {
     m_pipeline->attach(*device);
     connect(device, &Device::notice, this,
-            [this](int kind, const QString &key) { showHint(kind, translated(key)); });
+            [this](HintKind kind, const QString &key) { showHint(kind, translated(key)); });
     connect(device, &Device::settingsTypeChanged, this, &MainWindow::loadSettingsPage);
     connect(device, &Device::commandsChanged, this, &MainWindow::updateCommands);
     connect(device, &Device::nameChanged, this, &MainWindow::updateCaption);
@@ -140,10 +140,10 @@ void MainWindow::tileClicked(int index)
     Device *device = m_devices->device(index);
     if (device->isPaused()) {
         device->setPaused(false);
-        showHint(1, translated(QStringLiteral("mes_deviceresume")));
+        showHint(HintKind::Success, translated(QStringLiteral("mes_deviceresume")));
     } else {
         device->setPaused(true);
-        showHint(0, translated(QStringLiteral("mes_devicepause")));
+        showHint(HintKind::Alarm, translated(QStringLiteral("mes_devicepause")));
     }
 }
 

@@ -47,9 +47,10 @@ void MainWindow::createForm()
     connect(m_commands, &CommandMenu::sent, this, [this](const Command &row) {
         if (const Device *device = currentDevice()) {
             const int index = int(&row - m_commands->table().rows().constData());
-            showHint(1, translated(QStringLiteral("SentToTerminal"))
-                            .arg(terminalLabel(*device),
-                                 m_commands->table().displayName(index, m_language)));
+            showHint(HintKind::Success,
+                     translated(QStringLiteral("SentToTerminal"))
+                         .arg(terminalLabel(*device),
+                              m_commands->table().displayName(index, m_language)));
         }
     });
 
@@ -205,7 +206,7 @@ QWidget *MainWindow::createCaptionBar()
     connect(m_status, &ConnectionStatus::valuesStale, this,
             [this] { ValueRouter::markStale(m_monitor); });
     connect(m_status, &ConnectionStatus::unrecognised, this,
-            [this] { showHint(2, translated(QStringLiteral("mes_unrecognised"))); });
+            [this] { showHint(HintKind::Notice, translated(QStringLiteral("mes_unrecognised"))); });
 
     m_commandsButton = flatButton(QStringLiteral("btn_Commands"), m_captionBar);
     m_commandsButton->setFixedHeight(24);

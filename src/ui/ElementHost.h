@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HintKind.h"
+
 #include <QString>
 
 // What the page elements ask of the window: translated texts, hints, commands run by buttons
@@ -9,7 +11,7 @@ class ElementHost
 public:
     virtual ~ElementHost() = default;
     virtual int language() const = 0;
-    virtual void showHint(int kind, const QString &text) = 0;
+    virtual void showHint(HintKind kind, const QString &text) = 0;
     virtual void requestCommand(const QString &name) = 0;
     // Whether the value of display item `ident` is on the plot; puts it there or takes it off.
     virtual bool isPlotted(const QString &ident) const = 0;

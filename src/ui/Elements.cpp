@@ -367,8 +367,8 @@ void DisplayItem::mouseDoubleClickEvent(QMouseEvent *)
 {
     const QString text = m_value.toString();
     QApplication::clipboard()->setText(text);
-    m_host.showHint(2, translated(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"") +
-                           text + u'"');
+    m_host.showHint(HintKind::Notice, translated(QStringLiteral("mes_copyclipboard")) +
+                                          QStringLiteral(" \"") + text + u'"');
 }
 
 void DisplayItem::contextMenuEvent(QContextMenuEvent *event)

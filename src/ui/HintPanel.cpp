@@ -19,23 +19,22 @@ qreal secondHalfOfCosineEase(qreal t)
     return (1.0 + std::sin(t * M_PI / 2.0)) / 2.0;
 }
 
-QColor kindColor(int kind)
+QColor kindColor(HintKind kind)
 {
     switch (kind) {
-    case 0:
+    case HintKind::Alarm:
         return QColor(ElementRed);
-    case 1:
+    case HintKind::Success:
         return QColor(ElementGreen);
-    case 2:
+    case HintKind::Notice:
         return QColor(ElementSilver);
-    default:
-        return QColor();
     }
+    return QColor();
 }
 
 } // namespace
 
-HintPanel::HintPanel(QWidget *window, int kind, const QString &text)
+HintPanel::HintPanel(QWidget *window, HintKind kind, const QString &text)
     : QLabel(window)
 {
     setObjectName(QStringLiteral("InfoPanel"));
@@ -45,7 +44,7 @@ HintPanel::HintPanel(QWidget *window, int kind, const QString &text)
     paint(kind, text);
 }
 
-void HintPanel::paint(int kind, const QString &text)
+void HintPanel::paint(HintKind kind, const QString &text)
 {
     setText(text);
     if (const QColor color = kindColor(kind); color.isValid()) {
@@ -58,7 +57,7 @@ void HintPanel::paint(int kind, const QString &text)
     resize(fontMetrics().horizontalAdvance(text) + 48, PanelHeight);
 }
 
-void HintPanel::retell(int kind, const QString &text)
+void HintPanel::retell(HintKind kind, const QString &text)
 {
     paint(kind, text);
     show();

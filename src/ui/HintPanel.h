@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HintKind.h"
+
 #include <QLabel>
 
 class QVariantAnimation;
@@ -12,14 +14,14 @@ class HintPanel : public QLabel
     Q_OBJECT
 
 public:
-    // Colours by kind: 0 alarm, 1 success, 2 notice; any other kind leaves the colour unset.
-    HintPanel(QWidget *window, int kind, const QString &text);
+    // In the colour of its kind.
+    HintPanel(QWidget *window, HintKind kind, const QString &text);
 
     // Slides from just outside the right edge to rest against it; `animate` false jumps there.
     void slideIn(bool animate = true);
     // Shows another text in the colour of `kind`, sliding from where the panel is to where it
     // now rests.
-    void retell(int kind, const QString &text);
+    void retell(HintKind kind, const QString &text);
     // Where the panel comes to rest in its window.
     int restingLeft() const;
     // Rests on the lowest of its places that covers none of `busy` (in the window's
@@ -29,7 +31,7 @@ public:
     bool isSliding() const;
 
 private:
-    void paint(int kind, const QString &text);
+    void paint(HintKind kind, const QString &text);
     // Eases along the second half of the path from `from` to the resting place.
     void slide(int from);
 

@@ -166,17 +166,17 @@ void TestMessageKeys::keysOfSourceText_data()
         << R"(r.translated(QStringLiteral("MS") + state.front()); tr(u'_' + name))"
         << QStringList();
     QTest::newRow("translated text passed on")
-        << R"(showHint(2, translated(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"")))"
+        << R"(showHint(HintKind::Notice, translated(QStringLiteral("mes_copyclipboard")) + QStringLiteral(" \"")))"
         << QStringList{"mes_copyclipboard"};
     QTest::newRow("hint and notice by key")
-        << R"(hint(1, "SR1"); Q_EMIT notice(0, QStringLiteral("mes_firmwareold"));)"
+        << R"(hint(HintKind::Success, "SR1"); Q_EMIT notice(HintKind::Alarm, QStringLiteral("mes_firmwareold"));)"
         << QStringList{"SR1", "mes_firmwareold"};
     QTest::newRow("label and button named after their keys")
         << R"(label(QStringLiteral("Label_NoDevice"), page, QStringLiteral("x_y")); )"
            R"(flatButton(QStringLiteral("btn_Save"), bar); label(QStringLiteral("PathLabel"), page))"
         << QStringList{"NoDevice", "Save"};
     QTest::newRow("text of a hint, a comma in a literal")
-        << R"(Q_EMIT hint(2, translate(m_language, QStringLiteral("mes_notfound")).arg(", ")))"
+        << R"(Q_EMIT hint(HintKind::Notice, translate(m_language, QStringLiteral("mes_notfound")).arg(", ")))"
         << QStringList{"mes_notfound"};
     QTest::newRow("messages in a table")
         << R"(static const char16_t *const errors[] = {u"mes_ERROR_SIZE", u"mes_ERROR_INTERNAL"};)"

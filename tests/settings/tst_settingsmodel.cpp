@@ -191,7 +191,7 @@ void TestSettingsModel::hubWritesOnlyChangedSlots()
     }
     SettingsModel::ApplyPlan plan = model->applyPlan(QStringLiteral("250"), "470913");
     QCOMPARE(plan.refusalKey, QStringLiteral("mes_settingsnochange"));
-    QCOMPARE(plan.refusalKind, 2);
+    QCOMPARE(plan.refusalKind, HintKind::Notice);
 
     model->setEdited(model->rowOf("sensor_2_6"), Variant(qint64(200)));
     plan = model->applyPlan(QStringLiteral("250"), "470913");

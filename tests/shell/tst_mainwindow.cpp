@@ -103,20 +103,20 @@ void TestMainWindow::startsOnTheWelcomePage()
 
 void TestMainWindow::hintIgnoresTheSameText()
 {
-    m_window->showHint(1, "saved");
+    m_window->showHint(HintKind::Success, "saved");
     HintPanel *first = m_window->hintPanel();
     QTest::qWait(300);
     const int remaining = part<QTimer>(m_window, "HideHint")->remainingTime();
-    m_window->showHint(1, "saved");
+    m_window->showHint(HintKind::Success, "saved");
     QCOMPARE(m_window->hintPanel(), first);
     QVERIFY(part<QTimer>(m_window, "HideHint")->remainingTime() <= remaining); // not restarted
 }
 
 void TestMainWindow::hintReplacedByAnotherText()
 {
-    m_window->showHint(1, "first");
+    m_window->showHint(HintKind::Success, "first");
     QPointer<HintPanel> first = m_window->hintPanel();
-    m_window->showHint(0, "second");
+    m_window->showHint(HintKind::Alarm, "second");
     QVERIFY(first.isNull());
     QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("second"));
     QCOMPARE(m_window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
@@ -125,7 +125,7 @@ void TestMainWindow::hintReplacedByAnotherText()
 
 void TestMainWindow::hintHidesAfterThreeSeconds()
 {
-    m_window->showHint(2, "notice");
+    m_window->showHint(HintKind::Notice, "notice");
     QCOMPARE(part<QTimer>(m_window, "HideHint")->interval(), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->hintPanel() == nullptr, 4000);
     QVERIFY(!part<QTimer>(m_window, "HideHint")->isActive());
@@ -135,7 +135,7 @@ void TestMainWindow::hintDoesNotBlock()
 {
     // The slide runs on the event loop: the call returns at once with the panel at the right
     // edge, and the panel reaches its resting place later.
-    m_window->showHint(1, "sliding in");
+    m_window->showHint(HintKind::Success, "sliding in");
     HintPanel *panel = m_window->hintPanel();
     QVERIFY(panel->isSliding());
     QVERIFY(panel->x() >= m_window->width() - 1);
@@ -191,8 +191,8 @@ void TestMainWindow::hintsGoToTheTrace()
 {
     const QString path = m_dir.filePath("trace.jsonl");
     QVERIFY(Trace::open(path));
-    m_window->showHint(1, "Готово");
-    m_window->showHint(1, "Готово");
+    m_window->showHint(HintKind::Success, "Готово");
+    m_window->showHint(HintKind::Success, "Готово");
     Trace::close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -10,7 +10,7 @@ class FakeElementHost : public ElementHost
 {
 public:
     int language() const override { return languageIndex; }
-    void showHint(int kind, const QString &text) override { hints.append({kind, text}); }
+    void showHint(HintKind kind, const QString &text) override { hints.append({int(kind), text}); }
     void requestCommand(const QString &name) override { commands.append(name); }
     bool isPlotted(const QString &ident) const override { return plotted.contains(ident); }
     void togglePlot(const QString &ident) override

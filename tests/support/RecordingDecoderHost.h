@@ -49,9 +49,9 @@ public:
         return items.contains(name);
     }
     int language() const override { return languageIndex; }
-    void showHint(int kind, const QString &text) override
+    void showHint(HintKind kind, const QString &text) override
     {
-        events.append(QStringLiteral("hint%1 %2").arg(kind).arg(text));
+        events.append(QStringLiteral("hint%1 %2").arg(int(kind)).arg(text));
     }
     Device *currentDevice() const override { return device; }
     void askDeviceType() override

@@ -36,7 +36,7 @@ class RecordingUpdateHost : public UpdateHost
 {
 public:
     int language() const override { return 1; }
-    void showHint(int kind, const QString &text) override { hints.append({kind, text}); }
+    void showHint(HintKind kind, const QString &text) override { hints.append({int(kind), text}); }
     void showExternalInfo(int ident, const QString &text) override { texts.append({ident, text}); }
     Device *currentDevice() const override { return device; }
     void loadSettingsPage(const QString &type) override { reloaded.append(type); }

@@ -67,7 +67,7 @@ QString Operations::proposedDumpName(const Device &device, const QDate &today)
 bool Operations::start(Device &device, int operation, const QString &path)
 {
     if (running()) {
-        m_host.showHint(2, translated(QStringLiteral("mes_operationbusy")));
+        m_host.showHint(HintKind::Notice, translated(QStringLiteral("mes_operationbusy")));
         return false;
     }
     switch (operation) {
@@ -88,7 +88,7 @@ bool Operations::startDownload(Device &device, int operation, QString path)
     const qint32 first = device.memoryOffset;
     const qint32 blocks = operation == Device::WholeMemory ? device.blockCount : device.blockWrite;
     if (first == 0 || device.blockCount == 0 || blocks <= 0) {
-        m_host.showHint(1, translated(QStringLiteral("mes_devicememoryempty")));
+        m_host.showHint(HintKind::Success, translated(QStringLiteral("mes_devicememoryempty")));
         return false;
     }
     if (path.isEmpty())
@@ -127,12 +127,13 @@ bool Operations::startUpload(Device &device, QString path)
     QString reason;
     std::optional<QByteArray> read = SafeFile::readRegular(path, SafeFile::FirmwareCap, &reason);
     if (!read) {
-        m_host.showHint(0, translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
+        m_host.showHint(HintKind::Alarm,
+                        translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
         return false;
     }
     QByteArray image = std::move(*read);
     if (image.isEmpty()) {
-        m_host.showHint(0, translated(QStringLiteral("mes_firmwareempty")));
+        m_host.showHint(HintKind::Alarm, translated(QStringLiteral("mes_firmwareempty")));
         return false;
     }
     if (chosen && !m_host.confirmFirmware(path, image.size()))
@@ -213,9 +214,9 @@ bool Operations::memoryLine(QByteArrayView line)
         Trace::write({{QStringLiteral("t"), QStringLiteral("file")},
                       {QStringLiteral("path"), m_path},
                       {QStringLiteral("bytes"), data.size()}});
-        end(QStringLiteral("end"), 1, translated(QStringLiteral("mes_filesave")));
+        end(QStringLiteral("end"), HintKind::Success, translated(QStringLiteral("mes_filesave")));
     } else {
-        end(QStringLiteral("failed"), 0,
+        end(QStringLiteral("failed"), HintKind::Alarm,
             translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
     }
     return true;
@@ -239,31 +240,36 @@ void Operations::watch()
             send(request);
             break;
         case MemoryDownload::Watch::Expired:
-            end(QStringLiteral("failed"), 0, translated(QStringLiteral("mes_filesaveerror")));
+            end(QStringLiteral("failed"), HintKind::Alarm,
+                translated(QStringLiteral("mes_filesaveerror")));
             break;
         case MemoryDownload::Watch::Waiting:
             break;
         }
     } else if (m_upload && m_upload->finished(m_clock.elapsed())) {
-        end(QStringLiteral("end"), 1, translated(QStringLiteral("mes_firmwaresent")));
+        end(QStringLiteral("end"), HintKind::Success,
+            translated(QStringLiteral("mes_firmwaresent")));
     } else if (m_upload && m_upload->silent(m_clock.elapsed())) {
-        end(QStringLiteral("failed"), 0, translated(QStringLiteral("mes_firmwarestopped")));
+        end(QStringLiteral("failed"), HintKind::Alarm,
+            translated(QStringLiteral("mes_firmwarestopped")));
     }
 }
 
 void Operations::cancel()
 {
     if (running())
-        end(QStringLiteral("cancelled"), 2, translated(QStringLiteral("mes_operationcancelled")));
+        end(QStringLiteral("cancelled"), HintKind::Notice,
+            translated(QStringLiteral("mes_operationcancelled")));
 }
 
 void Operations::deviceLeft(const Device &device)
 {
     if (m_device == &device)
-        end(QStringLiteral("cancelled"), 0, translated(QStringLiteral("mes_operationstopped")));
+        end(QStringLiteral("cancelled"), HintKind::Alarm,
+            translated(QStringLiteral("mes_operationstopped")));
 }
 
-void Operations::end(const QString &state, int hintKind, const QString &hint)
+void Operations::end(const QString &state, HintKind hintKind, const QString &hint)
 {
     const int operation = m_operation;
     QString detail = hint;

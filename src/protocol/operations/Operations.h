@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HintKind.h"
 #include "link/Device.h"
 #include "protocol/OperationReplies.h"
 #include "protocol/operations/FirmwareUpload.h"
@@ -57,7 +58,7 @@ private:
     void send(const QByteArray &string);
     void progress(qint64 position, qint64 count, bool force = false);
     // Ends the running operation; the hint says how.
-    void end(const QString &state, int hintKind, const QString &hint);
+    void end(const QString &state, HintKind hintKind, const QString &hint);
     QString translated(const QString &key) const;
 
     OperationsHost &m_host;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HintKind.h"
+
 #include <QString>
 
 // What the long operations need of the window: hints, the progress strip and its text, and the
@@ -10,7 +12,7 @@ public:
     virtual ~OperationsHost() = default;
 
     virtual int language() const = 0;
-    virtual void showHint(int kind, const QString &text) = 0;
+    virtual void showHint(HintKind kind, const QString &text) = 0;
     // Progress `position` of `count` on the strip; a count below 1 hides it.
     virtual void showProgress(qint64 position, qint64 count) = 0;
     virtual void showProgressText(const QString &text) = 0;
