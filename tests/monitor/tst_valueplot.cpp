@@ -6,6 +6,8 @@
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -153,6 +155,18 @@ void TestValuePlot::liveFollowsTheNewestSample()
     const QList<QLineSeries *> runs = plot.runsOf(QStringLiteral("_Speed"));
     QCOMPARE(runs.size(), 2);
     QCOMPARE(runs.last()->points(), QList<QPointF>{QPointF(double(Start + 4'000'000), 7)});
+    // The legend names the value once, whatever the theme.
+    plot.show();
+    const auto legendEntries = [&plot] {
+        int shown = 0;
+        for (QLegendMarker *marker : plot.chart()->legend()->markers())
+            shown += marker->isVisible();
+        return shown;
+    };
+    QCOMPARE(legendEntries(), 1);
+    plot.applyTheme();
+    plot.redraw();
+    QCOMPARE(legendEntries(), 1);
 
     // Zooming keeps following, at the new span.
     plot.zoomAt(plot.shownTo(), 0.5);
