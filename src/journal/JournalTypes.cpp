@@ -1,5 +1,7 @@
 #include "journal/JournalTypes.h"
 
+#include "core/SafeFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -13,12 +15,14 @@ QString TerminalIdentity::key() const
 FileEvent FileEvent::describe(EntryKind kind, const QString &path, const QString &result)
 {
     FileEvent event{kind, path, -1, {}, result};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file, opened without waiting: a path that became a pipe is not read.
+    QString error;
+    const std::unique_ptr<QFile> file = SafeFile::openRegular(path, SafeFile::CaptureCap, &error);
+    if (!file)
         return event;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (hash.addData(&file)) {
-        event.size = file.size();
+    if (hash.addData(file.get())) {
+        event.size = file->size();
         event.sha256 = hash.result();
     }
     return event;
