@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FakeElementHost host;
-    host.languageIndex = size % 2;
+    host.context().setLanguage(size % 2);
     QWidget page;
     QHash<QString, QWidget *> panels;
     for (int column = 1; column <= 4; ++column)

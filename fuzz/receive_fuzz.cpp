@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const quint8 mode = data[0];
     RecordingDecoderHost host;
     host.sections = {RecordingDecoderHost::SensorResult};
-    host.languageIndex = mode & 1;
+    host.context().setLanguage(mode & 1);
     Device device{QString()};
     host.device = &device;
     // A console answers in plain text, over the generation-1 assembler.

@@ -57,7 +57,7 @@ bool MonitorLayout::build(const QByteArray &xml, QString *error) const
 
 QString MonitorLayout::tr(const QString &key) const
 {
-    return translate(m_host.language(), key);
+    return translate(m_host.context().language(), key);
 }
 
 void MonitorLayout::buildChildren(const QDomElement &node, QWidget *container) const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HintKind.h"
 #include "core/Variant.h"
+#include "core/WindowContext.h"
 
 #include <QRgb>
 #include <QString>
@@ -20,9 +20,8 @@ public:
     // a setting editor took it.
     virtual bool routeValue(const QString &name, const Variant &value, const QString &alternate,
                             QRgb color) = 0;
-    virtual int language() const = 0;
-    // kind 0 alarm (red), 1 success (green), 2 notice (silver).
-    virtual void showHint(HintKind kind, const QString &text) = 0;
+    // The window's language, theme and hints.
+    virtual WindowContext &context() const = 0;
     // The current device, or nullptr.
     virtual Device *currentDevice() const = 0;
     // Queues the type-information request ">I 7" to the current device.
@@ -64,8 +63,7 @@ public:
     {
         return true;
     }
-    int language() const override { return 1; }
-    void showHint(HintKind, const QString &) override {}
+    WindowContext &context() const override { return m_context; }
     Device *currentDevice() const override { return nullptr; }
     void askDeviceType() override {}
     bool setOutput0State(bool) override { return true; }
@@ -81,4 +79,7 @@ public:
     void settingsReported() override {}
     void settingsWritten(bool) override {}
     void locksChanged() override {}
+
+private:
+    mutable WindowContext m_context{1};
 };

@@ -5,7 +5,16 @@
 ElectedOutput::ElectedOutput(DecoderHost &window, std::function<bool()> detecting)
     : m_window(window)
     , m_detecting(std::move(detecting))
+    , m_context(window.context().language())
 {
+    WindowContext &windowContext = window.context();
+    QObject::connect(&windowContext, &WindowContext::languageChanged, &m_context,
+                     &WindowContext::setLanguage);
+    QObject::connect(&m_context, &WindowContext::hintRequested, &windowContext,
+                     [this, &windowContext](HintKind kind, const QString &text) {
+                         if (passes())
+                             windowContext.showHint(kind, text);
+                     });
 }
 
 bool ElectedOutput::routeValue(const QString &name, const Variant &value, const QString &alternate,
@@ -16,12 +25,6 @@ bool ElectedOutput::routeValue(const QString &name, const Variant &value, const 
     if (m_recorded && !m_window.currentDevice())
         m_recorded->takeIdentity(name, value);
     return m_window.routeValue(name, value, alternate, color);
-}
-
-void ElectedOutput::showHint(HintKind kind, const QString &text)
-{
-    if (passes())
-        m_window.showHint(kind, text);
 }
 
 void ElectedOutput::askDeviceType()

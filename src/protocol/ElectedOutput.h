@@ -8,7 +8,8 @@
 // assemblers decode every chunk, and the winner decodes the detection's chunks once more when it
 // is elected: what they decode meanwhile (values, hints, settings, queries) is held back here, so
 // that the window sees each packet once, and only the winner's. The questions (the language, the
-// current device) always reach the window.
+// current device) always reach the window; hints pass through a context of its own that holds
+// them back in the same way.
 class ElectedOutput : public DecoderHost
 {
 public:
@@ -16,8 +17,7 @@ public:
 
     bool routeValue(const QString &name, const Variant &value, const QString &alternate,
                     QRgb color) override;
-    int language() const override { return m_window.language(); }
-    void showHint(HintKind kind, const QString &text) override;
+    WindowContext &context() const override { return m_context; }
     // The window's current device; with none, the device of the traffic played back.
     Device *currentDevice() const override
     {
@@ -43,6 +43,7 @@ private:
     bool passes() const { return !m_detecting(); }
 
     DecoderHost &m_window;
+    mutable WindowContext m_context; // the window's language; its hints once elected
     std::function<bool()> m_detecting;
     Device *m_recorded = nullptr;
 };

@@ -21,8 +21,10 @@ class CollectingHost : public QuietDecoderHost
 public:
     CollectingHost(DecodedPacket &packet, int language)
         : m_packet(packet)
-        , m_language(language)
+        , m_context(language)
     {
+        QObject::connect(&m_context, &WindowContext::hintRequested,
+                         [this](HintKind, const QString &text) { m_packet.hints.append(text); });
     }
 
     bool routeValue(const QString &name, const Variant &value, const QString &alternate,
@@ -38,8 +40,7 @@ public:
         buffer.noteReads(&m_reads);
         m_headerSize = headerSize;
     }
-    int language() const override { return m_language; }
-    void showHint(HintKind, const QString &text) override { m_packet.hints.append(text); }
+    WindowContext &context() const override { return m_context; }
     Device *currentDevice() const override { return &m_device; }
     void addSensorResult(const QString &ident, const QString &caption) override
     {
@@ -69,7 +70,7 @@ private:
     }
 
     DecodedPacket &m_packet;
-    int m_language;
+    mutable WindowContext m_context;
     QList<TrafficBuffer::Read> m_reads;
     qint64 m_headerSize = 0;
     mutable Device m_device{QStringLiteral("decoded")};

@@ -289,7 +289,8 @@ void ReceivePipeline::consoleAnswers(Device &device, QByteArrayView chunk)
         return text.indexOf(answer, qMax<qsizetype>(0, fresh - length + 1)) >= 0;
     };
     const auto hint = [this](HintKind kind, const char *key) {
-        m_output.showHint(kind, translate(m_output.language(), QString::fromLatin1(key)));
+        m_output.context().showHint(
+            kind, translate(m_output.context().language(), QString::fromLatin1(key)));
     };
     if (answered(ConsoleAnswerTexts[0])) {
         device.setReadLocked(true);

@@ -191,8 +191,9 @@ bool SettingEditor::eventFilter(QObject *watched, QEvent *event)
             if (!edit)
                 m_editor->setEnabled(false);
             if (!edit || !edit->isReadOnly()) {
-                m_host.showHint(HintKind::Notice, translated(QStringLiteral("mes_valuedisable"))
-                                                      .replace(QStringLiteral("%s"), m_caption));
+                m_host.context().showHint(HintKind::Notice,
+                                          translated(QStringLiteral("mes_valuedisable"))
+                                              .replace(QStringLiteral("%s"), m_caption));
             }
         } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Leave) {
             m_editor->setEnabled(true);

@@ -141,7 +141,7 @@ QAction *SettingsPage::createAction(const char *name, int tag)
 
 QString SettingsPage::translated(const QString &key) const
 {
-    return translate(m_host.language(), key);
+    return translate(m_host.context().language(), key);
 }
 
 // --- Form ------------------------------------------------------------------------------------
@@ -447,15 +447,15 @@ void SettingsPage::build(const QString &type)
     const std::optional<QJsonObject> data =
         SettingsDescription::choose(type, Process::dataFolder(), Process::buildDate());
     if (!data) {
-        m_host.showHint(HintKind::Alarm,
-                        translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
+        m_host.context().showHint(
+            HintKind::Alarm, translated(QStringLiteral("mes_settingsnoversion")) + u' ' + type);
         clearTabs();
         return;
     }
     if (std::optional<QList<ModuleTranslation>> texts = SettingsDescription::translations(*data))
         moduleTranslations.setRows(std::move(*texts));
 
-    m_model->setLanguage(m_host.language());
+    m_model->setLanguage(m_host.context().language());
     m_model->load(*data);
     m_editors.resize(m_model->rowCount());
     clearTabs();
@@ -574,7 +574,7 @@ void SettingsPage::retranslateHeader()
 {
     m_finder->setPlaceholder(translated(QStringLiteral("SettingsFind")),
                              translated(QStringLiteral("SettingsNoMatch")));
-    m_finder->index(*m_model, m_host.language());
+    m_finder->index(*m_model, m_host.context().language());
     m_readBackBox->setText(translated(QStringLiteral("SettingsReadBack")));
     m_readBackBox->setToolTip(
         Form::plainToolTip(translated(QStringLiteral("SettingsReadBackTip"))));
@@ -594,7 +594,7 @@ void SettingsPage::retranslateHeader()
 
 void SettingsPage::retranslate()
 {
-    m_model->setLanguage(m_host.language());
+    m_model->setLanguage(m_host.context().language());
     retranslateHeader();
     for (SectionTab *tab : std::as_const(m_tabs))
         tab->setCaption(translated(tab->m_captionKey));
@@ -743,8 +743,8 @@ void SettingsPage::restoreKeptEdits()
         return;
     m_passwordEdit->setText(kept->password);
     editValues(kept->values);
-    m_host.showHint(HintKind::Success,
-                    translated(QStringLiteral("RestoreDone")).arg(kept->values.size()));
+    m_host.context().showHint(HintKind::Success,
+                              translated(QStringLiteral("RestoreDone")).arg(kept->values.size()));
 }
 
 int SettingsPage::editValues(const QList<std::pair<QString, Variant>> &values)
@@ -819,7 +819,7 @@ void SettingsPage::markChanges()
         editor->showChange(changed, changed ? translated(QStringLiteral("SettingsWas"))
                                                   .arg(SettingsComparison::valueText(
                                                       m_model->row(row), m_model->baseline(row),
-                                                      m_host.language()))
+                                                      m_host.context().language()))
                                             : QString());
         if (changed)
             ++perTab[m_model->placeOf(row).first];
@@ -842,7 +842,8 @@ void SettingsPage::confirmApply()
     // so, and writing is the user's choice.
     QString reason;
     const bool kept = keepBackup(&reason);
-    auto *dialog = new ChangesDialog(*m_model, changes, m_host.language(), m_host.dialogParent());
+    auto *dialog =
+        new ChangesDialog(*m_model, changes, m_host.context().language(), m_host.dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(translated(QStringLiteral("ChangesTitle")));
     dialog->setSides(translated(QStringLiteral("ChangesWas")),
@@ -932,12 +933,12 @@ ApplyResult SettingsPage::applySettings(Backup backup)
         QString text = translated(plan.refusalKey);
         if (plan.refusalSlot != 0)
             text.replace(QStringLiteral("%s"), QString::number(plan.refusalSlot));
-        m_host.showHint(plan.refusalKind, text);
+        m_host.context().showHint(plan.refusalKind, text);
         return {false, 0, text};
     }
     if (QString reason; backup == Backup::Required && !keepBackup(&reason)) {
         const QString text = translated(QStringLiteral("JournalNoBackup")).arg(reason);
-        m_host.showHint(HintKind::Alarm, text);
+        m_host.context().showHint(HintKind::Alarm, text);
         return {false, 0, text};
     }
     Q_EMIT writing();
@@ -981,7 +982,7 @@ void SettingsPage::setReadsBack(bool on)
 void SettingsPage::verifyWrite()
 {
     const QHash<int, Variant> written = *std::exchange(m_verifying, std::nullopt);
-    const int language = m_host.language();
+    const int language = m_host.context().language();
     QStringList differing;
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
         const SettingRow &row = m_model->row(it.key());
@@ -1001,7 +1002,7 @@ void SettingsPage::verifyWrite()
                                 : translated(QStringLiteral("ReadBackDiffers"))
                                       .arg(differing.size())
                                       .arg(differing.join(QStringLiteral("; ")));
-    m_host.showHint(same ? HintKind::Success : HintKind::Alarm, detail);
+    m_host.context().showHint(same ? HintKind::Success : HintKind::Alarm, detail);
     Q_EMIT writeVerified(same, detail);
 }
 
@@ -1099,14 +1100,14 @@ bool SettingsPage::saveFile(const QString &path)
                                    device ? SettingsExport::Terminal{device->name(), device->imei(),
                                                                      device->type(), m_readAt}
                                           : SettingsExport::Terminal{},
-                                   m_host.language(), &error)
+                                   m_host.context().language(), &error)
             : m_model->saveConfig(path, &error);
     if (saved) {
-        m_host.showHint(HintKind::Success, translated(QStringLiteral("mes_filesave")));
+        m_host.context().showHint(HintKind::Success, translated(QStringLiteral("mes_filesave")));
         Q_EMIT fileSaved(path);
     } else {
-        m_host.showHint(HintKind::Alarm,
-                        translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
+        m_host.context().showHint(HintKind::Alarm,
+                                  translated(QStringLiteral("mes_filesaveerror")) + u' ' + error);
     }
     return saved;
 }
@@ -1117,10 +1118,10 @@ std::optional<QByteArray> SettingsPage::readFileImage(const QString &path)
     QString reason;
     std::optional<QByteArray> image = SettingsModel::readConfig(path, &error, &reason);
     if (!image && error == SettingsModel::FileError::Unreadable)
-        m_host.showHint(HintKind::Alarm,
-                        translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
+        m_host.context().showHint(HintKind::Alarm,
+                                  translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
     else if (!image)
-        m_host.showHint(HintKind::Alarm, translated(QStringLiteral("mes_filedataerror")));
+        m_host.context().showHint(HintKind::Alarm, translated(QStringLiteral("mes_filedataerror")));
     return image;
 }
 
@@ -1134,7 +1135,7 @@ bool SettingsPage::openFile(const QString &path)
     if (m_model->errors().any())
         m_host.showErrorPanel(m_model->errors().currentText());
     else
-        m_host.showHint(HintKind::Success, translated(QStringLiteral("mes_fileopen")));
+        m_host.context().showHint(HintKind::Success, translated(QStringLiteral("mes_fileopen")));
     Q_EMIT fileOpened(path);
     return true;
 }
@@ -1147,17 +1148,17 @@ QString SettingsPage::proposedFileName() const
 
 bool SettingsPage::saveSettingsFile()
 {
-    const QString path =
-        FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::Configuration,
-                             proposedFileName() + QStringLiteral(".cfg"), m_host.language());
+    const QString path = FileDialogs::askSave(
+        m_host.dialogParent(), FileDialogs::SaveKind::Configuration,
+        proposedFileName() + QStringLiteral(".cfg"), m_host.context().language());
     return !path.isEmpty() && saveFile(path);
 }
 
 void SettingsPage::exportSettingsFile()
 {
-    const QString path =
-        FileDialogs::askSave(m_host.dialogParent(), FileDialogs::SaveKind::ReadableSettings,
-                             proposedFileName() + QStringLiteral(".json"), m_host.language());
+    const QString path = FileDialogs::askSave(
+        m_host.dialogParent(), FileDialogs::SaveKind::ReadableSettings,
+        proposedFileName() + QStringLiteral(".json"), m_host.context().language());
     if (!path.isEmpty())
         saveFile(path);
 }
@@ -1179,7 +1180,7 @@ QList<SettingDifference> SettingsPage::differencesFrom(const QByteArray &image, 
 void SettingsPage::compareWithChosenFile()
 {
     const QString path = FileDialogs::askOpen(
-        m_host.dialogParent(), FileDialogs::OpenKind::Configuration, m_host.language());
+        m_host.dialogParent(), FileDialogs::OpenKind::Configuration, m_host.context().language());
     if (!path.isEmpty())
         showComparison(path);
 }
@@ -1201,8 +1202,8 @@ void SettingsPage::compareWithImage(const QByteArray &image, const Comparison &c
                                     const std::function<void()> &take)
 {
     const QList<SettingDifference> differences = differencesFrom(image, comparison.oneSided);
-    auto *dialog =
-        new ChangesDialog(*m_model, differences, m_host.language(), m_host.dialogParent());
+    auto *dialog = new ChangesDialog(*m_model, differences, m_host.context().language(),
+                                     m_host.dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(comparison.title);
     dialog->setSides(translated(QStringLiteral("ComparePage")), comparison.otherSide);
@@ -1228,7 +1229,7 @@ void SettingsPage::compareWithImage(const QByteArray &image, const Comparison &c
 void SettingsPage::openSettingsFile()
 {
     const QString path = FileDialogs::askOpen(
-        m_host.dialogParent(), FileDialogs::OpenKind::Configuration, m_host.language());
+        m_host.dialogParent(), FileDialogs::OpenKind::Configuration, m_host.context().language());
     if (!path.isEmpty())
         openFile(path);
 }

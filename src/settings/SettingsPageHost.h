@@ -1,8 +1,8 @@
 #pragma once
 
 #include "commands/CommandMenu.h"
-#include "core/HintKind.h"
 #include "core/Variant.h"
+#include "core/WindowContext.h"
 
 #include <QRgb>
 #include <QString>
@@ -18,8 +18,8 @@ class SettingsPageHost
 public:
     virtual ~SettingsPageHost() = default;
 
-    virtual int language() const = 0;
-    virtual void showHint(HintKind kind, const QString &text) = 0;
+    // The window's language, theme and hints.
+    virtual WindowContext &context() const = 0;
     virtual void hideHint() = 0;
     // Shows a validation error on the status panel, in red, until it is cleared or replaced.
     virtual void showErrorPanel(const QString &text) = 0;

@@ -562,7 +562,7 @@ void Automation::apply()
     m_saved = 0;
     // Once written the device reports the new values: the changes are taken before.
     const auto described =
-        describeChanges(page->model(), page->pendingChanges(), m_window.language());
+        describeChanges(page->model(), page->pendingChanges(), m_window.context().language());
     const QString changes = described.first;
     m_extra = {{QStringLiteral("changes"), described.second}};
     if (const Device *device = m_window.currentDevice())

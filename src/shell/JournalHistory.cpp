@@ -25,7 +25,7 @@ JournalHistory::JournalHistory(MainWindow &window, JournalKeeper &keeper)
 
 QString JournalHistory::translated(const QString &key) const
 {
-    return translate(m_window.language(), key);
+    return translate(m_window.context().language(), key);
 }
 
 JournalHistory::Outcome JournalHistory::tell(bool ok, const QString &text)
@@ -66,7 +66,7 @@ void JournalHistory::refresh()
     const std::optional<JournalTerminal> terminal = journal.terminal(m_shown);
     m_view->setHistory(m_shownLabel,
                        terminal ? journal.history(terminal->id) : QList<JournalEntry>(),
-                       m_window.language());
+                       m_window.context().language());
 }
 
 std::optional<JournalTerminal> JournalHistory::currentTerminal(QString *why)
@@ -153,7 +153,7 @@ void JournalHistory::exportChosen(qint64 stateId)
     const QString path = FileDialogs::askSave(
         m_view, settings ? FileDialogs::SaveKind::Configuration : FileDialogs::SaveKind::History,
         stem + (settings ? QStringLiteral(".cfg") : QStringLiteral("-history.json")),
-        m_window.language());
+        m_window.context().language());
     if (path.isEmpty())
         return;
     QString error;

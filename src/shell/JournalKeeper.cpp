@@ -133,7 +133,7 @@ TerminalIdentity JournalKeeper::identityOf(const Device &device)
 
 QString JournalKeeper::translated(const QString &key) const
 {
-    return translate(m_window.language(), key);
+    return translate(m_window.context().language(), key);
 }
 
 QString JournalKeeper::failureText() const
@@ -208,8 +208,8 @@ void JournalKeeper::recordWrite()
     const SettingsPage &page = *m_window.settingsPage();
     m_unanswered = 0;
     withTerminal([&](Journal &journal, const TerminalIdentity &terminal) {
-        m_unanswered =
-            journal.recordWrite(terminal, {page.heldImage(), changesOf(page, m_window.language())});
+        m_unanswered = journal.recordWrite(
+            terminal, {page.heldImage(), changesOf(page, m_window.context().language())});
         return m_unanswered > 0;
     });
 }

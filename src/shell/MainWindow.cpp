@@ -96,10 +96,12 @@ void paintPanel(QWidget *widget, const QColor &color)
 MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> enumerator,
                        QWidget *parent)
     : QWidget(parent)
+    , m_context(new WindowContext(options.language, this))
     , m_enumerator(enumerator ? std::move(enumerator) : createPortEnumerator(options))
     , m_router(std::make_unique<ValueRouter>(*this, *this))
     , m_asksBeforeClosing(options.asksBeforeClosing)
 {
+    connect(m_context, &WindowContext::hintRequested, this, &MainWindow::showHint);
     m_update = new UpdateService(*this, options.updateUrl, options.configUrl, this);
     m_operations = new Operations(*this, this);
     m_pipeline = new ReceivePipeline(*this, this);
@@ -161,7 +163,7 @@ Device *MainWindow::currentDevice() const
 
 QString MainWindow::translated(const QString &key) const
 {
-    return translate(m_language, key);
+    return translate(m_context->language(), key);
 }
 
 // --- Status hint -----------------------------------------------------------------------------
@@ -413,7 +415,7 @@ void MainWindow::retranslateComponents(QWidget *root)
 
 void MainWindow::setLanguage(int language)
 {
-    m_language = language;
+    m_context->setLanguage(language);
     // Dates and numbers in the language's own form, and Qt's own dialogs in the language.
     QLocale::setDefault(language == 0 ? QLocale(QLocale::Russian, QLocale::Russia)
                                       : QLocale(QLocale::English, QLocale::UnitedKingdom));
@@ -492,7 +494,7 @@ void MainWindow::showProgress(qint64 position, qint64 count)
                                      m_languageStrip->height());
         return;
     }
-    const QToolButton *active = m_language == 0 ? m_russianButton : m_englishButton;
+    const QToolButton *active = m_context->language() == 0 ? m_russianButton : m_englishButton;
     m_languageStrip->setGeometry(active->x(), 0, m_russianButton->width(),
                                  m_languageStrip->height());
 }
@@ -801,7 +803,7 @@ void MainWindow::showExternalInfo(int kind, const QString &text)
 
 void MainWindow::updateCommands()
 {
-    m_commands->rebuild(m_language);
+    m_commands->rebuild(m_context->language());
     // A terminal without commands (one that never tells its type) gets no empty menu.
     const bool offered = m_commands->offersCommands();
     m_commandsButton->setVisible(m_devices->presentCount() > 0);
@@ -891,12 +893,13 @@ void MainWindow::showProgressText(const QString &text)
 
 QString MainWindow::chooseDumpFile(const QString &proposedName)
 {
-    return FileDialogs::askSave(this, FileDialogs::SaveKind::Dump, proposedName, m_language);
+    return FileDialogs::askSave(this, FileDialogs::SaveKind::Dump, proposedName,
+                                m_context->language());
 }
 
 QString MainWindow::chooseFirmwareFile()
 {
-    return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware, m_language);
+    return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware, m_context->language());
 }
 
 bool MainWindow::confirmFirmware(const QString &path, qint64 size)
@@ -944,7 +947,7 @@ bool MainWindow::confirmCommand(const Command &row)
                             : QStringLiteral("ConfirmUpgrade");
     const int index = int(&row - m_commands->table().rows().constData());
     return confirm(translated(key).arg(terminalLabel(*device)),
-                   m_commands->table().displayName(index, m_language));
+                   m_commands->table().displayName(index, m_context->language()));
 }
 
 // --- Plot --------------------------------------------------------------------------------------
@@ -976,7 +979,7 @@ void MainWindow::togglePlot(const QString &ident)
             return ValuePlot::Label{element->m_caption,
                                     static_cast<const DisplayItem *>(element)->m_units};
         };
-        m_plot = new ValuePlot(*m_history, label, m_language, this);
+        m_plot = new ValuePlot(*m_history, label, m_context->language(), this);
         connect(m_plot, &ValuePlot::dockRequested, this, &MainWindow::dockPlot);
         // Never over the page the user works in: beside the window, or in the page.
         if (!placeBeside(m_plot))
@@ -1142,12 +1145,12 @@ void MainWindow::requestDeviceInfo(const Device &device)
 
 void MainWindow::updateWelcomePage()
 {
-    m_welcomeState = UpdateInfo::evaluate(m_programInfo, m_moduleList, m_deviceInfo, m_language,
-                                          Process::buildDate(), Process::dataFolder(),
-                                          m_welcomeState, m_update->updateServerState());
+    m_welcomeState = UpdateInfo::evaluate(
+        m_programInfo, m_moduleList, m_deviceInfo, m_context->language(), Process::buildDate(),
+        Process::dataFolder(), m_welcomeState, m_update->updateServerState());
     if (m_welcomeState.malformed)
         showHint(HintKind::Notice, translated(QStringLiteral("mes_updatestructure")));
-    m_welcome->showState(m_welcomeState, m_update->downloadedProgram(), m_language);
+    m_welcome->showState(m_welcomeState, m_update->downloadedProgram(), m_context->language());
 }
 
 void MainWindow::checkForUpdates()

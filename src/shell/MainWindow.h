@@ -116,7 +116,7 @@ public:
     void settingsWritten(bool saved) override;
 
     // --- Status hint ---------------------------------------------------------------------
-    void showHint(HintKind kind, const QString &text) override;
+    void showHint(HintKind kind, const QString &text);
     void hideHint() override;
     // The hint on show, or nullptr.
     HintPanel *hintPanel() const;
@@ -214,7 +214,7 @@ public:
     const UpdateInfo::WelcomeState &welcomeState() const { return m_welcomeState; }
     void updatePageButtons();
     void requestDeviceInfo(const Device &device);
-    int language() const override { return m_language; }
+    WindowContext &context() const override { return *m_context; }
     ReceiveState &receiveState();
     void locksChanged() override;
 
@@ -236,7 +236,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int m_language = 0;
+    WindowContext *const m_context;
     QPointer<HintPanel> m_hint;
     DragEdge m_dragEdge = NoDrag;
     QPoint m_dragOrigin;

@@ -62,7 +62,7 @@ void MainWindow::attachDevice(Device *device, int index)
     });
 
     auto *tile = new DeviceTile(*device, m_tilesPanel);
-    tile->setLanguage(m_language);
+    tile->setLanguage(m_context->language());
     m_tiles.append(tile);
     connect(tile, &DeviceTile::clicked, this, [this, index] { tileClicked(index); });
     connect(tile, &DeviceTile::entered, device, [device] { device->setHighlighted(true); });

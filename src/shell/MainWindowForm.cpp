@@ -50,7 +50,7 @@ void MainWindow::createForm()
             showHint(HintKind::Success,
                      translated(QStringLiteral("SentToTerminal"))
                          .arg(terminalLabel(*device),
-                              m_commands->table().displayName(index, m_language)));
+                              m_commands->table().displayName(index, m_context->language())));
         }
     });
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HintKind.h"
+#include "core/WindowContext.h"
 
 #include <QString>
 
@@ -10,8 +10,8 @@ class ElementHost
 {
 public:
     virtual ~ElementHost() = default;
-    virtual int language() const = 0;
-    virtual void showHint(HintKind kind, const QString &text) = 0;
+    // The window's language, theme and hints.
+    virtual WindowContext &context() const = 0;
     virtual void requestCommand(const QString &name) = 0;
     // Whether the value of display item `ident` is on the plot; puts it there or takes it off.
     virtual bool isPlotted(const QString &ident) const = 0;

@@ -58,7 +58,7 @@ Element::~Element()
 
 QString Element::translated(const QString &key) const
 {
-    return translate(m_host.language(), key);
+    return translate(m_host.context().language(), key);
 }
 
 void Element::addDictionaryLine(qint32 id, const QString &dict)
@@ -367,8 +367,8 @@ void DisplayItem::mouseDoubleClickEvent(QMouseEvent *)
 {
     const QString text = m_value.toString();
     QApplication::clipboard()->setText(text);
-    m_host.showHint(HintKind::Notice, translated(QStringLiteral("mes_copyclipboard")) +
-                                          QStringLiteral(" \"") + text + u'"');
+    m_host.context().showHint(HintKind::Notice, translated(QStringLiteral("mes_copyclipboard")) +
+                                                    QStringLiteral(" \"") + text + u'"');
 }
 
 void DisplayItem::contextMenuEvent(QContextMenuEvent *event)

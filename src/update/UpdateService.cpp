@@ -72,7 +72,7 @@ UpdateService::~UpdateService()
 
 QString UpdateService::translated(const QString &key) const
 {
-    return translate(m_host.language(), key);
+    return translate(m_host.context().language(), key);
 }
 
 bool UpdateService::busy() const
@@ -168,10 +168,10 @@ void UpdateService::fetchText(int ident, const QUrl &url, QPointer<QNetworkReply
                       m_updateServer = a.ok ? UpdateInfo::ServerState::Answered
                                             : UpdateInfo::ServerState::Unreachable;
                   if (!a.ok)
-                      m_host.showHint(HintKind::Notice,
-                                      translated(fromUpdateServer
-                                                     ? QStringLiteral("mes_updateunreachable")
-                                                     : QStringLiteral("mes_configunreachable")));
+                      m_host.context().showHint(
+                          HintKind::Notice,
+                          translated(fromUpdateServer ? QStringLiteral("mes_updateunreachable")
+                                                      : QStringLiteral("mes_configunreachable")));
                   m_host.showExternalInfo(ident, a.ok ? QString::fromUtf8(a.body) : QString());
               });
 }
@@ -348,21 +348,24 @@ void UpdateService::finishProgram(ProgramOutcome outcome, const QString &detail)
     const QString folder = Process::updateFolder();
     switch (outcome) {
     case ProgramOutcome::Failed:
-        m_host.showHint(HintKind::Alarm, translated(QStringLiteral("mes_programdownloadfailed")));
+        m_host.context().showHint(HintKind::Alarm,
+                                  translated(QStringLiteral("mes_programdownloadfailed")));
         break;
     case ProgramOutcome::Refused:
-        m_host.showHint(HintKind::Alarm, translated(QStringLiteral("mes_programrefused")));
+        m_host.context().showHint(HintKind::Alarm,
+                                  translated(QStringLiteral("mes_programrefused")));
         break;
     case ProgramOutcome::Unverified:
-        m_host.showHint(HintKind::Notice,
-                        translated(QStringLiteral("mes_programunverified")).arg(folder));
+        m_host.context().showHint(HintKind::Notice,
+                                  translated(QStringLiteral("mes_programunverified")).arg(folder));
         break;
     case ProgramOutcome::Kept:
-        m_host.showHint(HintKind::Success,
-                        translated(QStringLiteral("mes_programdownloaded")).arg(folder));
+        m_host.context().showHint(HintKind::Success,
+                                  translated(QStringLiteral("mes_programdownloaded")).arg(folder));
         break;
     case ProgramOutcome::Installing:
-        m_host.showHint(HintKind::Success, translated(QStringLiteral("mes_programinstalling")));
+        m_host.context().showHint(HintKind::Success,
+                                  translated(QStringLiteral("mes_programinstalling")));
         break;
     }
     m_host.updateWelcomePage();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HintKind.h"
+#include "core/WindowContext.h"
 #include "update/UpdateInfo.h"
 
 #include <QObject>
@@ -18,8 +18,8 @@ class UpdateHost
 {
 public:
     virtual ~UpdateHost() = default;
-    virtual int language() const = 0;
-    virtual void showHint(HintKind kind, const QString &text) = 0;
+    // The window's language, theme and hints.
+    virtual WindowContext &context() const = 0;
     // A fetched text: 200 program information, 201 device-type list, 202 device information;
     // empty when the fetch failed.
     virtual void showExternalInfo(int ident, const QString &text) = 0;

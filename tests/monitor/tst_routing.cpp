@@ -44,7 +44,7 @@ private:
 
 void TestRouting::init()
 {
-    m_host = FakeElementHost();
+    m_host.forget();
     m_page = std::make_unique<MonitorPage>(m_host);
     m_page->resize(1100, 700);
     m_page->build();

@@ -173,7 +173,7 @@ void TestVersion2::records()
 {
     QFETCH(QByteArray, frame);
     Fixture f;
-    f.host.languageIndex = 0; // the texts as the terminal's documentation gives them
+    f.host.context().setLanguage(0); // the texts as the terminal's documentation gives them
     f.feed({frame});
     QCOMPARE(f.receive.version2Packets.size(), 1);
     QTEST(int(f.receive.version2Packets[0].state), "state");
@@ -183,7 +183,7 @@ void TestVersion2::records()
 void TestVersion2::modemInEnglish()
 {
     Fixture f;
-    f.host.languageIndex = 1;
+    f.host.context().setLanguage(1);
     f.feed({modemFrame(1)});
     QCOMPARE(f.host.events.first(), QStringLiteral("_ModemStatus=registered in the home network"));
     QVERIFY(f.host.events.contains(QStringLiteral("ML1=Russia")));

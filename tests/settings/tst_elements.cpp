@@ -41,7 +41,7 @@ private:
 
 void TestElements::init()
 {
-    m_host = FakeElementHost();
+    m_host.forget();
     m_page = new QWidget;
     m_page->resize(400, 800);
 }
@@ -303,7 +303,7 @@ void TestElements::flagAndList()
     QCOMPARE(list->value().toString(), QStringLiteral("2"));
     list->setValue(Variant(QStringLiteral("abc")));
     QCOMPARE(list->comboBox()->currentIndex(), 2);
-    m_host.languageIndex = 0;
+    m_host.context().setLanguage(0);
     list->retranslateLines();
     QCOMPARE(list->comboBox()->itemText(1), QStringLiteral("Вкл"));
     QCOMPARE(list->comboBox()->currentIndex(), 2);

@@ -89,7 +89,7 @@ void TestMainWindow::cleanup()
 void TestMainWindow::startsOnTheWelcomePage()
 {
     QCOMPARE(m_window->currentPage(), m_window->welcomePage());
-    QCOMPARE(m_window->language(), 0);
+    QCOMPARE(m_window->context().language(), 0);
     QCOMPARE(m_window->pipeline()->version(), Detecting);
     QVERIFY(!m_window->currentDevice());
     QVERIFY(part<QTimer>(m_window, "DataTimer")->isActive());
@@ -362,7 +362,8 @@ void TestMainWindow::infoExternal()
     m_window->showExternalInfo(200, "<info/>");
     QVERIFY(!m_window->hintPanel());
     m_window->showExternalInfo(202, "device"); // an answer that is no <info> document
-    QCOMPARE(m_window->hintPanel()->text(), translate(m_window->language(), "mes_updatestructure"));
+    QCOMPARE(m_window->hintPanel()->text(),
+             translate(m_window->context().language(), "mes_updatestructure"));
     m_window->showExternalInfo(2, "Не удалось получить обновления и новости");
     QCOMPARE(m_window->hintPanel()->text(),
              QStringLiteral("Не удалось получить обновления и новости"));
@@ -410,7 +411,7 @@ void TestMainWindow::keysReachThePageOnShow()
     // The monitoring page without a device refuses, as its button does.
     QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_2));
     QCOMPARE(m_window->currentPage(), m_window->welcomePage());
-    QCOMPARE(m_window->lastHint(), translate(m_window->language(), "mes_infonodevice"));
+    QCOMPARE(m_window->lastHint(), translate(m_window->context().language(), "mes_infonodevice"));
 }
 
 void TestMainWindow::qtSpeaksTheLanguage()

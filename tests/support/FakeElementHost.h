@@ -9,8 +9,22 @@
 class FakeElementHost : public ElementHost
 {
 public:
-    int language() const override { return languageIndex; }
-    void showHint(HintKind kind, const QString &text) override { hints.append({int(kind), text}); }
+    FakeElementHost()
+    {
+        QObject::connect(&m_context, &WindowContext::hintRequested,
+                         [this](HintKind kind, const QString &text) {
+                             hints.append({int(kind), text});
+                         });
+    }
+    WindowContext &context() const override { return m_context; }
+    // Back to English, with nothing reported.
+    void forget()
+    {
+        m_context.setLanguage(1);
+        hints.clear();
+        commands.clear();
+        plotted.clear();
+    }
     void requestCommand(const QString &name) override { commands.append(name); }
     bool isPlotted(const QString &ident) const override { return plotted.contains(ident); }
     void togglePlot(const QString &ident) override
@@ -19,8 +33,10 @@ public:
             plotted.append(ident);
     }
 
-    int languageIndex = 1;
     QList<QPair<int, QString>> hints;
     QStringList commands;
     QStringList plotted;
+
+private:
+    mutable WindowContext m_context{1};
 };

@@ -28,11 +28,18 @@ public:
         QString units;
     };
 
+    RecordingDecoderHost()
+    {
+        QObject::connect(&m_context, &WindowContext::hintRequested,
+                         [this](HintKind kind, const QString &text) {
+                             events.append(QStringLiteral("hint%1 %2").arg(int(kind)).arg(text));
+                         });
+    }
+
     QStringList events;
     QSet<QString> sections;
     QHash<QString, Item> items;
     Device *device = nullptr;
-    int languageIndex = 1;
     // Runs when the type query is sent, as the send path would log it.
     std::function<void()> onTypeQuery;
 
@@ -48,11 +55,7 @@ public:
         events.append(event);
         return items.contains(name);
     }
-    int language() const override { return languageIndex; }
-    void showHint(HintKind kind, const QString &text) override
-    {
-        events.append(QStringLiteral("hint%1 %2").arg(int(kind)).arg(text));
-    }
+    WindowContext &context() const override { return m_context; }
     Device *currentDevice() const override { return device; }
     void askDeviceType() override
     {
@@ -124,4 +127,6 @@ private:
             return QString::number(color, 16);
         }
     }
+
+    mutable WindowContext m_context{1};
 };

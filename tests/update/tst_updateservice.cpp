@@ -35,8 +35,22 @@ QString modulePath(int type)
 class RecordingUpdateHost : public UpdateHost
 {
 public:
-    int language() const override { return 1; }
-    void showHint(HintKind kind, const QString &text) override { hints.append({int(kind), text}); }
+    RecordingUpdateHost()
+    {
+        QObject::connect(&m_context, &WindowContext::hintRequested,
+                         [this](HintKind kind, const QString &text) {
+                             hints.append({int(kind), text});
+                         });
+    }
+    WindowContext &context() const override { return m_context; }
+    void forget()
+    {
+        texts.clear();
+        hints.clear();
+        reloaded.clear();
+        welcomes = 0;
+        device = nullptr;
+    }
     void showExternalInfo(int ident, const QString &text) override { texts.append({ident, text}); }
     Device *currentDevice() const override { return device; }
     void loadSettingsPage(const QString &type) override { reloaded.append(type); }
@@ -49,6 +63,9 @@ public:
     QStringList reloaded;
     int welcomes = 0;
     Device *device = nullptr;
+
+private:
+    mutable WindowContext m_context{1};
 };
 
 const QByteArray Description =
@@ -136,7 +153,7 @@ void TestUpdateService::init()
 {
     delete m_server;
     m_server = new TestHttpServer;
-    m_host = RecordingUpdateHost();
+    m_host.forget();
 }
 
 std::unique_ptr<UpdateService> TestUpdateService::makeService(UpdateLimits limits)

@@ -45,7 +45,7 @@ bool Operations::running() const
 
 QString Operations::translated(const QString &key) const
 {
-    return translate(m_host.language(), key);
+    return translate(m_host.context().language(), key);
 }
 
 QString Operations::safeFileName(const QString &text)
@@ -67,7 +67,8 @@ QString Operations::proposedDumpName(const Device &device, const QDate &today)
 bool Operations::start(Device &device, int operation, const QString &path)
 {
     if (running()) {
-        m_host.showHint(HintKind::Notice, translated(QStringLiteral("mes_operationbusy")));
+        m_host.context().showHint(HintKind::Notice,
+                                  translated(QStringLiteral("mes_operationbusy")));
         return false;
     }
     switch (operation) {
@@ -88,7 +89,8 @@ bool Operations::startDownload(Device &device, int operation, QString path)
     const qint32 first = device.memoryOffset;
     const qint32 blocks = operation == Device::WholeMemory ? device.blockCount : device.blockWrite;
     if (first == 0 || device.blockCount == 0 || blocks <= 0) {
-        m_host.showHint(HintKind::Success, translated(QStringLiteral("mes_devicememoryempty")));
+        m_host.context().showHint(HintKind::Success,
+                                  translated(QStringLiteral("mes_devicememoryempty")));
         return false;
     }
     if (path.isEmpty())
@@ -127,13 +129,13 @@ bool Operations::startUpload(Device &device, QString path)
     QString reason;
     std::optional<QByteArray> read = SafeFile::readRegular(path, SafeFile::FirmwareCap, &reason);
     if (!read) {
-        m_host.showHint(HintKind::Alarm,
-                        translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
+        m_host.context().showHint(HintKind::Alarm,
+                                  translated(QStringLiteral("mes_fileopenerror")) + u' ' + reason);
         return false;
     }
     QByteArray image = std::move(*read);
     if (image.isEmpty()) {
-        m_host.showHint(HintKind::Alarm, translated(QStringLiteral("mes_firmwareempty")));
+        m_host.context().showHint(HintKind::Alarm, translated(QStringLiteral("mes_firmwareempty")));
         return false;
     }
     if (chosen && !m_host.confirmFirmware(path, image.size()))
@@ -287,7 +289,7 @@ void Operations::end(const QString &state, HintKind hintKind, const QString &hin
     if (device)
         device->runningOperation = Device::NoOperation;
     m_host.showProgress(0, 0);
-    m_host.showHint(hintKind, hint);
+    m_host.context().showHint(hintKind, hint);
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},
                   {QStringLiteral("op"), operation},
                   {QStringLiteral("state"), state},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HintKind.h"
+#include "core/WindowContext.h"
 
 #include <QString>
 
@@ -11,8 +11,8 @@ class OperationsHost
 public:
     virtual ~OperationsHost() = default;
 
-    virtual int language() const = 0;
-    virtual void showHint(HintKind kind, const QString &text) = 0;
+    // The window's language, theme and hints.
+    virtual WindowContext &context() const = 0;
     // Progress `position` of `count` on the strip; a count below 1 hides it.
     virtual void showProgress(qint64 position, qint64 count) = 0;
     virtual void showProgressText(const QString &text) = 0;

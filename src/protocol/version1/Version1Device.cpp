@@ -61,8 +61,9 @@ bool decodeBMS(const Version1Record &r)
 bool decodeSR(const Version1Record &r)
 {
     const bool saved = r.field(0) == u"1";
-    r.host().showHint(saved ? HintKind::Success : HintKind::Alarm,
-                      r.translated(saved ? QStringLiteral("SR1") : QStringLiteral("SR0")));
+    r.host().context().showHint(
+        saved ? HintKind::Success : HintKind::Alarm,
+        r.translated(saved ? QStringLiteral("SR1") : QStringLiteral("SR0")));
     r.host().settingsWritten(saved);
     return true;
 }

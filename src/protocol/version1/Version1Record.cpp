@@ -7,7 +7,7 @@ Version1Record::Version1Record(Version1 &decoder, DecoderHost &host, QStringView
                                QStringView value)
     : m_decoder(decoder)
     , m_host(host)
-    , m_language(host.language())
+    , m_language(host.context().language())
     , m_key(key)
     , m_fields(value)
 {

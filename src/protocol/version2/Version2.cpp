@@ -158,7 +158,7 @@ void Version2::decodeModem(qint64 frame) const
           QStringLiteral("GPRS active in roaming")}}};
     const TrafficBuffer &b = m_receive.buffer;
     const auto state = states.constFind(b.asByte(frame + 8));
-    const int language = m_host.language();
+    const int language = m_host.context().language();
     if (state != states.cend())
         send(QStringLiteral("_ModemStatus"), language == 0 ? state->russian : state->english);
     send(QStringLiteral("ML"), qint32(b.asByte(frame + 9)));

@@ -194,11 +194,12 @@ void Version3::showResult(quint8 code) const
         u"mes_ERROR_NOT_SUPPROTED", u"mes_ERROR_INVALID_HANDLE", u"mes_ERROR_INTERNAL",
         u"mes_ERROR_NOT_CONNECTED", u"mes_ERROR_NOT_FOUND",      u"mes_ERROR_SIZE"};
     if (code == 0)
-        m_host.showHint(HintKind::Success,
-                        translate(m_host.language(), QStringLiteral("mes_SUCCESS")));
+        m_host.context().showHint(HintKind::Success, translate(m_host.context().language(),
+                                                               QStringLiteral("mes_SUCCESS")));
     else if (code >= 250)
-        m_host.showHint(HintKind::Alarm,
-                        translate(m_host.language(), QString::fromUtf16(errors[code - 250])));
+        m_host.context().showHint(
+            HintKind::Alarm,
+            translate(m_host.context().language(), QString::fromUtf16(errors[code - 250])));
 }
 
 bool Version3::decodeSensorState(qint64 index) const
@@ -231,8 +232,8 @@ void Version3::decodeSearch(qint64 frame) const
     const bool listed = m_host.clearSensorResults();
     const quint8 count = b.asByte(frame + 3);
     if (count == 0)
-        m_host.showHint(HintKind::Alarm,
-                        translate(m_host.language(), QStringLiteral("mes_sensornotfound")));
+        m_host.context().showHint(HintKind::Alarm, translate(m_host.context().language(),
+                                                             QStringLiteral("mes_sensornotfound")));
     if (!listed)
         return;
     for (int i = 0; i < count; ++i) {
