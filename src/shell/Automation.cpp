@@ -14,6 +14,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/JournalHistory.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
 #include "update/WelcomePage.h"
@@ -581,7 +582,8 @@ void Automation::apply()
             if (m_answers < expected)
                 return std::nullopt;
             if (m_saved != m_answers)
-                return std::pair(false, m_window.lastHint() + QStringLiteral("; ") + changes);
+                return std::pair(false, m_window.statusStrip()->lastHint() + QStringLiteral("; ") +
+                                            changes);
             if (!readsBack)
                 return std::pair(true, QStringLiteral("saved; ") + changes);
             if (!m_verification)
@@ -603,7 +605,7 @@ void Automation::openConfig(const QString &path)
         return;
     }
     const bool opened = page->openFile(path);
-    report(opened, m_window.lastHint());
+    report(opened, m_window.statusStrip()->lastHint());
 }
 
 void Automation::saveConfig(const QString &path)
@@ -614,7 +616,7 @@ void Automation::saveConfig(const QString &path)
         return;
     }
     const bool saved = page->saveFile(path);
-    report(saved, m_window.lastHint());
+    report(saved, m_window.statusStrip()->lastHint());
 }
 
 void Automation::command(const QString &ident)
@@ -637,9 +639,9 @@ void Automation::command(const QString &ident)
 void Automation::language(const QString &code)
 {
     if (code == u"en")
-        m_window.switchToEnglish();
+        m_window.chooseLanguage(1);
     else
-        m_window.switchToRussian();
+        m_window.chooseLanguage(0);
     report(true, QString());
 }
 
@@ -672,7 +674,7 @@ void Automation::operation(int operation, const QString &path, QElapsedTimer wai
     }
     m_operationState.clear();
     if (!m_window.operations()->start(*device, operation, path)) {
-        report(false, m_window.lastHint());
+        report(false, m_window.statusStrip()->lastHint());
         return;
     }
     await(
@@ -819,5 +821,5 @@ void Automation::page(const QString &name)
         target = m_window.logPage();
     }
     const bool shown = m_window.currentPage() == target;
-    report(shown, shown ? QString() : m_window.lastHint());
+    report(shown, shown ? QString() : m_window.statusStrip()->lastHint());
 }

@@ -22,6 +22,8 @@
 #include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
+#include "shell/StatusStrip.h"
+#include "shell/WindowFrame.h"
 #include "ui/Elements.h"
 #include "ui/FileDialogs.h"
 #include "ui/FormHelpers.h"
@@ -101,7 +103,6 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     , m_router(std::make_unique<ValueRouter>(*this, *this))
     , m_asksBeforeClosing(options.asksBeforeClosing)
 {
-    connect(m_context, &WindowContext::hintRequested, this, &MainWindow::showHint);
     m_update = new UpdateService(*this, options.updateUrl, options.configUrl, this);
     m_operations = new Operations(*this, this);
     m_pipeline = new ReceivePipeline(*this, this);
@@ -130,11 +131,9 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     m_activityTimer = windowTimer(this, "DataTimer", 25, true);
     m_hopTimer = windowTimer(this, "Timer1", 30, true);
     m_identityTimer = windowTimer(this, "CheckNameTimer", 30000, false);
-    m_hintTimer = windowTimer(this, "HideHint", 3000, false);
     connect(m_activityTimer, &QTimer::timeout, this, &MainWindow::showActivity);
     connect(m_hopTimer, &QTimer::timeout, this, &MainWindow::hopNoDevicePicture);
     connect(m_identityTimer, &QTimer::timeout, this, &MainWindow::askIdentity);
-    connect(m_hintTimer, &QTimer::timeout, this, &MainWindow::hideHint);
 
     // The language the command line asks for, Russian unless told otherwise, from the start:
     // hints and the command menu of a device found at start speak it too.
@@ -166,66 +165,6 @@ QString MainWindow::translated(const QString &key) const
     return translate(m_context->language(), key);
 }
 
-// --- Status hint -----------------------------------------------------------------------------
-
-HintPanel *MainWindow::hintPanel() const
-{
-    return m_hint;
-}
-
-void MainWindow::showHint(HintKind kind, const QString &text)
-{
-    m_lastHint = text;
-    if (m_hint) {
-        if (m_hint->text() == text)
-            return;
-        hideHint();
-    }
-    Trace::write({{QStringLiteral("t"), QStringLiteral("hint")},
-                  {QStringLiteral("kind"), int(kind)},
-                  {QStringLiteral("text"), text}});
-    m_hint = new HintPanel(this, kind, text);
-    m_hint->avoid(busyPlaces());
-    m_hint->slideIn();
-    m_hintTimer->start();
-}
-
-void MainWindow::showErrorPanel(const QString &text)
-{
-    m_hintTimer->stop();
-    if (m_hint && !m_hint->isSliding() && m_hint->text() == text)
-        return;
-    if (!m_hint)
-        m_hint = new HintPanel(this, HintKind::Alarm, text);
-    m_hint->retell(HintKind::Alarm, text);
-    m_hint->avoid(busyPlaces());
-}
-
-QList<QRect> MainWindow::busyPlaces() const
-{
-    // The control with the focus and the one under the pointer; not a page or a panel, which a
-    // hint always overlaps somewhere.
-    QList<QRect> busy;
-    const int large = width() * height() / 8;
-    for (const QWidget *widget :
-         {QApplication::focusWidget(), QApplication::widgetAt(QCursor::pos())}) {
-        if (!widget || widget == this || !isAncestorOf(widget) ||
-            widget->width() * widget->height() > large)
-            continue;
-        busy.append(QRect(widget->mapTo(this, QPoint(0, 0)), widget->size()));
-    }
-    return busy;
-}
-
-void MainWindow::hideHint()
-{
-    if (m_hint) {
-        delete m_hint.data();
-        update();
-    }
-    m_hintTimer->stop();
-}
-
 // --- Pages -----------------------------------------------------------------------------------
 
 QWidget *MainWindow::currentPage() const
@@ -237,7 +176,7 @@ void MainWindow::showPage(QWidget *page, SpeedButton *button)
 {
     m_pageStack->setCurrentWidget(page);
     page->raise();
-    m_pageMarker->setGeometry(0, button->y(), m_leftBorder->width(), button->height());
+    m_frame->markPage(button);
     updatePageButtons();
 }
 
@@ -326,8 +265,7 @@ void MainWindow::updatePageButtons()
         if (!entry.button->underMouse())
             hideButtonHint(entry.button);
         if (active) {
-            m_captionIcon->setPixmap(Icons::pixmap(iconPrefix(true) + entry.stem, 16));
-            setWindowIcon(Icons::icon(iconPrefix(true) + entry.stem, 32));
+            m_frame->setCaptionIcon(entry.stem);
         }
     }
 }
@@ -339,13 +277,7 @@ void MainWindow::updateCaption()
     const QString caption = (name.isEmpty() ? QString() : name + QStringLiteral(" - ")) +
                             translated(QStringLiteral("ApplicationCaption")) +
                             Process::buildStamp();
-    setWindowTitle(caption);
-    m_captionText->setText(caption);
-    const QColor glyph = Theme::current().text;
-    m_minimizeButton->setIcon(Icons::icon(QStringLiteral("I_MINIMIZE"), 16, glyph));
-    m_closeButton->setIcon(Icons::icon(QStringLiteral("I_NO"), 16, glyph));
-    m_maximizeButton->setIcon(Icons::icon(
-        isMaximized() ? QStringLiteral("I_NORMALIZE") : QStringLiteral("I_MAXIMIZE"), 16, glyph));
+    m_frame->setCaption(caption);
 }
 
 bool MainWindow::setOutput0State(bool value)
@@ -477,39 +409,27 @@ void MainWindow::setLanguage(int language)
             showButtonHint(button);
     }
 
-    showProgress(0, 0);
     update();
+}
+
+void MainWindow::hideHint()
+{
+    m_statusStrip->hideHint();
+}
+
+void MainWindow::showErrorPanel(const QString &text)
+{
+    m_statusStrip->showErrorPanel(text);
 }
 
 void MainWindow::showProgress(qint64 position, qint64 count)
 {
-    const bool progress = count >= 1;
-    if (m_progressStrip->isHidden() == progress) {
-        m_progressStrip->setVisible(progress);
-        repaint();
-    }
-    if (progress) {
-        m_progressPercent->setText(QString::number(position * 100 / count) + u'%');
-        m_languageStrip->setGeometry(0, 0, int(qint64(m_stripBar->width()) * position / count),
-                                     m_languageStrip->height());
-        return;
-    }
-    const QToolButton *active = m_context->language() == 0 ? m_russianButton : m_englishButton;
-    m_languageStrip->setGeometry(active->x(), 0, m_russianButton->width(),
-                                 m_languageStrip->height());
+    m_statusStrip->showProgress(position, count);
 }
 
-void MainWindow::switchToRussian()
+void MainWindow::chooseLanguage(int language)
 {
-    setLanguage(0);
-    updateCommands();
-    if (Device *device = currentDevice())
-        device->send(">I 7\r\n");
-}
-
-void MainWindow::switchToEnglish()
-{
-    setLanguage(1);
+    setLanguage(language);
     updateCommands();
     if (Device *device = currentDevice())
         device->send(">I 7\r\n");
@@ -535,9 +455,6 @@ void MainWindow::applyTheme()
     }
     if (auto *panel3 = findChild<QWidget *>(QStringLiteral("Panel3")))
         paintPanel(panel3, set.background);
-    QPalette strip = m_languageStrip->palette();
-    strip.setColor(QPalette::Window, QColor(ElementGreen));
-    m_languageStrip->setPalette(strip);
 
     updateCaption();
     m_log->applyTheme();
@@ -548,6 +465,7 @@ void MainWindow::applyTheme()
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->update();
     updateWelcomePage(); // the update strip takes the theme's colours
+    m_context->restyle();
 }
 
 void MainWindow::toggleTheme()
@@ -561,66 +479,6 @@ void MainWindow::toggleTheme()
     }
     m_welcome->showTheme(Theme::isDark());
     applyTheme();
-}
-
-void MainWindow::minimizeWindow()
-{
-    showMinimized();
-}
-
-void MainWindow::toggleMaximized()
-{
-    if (isMinimized())
-        return;
-    if (isMaximized())
-        showNormal();
-    else
-        showMaximized();
-    updateCaption();
-}
-
-void MainWindow::captionDoubleClicked()
-{
-    toggleMaximized();
-}
-
-void MainWindow::startDrag(DragEdge style, const QPoint &globalPos)
-{
-    m_dragEdge = style;
-    m_dragOrigin = style == DragCaption ? QPoint(x(), y()) : QPoint(width(), height());
-    m_dragStart = globalPos;
-}
-
-void MainWindow::moveDrag(const QPoint &globalPos)
-{
-    switch (m_dragEdge) {
-    case DragCaption:
-        move(m_dragOrigin.x() + globalPos.x() - m_dragStart.x(),
-             m_dragOrigin.y() + globalPos.y() - m_dragStart.y());
-        break;
-    case DragBottom:
-        resize(width(), qMax(minimumHeight(), globalPos.y() - y()));
-        break;
-    case DragRight:
-        resize(qMax(minimumWidth(), globalPos.x() - x()), height());
-        break;
-    case DragLeft: {
-        // The right edge stays put; the minimum width stops the left edge.
-        const int right = x() + width();
-        const int newWidth =
-            qMax(minimumWidth(), m_dragOrigin.x() + m_dragStart.x() - globalPos.x());
-        setGeometry(QRect(right - newWidth, y(), newWidth, height())
-                        .translated(geometry().topLeft() - frameGeometry().topLeft()));
-        break;
-    }
-    case NoDrag:
-        break;
-    }
-}
-
-void MainWindow::endDrag()
-{
-    m_dragEdge = NoDrag;
 }
 
 void MainWindow::showButtonHint(SpeedButton *button)
@@ -645,81 +503,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             showButtonHint(button);
         else if (event->type() == QEvent::Leave)
             hideButtonHint(button);
-        return false;
     }
-    if (watched == m_captionBar && event->type() == QEvent::Paint && !m_painted) {
-        m_painted = true;
-        // Reported once the frame is out, for scripts and the start-up benchmark.
-        QTimer::singleShot(0, this, [this] {
-            Trace::write({{QStringLiteral("t"), QStringLiteral("painted")}});
-            Q_EMIT painted();
-        });
-    }
-    if (watched == m_captionBar && event->type() == QEvent::Resize && !m_progressStrip->isVisible())
-        showProgress(0, 0);
-
-    const auto style = [this, watched] {
-        if (watched == m_captionBar)
-            return DragCaption;
-        if (watched == m_leftBorder)
-            return DragLeft;
-        if (watched == m_rightBorder)
-            return DragRight;
-        if (watched == m_bottomBorder)
-            return DragBottom;
-        return NoDrag;
-    }();
-    if (style == NoDrag)
-        return QWidget::eventFilter(watched, event);
-
-    // Read only once the type says it is a mouse event.
-    const auto mousePoint = [event] {
-        return static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-        if (style == DragCaption)
-            captionDoubleClicked();
-        return true;
-    case QEvent::MouseButtonPress: {
-        // Prefer the window system's own move and resize where it offers them.
-        QWindow *window = windowHandle();
-        const bool native =
-            window && (style == DragCaption
-                           ? window->startSystemMove()
-                           : window->startSystemResize(style == DragLeft    ? Qt::LeftEdge
-                                                       : style == DragRight ? Qt::RightEdge
-                                                                            : Qt::BottomEdge));
-        if (!native)
-            startDrag(style, mousePoint());
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (m_dragEdge == style)
-            moveDrag(mousePoint());
-        return true;
-    case QEvent::MouseButtonRelease:
-        endDrag();
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
-}
-
-void MainWindow::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::WindowStateChange)
-        updateCaption();
-    QWidget::changeEvent(event);
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_hint && !m_hint->isSliding()) {
-        m_hint->move(m_hint->restingLeft(), m_hint->y());
-        m_hint->avoid(busyPlaces());
-    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- Timers ----------------------------------------------------------------------------------
@@ -731,13 +516,13 @@ void MainWindow::showActivity()
     m_pipeline->flushOverdueSent();
     const PacketList &shown = *receiveState().shownLog;
     if (shown.isEmpty()) {
-        m_bottomBorder->setMark(QRect(), QColor());
+        m_frame->activityStrip()->setMark(QRect(), QColor());
     } else {
         const Packet &last = shown.constLast();
         const double quietMs = (timestampNow() - last.time) * 86400000.0;
-        m_bottomBorder->setMark(QRect(92 + int(roundHalfEven(quietMs / 2)), 0, 4,
-                                      int(qMin<qint64>(2 * last.size, 1000))),
-                                QColor(last.color()));
+        m_frame->activityStrip()->setMark(QRect(92 + int(roundHalfEven(quietMs / 2)), 0, 4,
+                                                int(qMin<qint64>(2 * last.size, 1000))),
+                                          QColor(last.color()));
     }
     m_pipeline->probe();
 }
@@ -888,7 +673,7 @@ void MainWindow::switchHubToGeneration1()
 
 void MainWindow::showProgressText(const QString &text)
 {
-    m_progressText->setText(text);
+    m_statusStrip->showProgressText(text);
 }
 
 QString MainWindow::chooseDumpFile(const QString &proposedName)

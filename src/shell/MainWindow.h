@@ -28,6 +28,8 @@ class QTimer;
 class QTranslator;
 class QToolButton;
 class HintPanel;
+class StatusStrip;
+class WindowFrame;
 class SerialDriver;
 class Device;
 class DeviceList;
@@ -47,16 +49,6 @@ class ActivityStrip;
 class Replay;
 class ValueHistory;
 class ValuePlot;
-
-// The drag in progress on the caption bar or a border.
-enum DragEdge
-{
-    NoDrag,
-    DragLeft,
-    DragRight,
-    DragBottom,
-    DragCaption
-};
 
 // The main window and controller: owns the process-wide state, builds every page, runs the
 // window timers, switches pages and shows the status hint through which everything reports.
@@ -116,13 +108,11 @@ public:
     void settingsWritten(bool saved) override;
 
     // --- Status hint ---------------------------------------------------------------------
-    void showHint(HintKind kind, const QString &text);
+    void showHint(HintKind kind, const QString &text) { m_context->showHint(kind, text); }
     void hideHint() override;
-    // The hint on show, or nullptr.
-    HintPanel *hintPanel() const;
-    // The text of the hint asked for last, shown or not.
-    QString lastHint() const { return m_lastHint; }
     void showErrorPanel(const QString &text) override;
+    StatusStrip *statusStrip() const { return m_statusStrip; }
+    WindowFrame *frame() const { return m_frame; }
 
     // --- Pages ---------------------------------------------------------------------------
     void showWelcomePage();
@@ -153,19 +143,12 @@ public:
     // --- Language ------------------------------------------------------------------------
     void setLanguage(int language);
     void showProgress(qint64 position, qint64 count) override;
-    void switchToRussian();
-    void switchToEnglish();
+    // A language button: the texts, the command menu and the terminal's type in `language`.
+    void chooseLanguage(int language);
 
     // --- Chrome and theme ----------------------------------------------------------------
     void applyTheme();
     void toggleTheme();
-    void minimizeWindow();
-    void toggleMaximized();
-    void captionDoubleClicked();
-    // A press on the caption bar or a border starts a drag of that style; moves follow it.
-    void startDrag(DragEdge style, const QPoint &globalPos);
-    void moveDrag(const QPoint &globalPos);
-    void endDrag();
     void showButtonHint(SpeedButton *button);
     void hideButtonHint(SpeedButton *button);
 
@@ -231,37 +214,19 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     WindowContext *const m_context;
-    QPointer<HintPanel> m_hint;
-    DragEdge m_dragEdge = NoDrag;
-    QPoint m_dragOrigin;
-    QPoint m_dragStart;
+    WindowFrame *m_frame = nullptr;
+    StatusStrip *m_statusStrip = nullptr;
     // The update server's and configuration service's answers, empty until one arrived.
     QString m_programInfo;
     QString m_moduleList;
     QString m_deviceInfo;
 
     // --- Components ------------------------------------------------------------------------
-    QWidget *m_captionBar = nullptr;
-    QLabel *m_captionIcon = nullptr;
-    QLabel *m_captionText = nullptr;
     QToolButton *m_commandsButton = nullptr;
-    QToolButton *m_closeButton = nullptr;
-    QToolButton *m_maximizeButton = nullptr;
-    QToolButton *m_minimizeButton = nullptr;
-    QToolButton *m_russianButton = nullptr;
-    QToolButton *m_englishButton = nullptr;
-    QWidget *m_stripBar = nullptr;
-    QLabel *m_languageStrip = nullptr;
-    QWidget *m_leftBorder = nullptr;
-    QWidget *m_rightBorder = nullptr;
-    ActivityStrip *m_bottomBorder = nullptr;
-    QLabel *m_pageMarker = nullptr;
     QWidget *m_navigationBar = nullptr;
     QStackedWidget *m_pageStack = nullptr;
     QWidget *m_servicePanel = nullptr;
@@ -273,10 +238,6 @@ private:
     QWidget *m_tilesPanel = nullptr;
     QWidget *m_emptyPanel = nullptr;
     QLabel *m_emptyPicture = nullptr;
-    QWidget *m_progressStrip = nullptr;
-    QLabel *m_progressText = nullptr;
-    QLabel *m_progressPercent = nullptr;
-    QToolButton *m_cancelButton = nullptr;
     // Actions, each carrying its "Tag" property (-1: the caption stays, only the hint is set).
     QList<QAction *> m_actions;
     QAction *m_showWelcome = nullptr;
@@ -292,16 +253,13 @@ private:
     QTimer *m_activityTimer = nullptr;
     QTimer *m_hopTimer = nullptr;
     QTimer *m_identityTimer = nullptr;
-    QTimer *m_hintTimer = nullptr;
 
     // Puts `window` beside this one where the screen has room for it; false when it has none.
     bool placeBeside(QWidget *window) const;
     // The plot in the monitoring page, or in a window of its own.
     void dockPlot(bool docked);
-    // Where a hint must not rest: the controls the user is working with.
-    QList<QRect> busyPlaces() const;
     void createForm();
-    QWidget *createCaptionBar();
+    void addCaptionTools();
     QWidget *createNavigationBar();
     void createWelcomePage();
     void createMonitorPage();
@@ -349,7 +307,5 @@ private:
     ConnectionStatus *m_status = nullptr;
     QTranslator *m_qtTranslator = nullptr; // Qt's own texts in the chosen language
     int m_hopCounter = 0;
-    bool m_painted = false;
-    QString m_lastHint;
     const bool m_asksBeforeClosing;
 };

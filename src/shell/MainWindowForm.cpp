@@ -9,6 +9,8 @@
 #include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
+#include "shell/WindowFrame.h"
 #include "ui/FlatButtonStyle.h"
 #include "ui/FormHelpers.h"
 #include "ui/Icons.h"
@@ -54,59 +56,28 @@ void MainWindow::createForm()
         }
     });
 
-    auto *root = bare(new QVBoxLayout(this));
-    root->addWidget(createCaptionBar());
-    m_stripBar = fixedHeight(panel(QStringLiteral("PanelBTop"), this), 12);
-    m_languageStrip = label(QStringLiteral("LangLabel"), m_stripBar);
-    m_languageStrip->setAutoFillBackground(true);
-    m_languageStrip->setGeometry(0, 0, 40, 3);
-    root->addWidget(m_stripBar);
-
-    auto *middle = bare(new QHBoxLayout);
-    m_leftBorder = fixedWidth(panel(QStringLiteral("BorderL"), this), 4);
-    m_leftBorder->setCursor(Qt::SizeHorCursor);
-    m_pageMarker = label(QStringLiteral("PageLabel"), m_leftBorder);
-    m_pageMarker->setAutoFillBackground(true);
-    QPalette marker = m_pageMarker->palette();
-    marker.setColor(QPalette::Window, QColor(ElementGreen));
-    m_pageMarker->setPalette(marker);
-    m_rightBorder = fixedWidth(panel(QStringLiteral("BorderR"), this), 4);
-    m_rightBorder->setCursor(Qt::SizeHorCursor);
-    middle->addWidget(m_leftBorder);
-    middle->addWidget(fixedWidth(panel(QStringLiteral("Panel23"), this), 4));
-    middle->addWidget(createNavigationBar());
-    middle->addWidget(fixedWidth(panel(QStringLiteral("Panel24"), this), 8));
-
+    auto *body = bare(new QHBoxLayout);
+    body->addWidget(fixedWidth(panel(QStringLiteral("Panel23"), this), 4));
+    body->addWidget(createNavigationBar());
+    body->addWidget(fixedWidth(panel(QStringLiteral("Panel24"), this), 8));
     auto *pageColumn = bare(new QVBoxLayout);
     m_pageStack = new QStackedWidget(this);
     m_pageStack->setObjectName(QStringLiteral("MainPanel"));
     pageColumn->addWidget(m_pageStack, 1);
-    m_progressStrip = fixedHeight(panel(QStringLiteral("ProgressPanel"), this), 24);
-    auto *progress = bare(new QHBoxLayout(m_progressStrip), 4);
-    m_progressText = label(QStringLiteral("ProgressLabel"), m_progressStrip);
-    m_progressPercent = label(QStringLiteral("PercentLabel"), m_progressStrip);
-    m_cancelButton = flatButton(QStringLiteral("btn_Cancel"), m_progressStrip);
+    m_statusStrip = new StatusStrip(*this, *m_context);
     // The strip shows one long task at a time: an operation of the device, or a download.
-    connect(m_cancelButton, &QToolButton::clicked, this, [this] {
+    connect(m_statusStrip, &StatusStrip::cancelClicked, this, [this] {
         m_operations->cancel();
         m_update->cancelProgram();
     });
-    progress->addWidget(m_progressText, 1);
-    progress->addWidget(m_progressPercent);
-    progress->addSpacing(12);
-    progress->addWidget(m_cancelButton);
-    m_progressStrip->hide();
-    pageColumn->addWidget(m_progressStrip);
-    middle->addLayout(pageColumn, 1);
-    middle->addWidget(fixedWidth(panel(QStringLiteral("Panel30"), this), 8));
-    middle->addWidget(m_rightBorder);
-    root->addLayout(middle, 1);
-
-    m_bottomBorder = new ActivityStrip(this);
-    m_bottomBorder->setObjectName(QStringLiteral("BorderB"));
-    m_bottomBorder->setFixedHeight(4);
-    m_bottomBorder->setCursor(Qt::SizeVerCursor);
-    root->addWidget(m_bottomBorder);
+    pageColumn->addWidget(m_statusStrip);
+    body->addLayout(pageColumn, 1);
+    body->addWidget(fixedWidth(panel(QStringLiteral("Panel30"), this), 8));
+    m_frame = new WindowFrame(*this, *m_context, body);
+    connect(m_statusStrip, &StatusStrip::progressChanged, m_frame, &WindowFrame::showProgress);
+    connect(m_frame, &WindowFrame::languageChosen, this, &MainWindow::chooseLanguage);
+    connect(m_frame, &WindowFrame::painted, this, &MainWindow::painted);
+    addCaptionTools();
 
     createWelcomePage();
     createMonitorPage();
@@ -126,11 +97,6 @@ void MainWindow::createForm()
     flat->setParent(this);
     for (QToolButton *button : findChildren<QToolButton *>())
         button->setStyle(flat);
-
-    m_captionBar->installEventFilter(this);
-    for (QWidget *watched :
-         std::initializer_list<QWidget *>{m_leftBorder, m_rightBorder, m_bottomBorder})
-        watched->installEventFilter(this);
 }
 
 void MainWindow::createActions()
@@ -185,55 +151,24 @@ void MainWindow::createActions()
     addAction(m_serviceMode);
 }
 
-QWidget *MainWindow::createCaptionBar()
+void MainWindow::addCaptionTools()
 {
-    m_captionBar = fixedHeight(panel(QStringLiteral("CaptionPanel"), this), 32);
-    auto *layout = bare(new QHBoxLayout(m_captionBar), 4);
-    m_captionIcon = label(QStringLiteral("CaptionImage"), m_captionBar);
-    m_captionIcon->setFixedSize(16, 16);
-    m_captionText = label(QStringLiteral("CaptionLabel"), m_captionBar);
-    m_captionText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_captionIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addSpacing(4);
-    layout->addWidget(m_captionIcon);
-    layout->addSpacing(8);
-    layout->addWidget(m_captionText, 1);
-    auto *status = label(QStringLiteral("CaptionState"), m_captionBar);
+    QWidget *bar = m_frame->captionBar();
+    auto *status = label(QStringLiteral("CaptionState"), bar);
     status->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(status);
-    layout->addSpacing(12);
+    m_frame->addCaptionTool(status);
     m_status = new ConnectionStatus(*m_devices, *m_pipeline, status);
     connect(m_status, &ConnectionStatus::valuesStale, this,
             [this] { ValueRouter::markStale(m_monitor); });
     connect(m_status, &ConnectionStatus::unrecognised, this,
             [this] { showHint(HintKind::Notice, translated(QStringLiteral("mes_unrecognised"))); });
 
-    m_commandsButton = flatButton(QStringLiteral("btn_Commands"), m_captionBar);
+    m_commandsButton = flatButton(QStringLiteral("btn_Commands"), bar);
     m_commandsButton->setFixedHeight(24);
     m_commandsButton->setMenu(m_commands->menu());
     m_commandsButton->setPopupMode(QToolButton::InstantPopup);
     m_commandsButton->hide();
-    m_russianButton = flatButton(QStringLiteral("ButtonRU"), m_captionBar, QSize(40, 24));
-    m_englishButton = flatButton(QStringLiteral("ButtonEN"), m_captionBar, QSize(40, 24));
-    m_russianButton->setText(QStringLiteral("RU"));
-    m_englishButton->setText(QStringLiteral("EN"));
-    connect(m_russianButton, &QToolButton::clicked, this, &MainWindow::switchToRussian);
-    connect(m_englishButton, &QToolButton::clicked, this, &MainWindow::switchToEnglish);
-    m_minimizeButton = flatButton(QStringLiteral("MinimizeButton"), m_captionBar, QSize(40, 24));
-    m_maximizeButton = flatButton(QStringLiteral("NormalizeButton"), m_captionBar, QSize(40, 24));
-    m_closeButton = flatButton(QStringLiteral("CloseButton"), m_captionBar, QSize(40, 24));
-    connect(m_minimizeButton, &QToolButton::clicked, this, &MainWindow::minimizeWindow);
-    connect(m_maximizeButton, &QToolButton::clicked, this, &MainWindow::toggleMaximized);
-    connect(m_closeButton, &QToolButton::clicked, this, &MainWindow::closeWindow);
-    layout->addWidget(m_commandsButton);
-    layout->addSpacing(12);
-    layout->addWidget(m_russianButton);
-    layout->addWidget(m_englishButton);
-    layout->addSpacing(12);
-    layout->addWidget(m_minimizeButton);
-    layout->addWidget(m_maximizeButton);
-    layout->addWidget(m_closeButton);
-    return m_captionBar;
+    m_frame->addCaptionTool(m_commandsButton);
 }
 
 SpeedButton *MainWindow::createPageButton(const QString &name, QAction *action)

@@ -5,6 +5,7 @@
 #include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
 #include "support/DeviceWindow.h"
 #include "support/WindowParts.h"
 #include "ui/HintPanel.h"
@@ -76,7 +77,7 @@ void TestCommandMenu::menuFollowsDeviceAndLanguage()
     QVERIFY(!part<QToolButton>(m_window, "btn_Commands")->isHidden());
     QCOMPARE(menuTexts(), (QStringList{"-", "Reboot device", "-", "-", "-", "Get info about master",
                                        "Get sensor list", "Find additional sensors"}));
-    m_window->switchToRussian();
+    m_window->chooseLanguage(0);
     QCOMPARE(menuTexts().at(1), QStringLiteral("Рестарт устройства"));
 
     m_window->currentDevice()->reportedType = QStringLiteral("not a number");
@@ -106,7 +107,7 @@ void TestCommandMenu::out0OnlyInServiceMode()
     start(QStringLiteral("206"));
     m_window->toggleOutput0();
     QCOMPARE(m_pty->drain(), QByteArray());
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("OUT0 can only be switched in service mode (Ctrl+Shift+Q)."));
 
     QVERIFY(!part<QAction>(m_window, "act_PageFuel")->isVisible());
@@ -125,13 +126,13 @@ void TestCommandMenu::out0OnlyInServiceMode()
     answerNextQuestion(QStringLiteral("Switch"));
     m_window->toggleOutput0();
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.1\r\n"));
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("OUT0 activated"));
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(), QStringLiteral("OUT0 activated"));
     QCOMPARE(button->text(), QStringLiteral("OUT0: on"));
     answerNextQuestion(QStringLiteral("Switch"), &question);
     m_window->toggleOutput0();
     QVERIFY(question.endsWith(u" off?"));
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.0\r\n"));
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("OUT0 deactivated"));
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(), QStringLiteral("OUT0 deactivated"));
 
     // Out of service mode from its page: the switch is dead again, the page gone, in the
     // language of the window.
@@ -187,7 +188,7 @@ void TestCommandMenu::destructiveCommandsAskFirst()
     item->trigger();
     QFETCH(QByteArray, sent);
     QCOMPARE(m_pty->receive(sent.size()), sent);
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              "Sent to terminal 204571 (IMEI 861536030196437, QV Trek): " + caption);
 }
 

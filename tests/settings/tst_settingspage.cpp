@@ -12,6 +12,7 @@
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
 #include "support/ChangesDialogs.h"
 #include "support/DeviceWindow.h"
 #include "support/WindowParts.h"
@@ -287,7 +288,7 @@ void TestSettingsPage::applyRefusals()
     ApplyResult result = page->applySettings();
     QVERIFY(!result.sent);
     QCOMPARE(result.hint, QStringLiteral("The list of settings for the application is empty."));
-    QCOMPARE(m_window->hintPanel()->text(), result.hint);
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(), result.hint);
 
     part<QLineEdit>(page, "PasswordEdit")->clear();
     result = page->applySettings();
@@ -320,7 +321,7 @@ void TestSettingsPage::errorsAndLocksDecideApply()
     edit("206_20_1")->setText(QStringLiteral("181")); // above the view's 180
     edit("206_13_1")->setText(QStringLiteral("4"));   // below the view's 5
     QVERIFY(!page->applyAction()->isEnabled());
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Minimum value parameter \"%1\": 5")
                  .arg(static_cast<SettingEditor *>(editor("206_13_1"))->m_caption));
     // The password in another settings block must not enable Apply over the errors.
@@ -328,7 +329,8 @@ void TestSettingsPage::errorsAndLocksDecideApply()
     QVERIFY(!page->applyAction()->isEnabled());
 
     edit("206_13_1")->setText(QStringLiteral("5"));
-    QVERIFY(m_window->hintPanel()->text().endsWith(u": 180")); // the one of setting 20 remains
+    QVERIFY(m_window->statusStrip()->hintPanel()->text().endsWith(
+        u": 180")); // the one of setting 20 remains
     edit("206_20_1")->setText(QStringLiteral("180"));
     QVERIFY(page->applyAction()->isEnabled());
 
@@ -412,7 +414,7 @@ void TestSettingsPage::hubPage()
     QCOMPARE(listed(), QStringList{"FindResultSensors0 Thermo / -80 dB 06 05 04 03 02 01"});
     feed(searchReply(QByteArray()));
     QVERIFY(listed().isEmpty());
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("No sensors found"));
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(), QStringLiteral("No sensors found"));
 }
 
 void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
@@ -450,7 +452,7 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
     edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 XX"));
     QVERIFY(static_cast<SettingEditor *>(editor("master_3_1"))->showsError());
     QVERIFY(!page->applyAction()->isEnabled());
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
                             "(pairs may be separated by spaces)."));
     QCOMPARE(edit("sensor_3_1")->text(), QStringLiteral("06 05 04 03 02 XX"));
@@ -471,7 +473,8 @@ void TestSettingsPage::configurationFile()
     feed(settingsLine(Reported));
     const QString path = m_dir.filePath("tracker.cfg");
     QVERIFY(page->saveFile(path));
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("File saved successfully."));
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
+             QStringLiteral("File saved successfully."));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray content = saved.readAll();
@@ -481,7 +484,7 @@ void TestSettingsPage::configurationFile()
     edit("206_13_1")->setText(QStringLiteral("99"));
     edit("206_1_1")->setText(QStringLiteral("other"));
     QVERIFY(page->openFile(path));
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("File successfully opened, settings read."));
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
     QCOMPARE(edit("206_1_1")->text(), QStringLiteral("трекер.example"));
@@ -490,10 +493,10 @@ void TestSettingsPage::configurationFile()
 
     // A folder that does not exist cannot take the file; the system says why.
     QVERIFY(!page->saveFile(m_dir.filePath("missing/tracker.cfg")));
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Error saving file. No such file or directory"));
     QVERIFY(!page->openFile(m_dir.filePath("missing.cfg")));
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Error opening file. No such file or directory"));
 }
 
@@ -524,7 +527,8 @@ void TestSettingsPage::damagedConfigurationChangesNothing()
     file.write(content);
     file.close();
     QVERIFY(!settingsPage()->openFile(path));
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("File has an incorrect structure."));
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
+             QStringLiteral("File has an incorrect structure."));
     QCOMPARE(edit("206_13_1")->text(), QStringLiteral("30"));
 }
 
@@ -537,12 +541,12 @@ void TestSettingsPage::languageSwitchRecaptions()
     const QString englishTab = page->tabs().first()->m_caption;
     const QString englishCaption = protocol->m_caption;
     const QString englishLine = protocol->comboBox()->currentText();
-    m_window->switchToRussian();
+    m_window->chooseLanguage(0);
     QVERIFY(page->tabs().first()->m_caption != englishTab);
     QVERIFY(protocol->m_caption != englishCaption);
     QVERIFY(protocol->comboBox()->currentText() != englishLine);
     QCOMPARE(protocol->value().toString(), QStringLiteral("2"));
-    m_window->switchToEnglish();
+    m_window->chooseLanguage(1);
     QCOMPARE(page->tabs().first()->m_caption, englishTab);
     QCOMPARE(protocol->comboBox()->currentText(), englishLine);
 }
@@ -682,7 +686,7 @@ void TestSettingsPage::comparisonWithAFile()
     QVERIFY(differences);
     QCOMPARE(differences->size(), 1);
     QVERIFY(!page->compareWithFile(m_dir.filePath("missing.cfg")));
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Error opening file. No such file or directory"));
 
     page->showComparison(path);
@@ -825,7 +829,7 @@ void TestSettingsPage::hostileTextsShowAsTheyAre()
     feed(settingsLine({text(1, picture), number(2, KindUInt16, 80)}));
     edit("77_2_1")->setText(QStringLiteral("81"));                    // its old value on hover
     QVERIFY(settingsPage()->saveFile(m_dir.filePath("hostile.cfg"))); // a translated hint
-    QCOMPARE(m_window->hintPanel()->text(), picture);
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(), picture);
     QCOMPARE(edit("77_1_1")->text(), picture);
 
     int markedUp = 0;
@@ -855,7 +859,7 @@ void TestSettingsPage::controlCharactersInAFileAreNotWritten()
     QVERIFY(settingsPage()->openFile(file.fileName()));
     QVERIFY(!settingsPage()->applyAction()->isEnabled());
     QVERIFY(static_cast<SettingEditor *>(editor("206_1_1"))->showsError());
-    QVERIFY(m_window->hintPanel()->text().startsWith(
+    QVERIFY(m_window->statusStrip()->hintPanel()->text().startsWith(
         u"The text cannot hold line breaks or control characters:"));
     edit("206_1_1")->setText(QStringLiteral("host.example"));
     QVERIFY(settingsPage()->applyAction()->isEnabled());

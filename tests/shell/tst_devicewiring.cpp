@@ -11,6 +11,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
 #include "support/FakePorts.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
@@ -226,12 +227,12 @@ void TestDeviceWiring::lostDeviceEmptiesTheBar()
 
     ports->unplug(pty);
     window->rescanPorts();
-    QCOMPARE(window->lastHint(), QStringLiteral("Connection to device lost"));
+    QCOMPARE(window->statusStrip()->lastHint(), QStringLiteral("Connection to device lost"));
     QVERIFY(!tile->isVisible());
     QVERIFY(empty->isVisible());
     QVERIFY(!window->currentDevice());
     window->showMonitorPage(); // nothing to monitor since the device went
-    QCOMPARE(window->lastHint(), translate(1, QStringLiteral("mes_infonodevice")));
+    QCOMPARE(window->statusStrip()->lastHint(), translate(1, QStringLiteral("mes_infonodevice")));
 
     ports->plug(pty);
     window->rescanPorts();
@@ -251,13 +252,15 @@ void TestDeviceWiring::pauseAndResumeByTile()
     QTest::mouseClick(face, Qt::LeftButton);
     QVERIFY(device->isPaused());
     QVERIFY(!device->driver->isOpen());
-    QCOMPARE(window->lastHint(), QStringLiteral("Communication with the device stopped"));
+    QCOMPARE(window->statusStrip()->lastHint(),
+             QStringLiteral("Communication with the device stopped"));
     QCOMPARE(frame->frameColor(), QColor(255, 0, 0));
 
     QTest::mouseClick(face, Qt::LeftButton);
     QVERIFY(!device->isPaused());
     QVERIFY(device->driver->isOpen());
-    QCOMPARE(window->lastHint(), QStringLiteral("Communication with the device resumed"));
+    QCOMPARE(window->statusStrip()->lastHint(),
+             QStringLiteral("Communication with the device resumed"));
     QCOMPARE(frame->frameColor(), QColor(ElementGreen));
 
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -323,13 +326,13 @@ void TestDeviceWiring::captionAndRefusals()
     window->currentDevice()->setType(QStringLiteral("99"));
     QVERIFY(!window->settingsPage()->canShow()); // type 99 has no description
     window->showSettingsPage();
-    QCOMPARE(window->lastHint(),
+    QCOMPARE(window->statusStrip()->lastHint(),
              QStringLiteral("Missing settings structure for device version 99"));
     QCOMPARE(window->currentPage(), window->welcomePage());
 
     window->currentDevice()->setType(QStringLiteral("250"));
     window->showMonitorPage();
-    QCOMPARE(window->lastHint(), QStringLiteral("Not allow for this device"));
+    QCOMPARE(window->statusStrip()->lastHint(), QStringLiteral("Not allow for this device"));
     QCOMPARE(window->currentPage(), window->welcomePage());
     // ... and its button says so before it is pressed.
     auto *monitorButton = part<QToolButton>(window, "btnInfo");
@@ -345,7 +348,7 @@ void TestDeviceWiring::captionAndRefusals()
     // and it has no command menu.
     window->currentDevice()->setType(QString());
     window->showSettingsPage();
-    QCOMPARE(window->lastHint(),
+    QCOMPARE(window->statusStrip()->lastHint(),
              QStringLiteral("This terminal's settings are not edited in this program."));
     auto *commands = part<QToolButton>(window, "btn_Commands");
     QVERIFY(!commands->isEnabled());
@@ -418,7 +421,7 @@ void TestDeviceWiring::consoleDeviceGetsFirmwareNotice()
     options.language = 1;
     m_window = new MainWindow(options, std::move(fake));
     // Shown while the window is being built, already in the language asked for.
-    QCOMPARE(m_window->lastHint(), translate(1, QStringLiteral("mes_firmwareold")));
+    QCOMPARE(m_window->statusStrip()->lastHint(), translate(1, QStringLiteral("mes_firmwareold")));
     QCOMPARE(m_window->currentDevice()->type(), QStringLiteral("1"));
 }
 

@@ -12,6 +12,7 @@
 #include "shell/JournalHistory.h"
 #include "shell/JournalKeeper.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
 #include "support/ChangesDialogs.h"
 #include "support/DeviceWindow.h"
 #include "support/WindowParts.h"
@@ -199,7 +200,7 @@ void TestJournalWiring::historyComparesRestoresAndExports()
     // Restored settings are changes on the page, written by nothing but Apply.
     restore->click();
     QCOMPARE(periodEdit()->text(), QStringLiteral("30"));
-    QCOMPARE(m_window->lastHint(),
+    QCOMPARE(m_window->statusStrip()->lastHint(),
              QStringLiteral("Changes taken from the journal: 1; only Apply writes them"));
     QTRY_VERIFY(
         static_cast<SettingEditor *>(page()->editor(QStringLiteral("206_13_1")))->showsChange());
@@ -221,7 +222,7 @@ void TestJournalWiring::historyComparesRestoresAndExports()
     // The view speaks the window's language, and filled anew it keeps the entry chosen.
     const qint64 chosen = view->chosenState();
     QVERIFY(chosen > 0);
-    m_window->switchToRussian();
+    m_window->chooseLanguage(0);
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("Время"));
     QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Сохранён файл"));
     QCOMPARE(view->chosenState(), chosen);

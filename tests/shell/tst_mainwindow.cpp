@@ -8,6 +8,8 @@
 #include "settings/SettingsPage.h"
 #include "shell/ActivityStrip.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
+#include "shell/WindowFrame.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
 #include "ui/FormHelpers.h"
@@ -104,22 +106,23 @@ void TestMainWindow::startsOnTheWelcomePage()
 void TestMainWindow::hintIgnoresTheSameText()
 {
     m_window->showHint(HintKind::Success, "saved");
-    HintPanel *first = m_window->hintPanel();
+    HintPanel *first = m_window->statusStrip()->hintPanel();
     QTest::qWait(300);
     const int remaining = part<QTimer>(m_window, "HideHint")->remainingTime();
     m_window->showHint(HintKind::Success, "saved");
-    QCOMPARE(m_window->hintPanel(), first);
+    QCOMPARE(m_window->statusStrip()->hintPanel(), first);
     QVERIFY(part<QTimer>(m_window, "HideHint")->remainingTime() <= remaining); // not restarted
 }
 
 void TestMainWindow::hintReplacedByAnotherText()
 {
     m_window->showHint(HintKind::Success, "first");
-    QPointer<HintPanel> first = m_window->hintPanel();
+    QPointer<HintPanel> first = m_window->statusStrip()->hintPanel();
     m_window->showHint(HintKind::Alarm, "second");
     QVERIFY(first.isNull());
-    QCOMPARE(m_window->hintPanel()->text(), QStringLiteral("second"));
-    QCOMPARE(m_window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(), QStringLiteral("second"));
+    QCOMPARE(m_window->statusStrip()->hintPanel()->palette().color(QPalette::Window),
+             QColor(ElementRed));
     QVERIFY(part<QTimer>(m_window, "HideHint")->isActive());
 }
 
@@ -127,7 +130,7 @@ void TestMainWindow::hintHidesAfterThreeSeconds()
 {
     m_window->showHint(HintKind::Notice, "notice");
     QCOMPARE(part<QTimer>(m_window, "HideHint")->interval(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->hintPanel() == nullptr, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->statusStrip()->hintPanel() == nullptr, 4000);
     QVERIFY(!part<QTimer>(m_window, "HideHint")->isActive());
 }
 
@@ -136,7 +139,7 @@ void TestMainWindow::hintDoesNotBlock()
     // The slide runs on the event loop: the call returns at once with the panel at the right
     // edge, and the panel reaches its resting place later.
     m_window->showHint(HintKind::Success, "sliding in");
-    HintPanel *panel = m_window->hintPanel();
+    HintPanel *panel = m_window->statusStrip()->hintPanel();
     QVERIFY(panel->isSliding());
     QVERIFY(panel->x() >= m_window->width() - 1);
     QCOMPARE(panel->height(), 48);
@@ -246,9 +249,10 @@ void TestMainWindow::pageRefusals()
     else
         m_window->showSettingsPage();
     QCOMPARE(m_window->currentPage(), m_window->logPage());
-    QVERIFY(m_window->hintPanel());
-    QCOMPARE(m_window->hintPanel()->text(), hint);
-    QCOMPARE(m_window->hintPanel()->palette().color(QPalette::Window), QColor(ElementSilver));
+    QVERIFY(m_window->statusStrip()->hintPanel());
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(), hint);
+    QCOMPARE(m_window->statusStrip()->hintPanel()->palette().color(QPalette::Window),
+             QColor(ElementSilver));
 }
 
 void TestMainWindow::themeToggle()
@@ -271,29 +275,29 @@ void TestMainWindow::leftBorderDrag()
     m_window->setGeometry(100, 100, 1000, 700);
     const int right = m_window->geometry().right();
     const QPoint press(100, 300);
-    m_window->startDrag(DragLeft, press);
-    m_window->moveDrag(press + QPoint(100, 0));
+    m_window->frame()->startDrag(WindowFrame::Drag::Left, press);
+    m_window->frame()->moveDrag(press + QPoint(100, 0));
     QCOMPARE(m_window->width(), 900);
     QCOMPARE(m_window->geometry().right(), right);
-    m_window->moveDrag(press + QPoint(400, 0)); // would leave 600 pixels
+    m_window->frame()->moveDrag(press + QPoint(400, 0)); // would leave 600 pixels
     QCOMPARE(m_window->width(), 800);
     QCOMPARE(m_window->geometry().right(), right);
-    m_window->endDrag();
-    m_window->moveDrag(press + QPoint(200, 0)); // no drag any more
+    m_window->frame()->endDrag();
+    m_window->frame()->moveDrag(press + QPoint(200, 0)); // no drag any more
     QCOMPARE(m_window->width(), 800);
 }
 
 void TestMainWindow::rightAndBottomDrag()
 {
     m_window->setGeometry(100, 100, 1000, 700);
-    m_window->startDrag(DragRight, QPoint(1100, 300));
-    m_window->moveDrag(QPoint(1150, 300));
+    m_window->frame()->startDrag(WindowFrame::Drag::Right, QPoint(1100, 300));
+    m_window->frame()->moveDrag(QPoint(1150, 300));
     QCOMPARE(m_window->width(), 1050);
-    m_window->startDrag(DragBottom, QPoint(500, 800));
-    m_window->moveDrag(QPoint(500, 600));
+    m_window->frame()->startDrag(WindowFrame::Drag::Bottom, QPoint(500, 800));
+    m_window->frame()->moveDrag(QPoint(500, 600));
     QCOMPARE(m_window->height(), 640); // the minimum height stops it
-    m_window->startDrag(DragCaption, QPoint(500, 110));
-    m_window->moveDrag(QPoint(530, 90));
+    m_window->frame()->startDrag(WindowFrame::Drag::Caption, QPoint(500, 110));
+    m_window->frame()->moveDrag(QPoint(530, 90));
     QCOMPARE(m_window->pos(), QPoint(130, 80));
 }
 
@@ -328,7 +332,12 @@ void TestMainWindow::languageIndicator()
     QCOMPARE(part<QLabel>(m_window, "PercentLabel")->text(), QStringLiteral("75%"));
     QCOMPARE(part<QLabel>(m_window, "LangLabel")->width(),
              part(m_window, "PanelBTop")->width() * 3 / 4);
+    // A language switch leaves a task's progress on show; its end marks the language again.
     m_window->setLanguage(1);
+    QVERIFY(part(m_window, "ProgressPanel")->isVisible());
+    QCOMPARE(part<QLabel>(m_window, "LangLabel")->width(),
+             part(m_window, "PanelBTop")->width() * 3 / 4);
+    m_window->showProgress(0, 0);
     QVERIFY(!part(m_window, "ProgressPanel")->isVisible());
     QCOMPARE(part<QLabel>(m_window, "LangLabel")->x(),
              part<QToolButton>(m_window, "ButtonEN")->x());
@@ -360,12 +369,12 @@ void TestMainWindow::actionCaptionsAndHints()
 void TestMainWindow::infoExternal()
 {
     m_window->showExternalInfo(200, "<info/>");
-    QVERIFY(!m_window->hintPanel());
+    QVERIFY(!m_window->statusStrip()->hintPanel());
     m_window->showExternalInfo(202, "device"); // an answer that is no <info> document
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              translate(m_window->context().language(), "mes_updatestructure"));
     m_window->showExternalInfo(2, "Не удалось получить обновления и новости");
-    QCOMPARE(m_window->hintPanel()->text(),
+    QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Не удалось получить обновления и новости"));
 }
 
@@ -411,7 +420,8 @@ void TestMainWindow::keysReachThePageOnShow()
     // The monitoring page without a device refuses, as its button does.
     QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_2));
     QCOMPARE(m_window->currentPage(), m_window->welcomePage());
-    QCOMPARE(m_window->lastHint(), translate(m_window->context().language(), "mes_infonodevice"));
+    QCOMPARE(m_window->statusStrip()->lastHint(),
+             translate(m_window->context().language(), "mes_infonodevice"));
 }
 
 void TestMainWindow::qtSpeaksTheLanguage()

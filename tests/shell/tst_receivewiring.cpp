@@ -8,6 +8,7 @@
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
 #include "support/DeviceWindow.h"
 #include "support/HubReplies.h"
 #include "support/WindowParts.h"
@@ -65,7 +66,8 @@ void TestReceiveWiring::generation1IsElectedAndReplayedOnce()
     for (const Packet &packet : window->receiveState().version1Packets)
         recognised += packet.state == Packet::Recognised;
     QCOMPARE(recognised, 2);
-    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Connection to device established"));
+    QCOMPARE(window->statusStrip()->hintPanel()->text(),
+             QStringLiteral("Connection to device established"));
     QVERIFY(part<QTimer>(window, "CheckNameTimer")->isActive());
     feed(">DI=206;2;5;1\r\n");
     QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
@@ -101,24 +103,26 @@ void TestReceiveWiring::consoleAnswers()
     QCOMPARE(console->type(), QStringLiteral("1"));
     window->hideHint();
     feed("banner\r\nDEVICE PASS");
-    QVERIFY(!window->hintPanel());
+    QVERIFY(!window->statusStrip()->hintPanel());
     feed("WORD ERROR\r\n");
     QCOMPARE(console->readLock, 1);
-    QCOMPARE(window->hintPanel()->text(),
+    QCOMPARE(window->statusStrip()->hintPanel()->text(),
              QStringLiteral("To receive data from the device, specify the password."));
     window->hideHint();
     feed("> "); // the answer is still in the kept tail, but it was already handled
-    QVERIFY(!window->hintPanel());
+    QVERIFY(!window->statusStrip()->hintPanel());
 
     console->setUserPassword(QStringLiteral("111222"));
     feed("DEVICE PASSWO");
     feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
     QCOMPARE(console->readLock, 0);
     QCOMPARE(console->devicePassword(), QStringLiteral("111222"));
-    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Settings saved successfully"));
+    QCOMPARE(window->statusStrip()->hintPanel()->text(),
+             QStringLiteral("Settings saved successfully"));
     feed("Settings write Error EXTFLASH\r\n"); // a failure, in red
-    QCOMPARE(window->hintPanel()->text(), QStringLiteral("Save error"));
-    QCOMPARE(window->hintPanel()->palette().color(QPalette::Window), QColor(ElementRed));
+    QCOMPARE(window->statusStrip()->hintPanel()->text(), QStringLiteral("Save error"));
+    QCOMPARE(window->statusStrip()->hintPanel()->palette().color(QPalette::Window),
+             QColor(ElementRed));
 }
 
 void TestReceiveWiring::consolePasswordGoesOncePerNeed()
@@ -140,7 +144,7 @@ void TestReceiveWiring::consoleAnswerFromAnotherTypeIsIgnored()
     window->hideHint();
     feed("DEVICE PASSWORD ERROR\r\n");
     QCOMPARE(window->currentDevice()->readLock, 0);
-    QVERIFY(!window->hintPanel());
+    QVERIFY(!window->statusStrip()->hintPanel());
 }
 
 void TestReceiveWiring::rawTrafficIsNeverParsed()

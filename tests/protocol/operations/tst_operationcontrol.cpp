@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/Process.h"
 #include "protocol/operations/Operations.h"
+#include "shell/StatusStrip.h"
 #include "support/DeviceWindow.h"
 #include "support/FullDisk.h"
 #include "support/WindowParts.h"
@@ -48,7 +49,7 @@ private Q_SLOTS:
 
 private:
     void startDownload(int operation);
-    QString hint() const { return m_device->window->hintPanel()->text(); }
+    QString hint() const { return m_device->window->statusStrip()->hintPanel()->text(); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<DeviceWindow> m_device;
