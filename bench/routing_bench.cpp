@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QStringList idents;
     for (Element *element : window->findChildren<Element *>()) {
         if (element->kind() == ElementKind::Item)
-            idents.append(element->m_ident);
+            idents.append(element->ident());
     }
     // Numbers, reals and texts, as the decoders send them.
     const QList<Variant> values = {Variant(12), Variant(12.5), Variant(QStringLiteral("OK")),

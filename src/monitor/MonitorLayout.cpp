@@ -71,29 +71,28 @@ void MonitorLayout::buildChildren(const QDomElement &node, QWidget *container) c
             auto *section = new Section(container, m_host);
             section->setIdent(ident);
             section->setIcon(attribute(child, QStringLiteral("ico")));
-            section->setCaption(tr(ident));
+            section->setCaptionKey(ident);
             section->setAutoHide(hideFlag(child));
             bool ok = false;
             const int single = attribute(child, QStringLiteral("single")).trimmed().toInt(&ok);
             if (ok && single != 0) {
-                section->m_single = true;
+                section->setSingle(true);
                 if (single == 1)
                     section->setFlipped(true);
             }
-            buildChildren(child, section->m_body);
+            buildChildren(child, section->body());
             section->show();
         } else if (kind == u"column") {
             auto *column = new Column(container, m_host);
             column->setIdent(ident);
-            column->m_equalHeights = true;
+            column->setEqualHeights(true);
             column->setAutoHide(hideFlag(child));
-            buildChildren(child, column->m_body);
+            buildChildren(child, column->body());
             column->show();
         } else if (kind == u"item") {
             auto *item = new DisplayItem(container, m_host);
             item->setIdent(ident);
-            item->m_unitsKey = units;
-            item->m_units = tr(units);
+            item->setUnitsKey(units);
             item->setAutoHide(hideFlag(child));
             item->setCaption(tr(ident));
             item->show();

@@ -33,7 +33,7 @@ bool ValueRouter::route(const QString &name, const Variant &value, const QString
     if (element->kind() == ElementKind::Item) {
         element->setColor(QColor::fromRgb(color));
         element->setValue(value);
-        element->m_alternate = Variant(alternate);
+        element->setAlternate(Variant(alternate));
         if (m_history)
             record(route, value);
         return true;
@@ -51,7 +51,7 @@ void ValueRouter::record(RouteCache::Route &route, const Variant &value)
     if (!value.toNumber(number))
         return;
     if (!route.series)
-        route.series = &m_history->series(route.element->m_ident);
+        route.series = &m_history->series(route.element->ident());
     if (*m_decodingTime != m_convertedTime) {
         m_convertedTime = *m_decodingTime;
         m_convertedMs = msecsSinceEpoch(m_convertedTime);
@@ -67,7 +67,7 @@ bool ValueRouter::ensureDisplayItem(const QString &ident, const QString &section
     Element *holder = find(section);
     if (!holder || holder->kind() != ElementKind::Caption)
         return false;
-    auto *item = new DisplayItem(holder->m_body, m_host);
+    auto *item = new DisplayItem(holder->body(), m_host);
     item->setIdent(ident);
     item->setAutoHide(true);
     item->setCaption(caption);
@@ -86,13 +86,8 @@ void ValueRouter::setItemCaption(const QString &ident, const QString &caption)
 void ValueRouter::setItemUnits(const QString &ident, const QString &units)
 {
     Element *element = cachedRoute(ident).element;
-    if (element && element->kind() == ElementKind::Item) {
-        QString &shown = static_cast<DisplayItem *>(element)->m_units;
-        if (shown != units) {
-            shown = units;
-            element->update();
-        }
-    }
+    if (element && element->kind() == ElementKind::Item)
+        static_cast<DisplayItem *>(element)->setUnits(units);
 }
 
 bool ValueRouter::clearSensorResults()
@@ -102,7 +97,7 @@ bool ValueRouter::clearSensorResults()
         return false;
     // A copy of the list: deleting a child takes it out of the body's own.
     const QList<Element *> listed =
-        section->m_body->findChildren<Element *>(Qt::FindDirectChildrenOnly);
+        section->body()->findChildren<Element *>(Qt::FindDirectChildrenOnly);
     for (Element *element : listed) {
         if (element->kind() == ElementKind::String)
             delete element;
@@ -116,7 +111,7 @@ void ValueRouter::addSensorResult(const QString &ident, const QString &caption)
     Element *section = find(QStringLiteral("SensorResult"));
     if (!section || section->kind() != ElementKind::Caption)
         return;
-    auto *sensor = new TextEditor(section->m_body, m_host);
+    auto *sensor = new TextEditor(section->body(), m_host);
     sensor->setIdent(ident);
     sensor->m_max = Variant(255);
     sensor->m_min = Variant(-1);

@@ -494,7 +494,7 @@ void SettingsPage::buildSomeBlocks(int building)
         if (!next.caption)
             next.caption = buildCaption(block, m_columns[next.section]);
         if (next.row < block.rows.size())
-            buildEditor(block.rows[next.row++], next.caption->m_body);
+            buildEditor(block.rows[next.row++], next.caption->body());
         else
             m_unbuilt.removeFirst();
     }
@@ -508,11 +508,9 @@ void SettingsPage::buildSomeBlocks(int building)
 
 Section *SettingsPage::buildCaption(const SettingsModel::Block &block, Column *column)
 {
-    auto *caption = new Section(column->m_body, m_elements);
-    caption->setProperty("Tag", -1); // a caption of the settings page, re-captioned by m_captionKey
+    auto *caption = new Section(column->body(), m_elements);
     caption->setIdent(block.ident);
-    caption->m_captionKey = block.captionKey;
-    caption->setCaption(translated(caption->m_captionKey));
+    caption->setCaptionKey(block.captionKey);
     caption->setIcon(QString());
     return caption;
 }

@@ -511,8 +511,8 @@ void Automation::setValue(const QString &assignment)
         bool isNumber = false;
         const qint32 number = value.toInt(&isNumber);
         int line = list->comboBox()->findText(value, Qt::MatchFixedString);
-        for (qsizetype i = 0; isNumber && i < list->m_lines.size(); ++i) {
-            if (list->m_lines[i].number == number)
+        for (qsizetype i = 0; isNumber && i < list->dictionaryLines().size(); ++i) {
+            if (list->dictionaryLines()[i].number == number)
                 line = int(i);
         }
         if (line < 0) {

@@ -368,20 +368,6 @@ void MainWindow::setLanguage(int language)
     updateWelcomePage();
     retranslateComponents(this);
     m_settings->retranslate();
-    for (Element *element : findChildren<Element *>()) {
-        if (element->kind() == ElementKind::Item) {
-            auto *item = static_cast<DisplayItem *>(element);
-            item->setCaption(translated(item->m_ident));
-            item->m_units = translated(item->m_unitsKey);
-            item->update();
-        } else if (element->kind() == ElementKind::Caption) {
-            const bool settingsCaption = element->property("Tag").toInt() == -1;
-            if (settingsCaption && !element->m_captionKey.isEmpty())
-                element->setCaption(translated(element->m_captionKey));
-            else if (!settingsCaption)
-                element->setCaption(translated(element->m_ident));
-        }
-    }
 
     for (QAction *action : std::as_const(m_actions)) {
         const int tag = action->property("Tag").toInt();
@@ -752,7 +738,7 @@ void MainWindow::togglePlot(const QString &ident)
         const Element *element = m_router->find(ident);
         showHint(
             HintKind::Notice,
-            translated(QStringLiteral("PlotNoNumbers")).arg(element ? element->m_caption : ident));
+            translated(QStringLiteral("PlotNoNumbers")).arg(element ? element->caption() : ident));
         return;
     }
     if (!m_plot) {
@@ -761,8 +747,8 @@ void MainWindow::togglePlot(const QString &ident)
             const Element *element = m_router->find(value);
             if (!element || element->kind() != ElementKind::Item)
                 return ValuePlot::Label{value, QString()};
-            return ValuePlot::Label{element->m_caption,
-                                    static_cast<const DisplayItem *>(element)->m_units};
+            return ValuePlot::Label{element->caption(),
+                                    static_cast<const DisplayItem *>(element)->units()};
         };
         m_plot = new ValuePlot(*m_history, label, m_context->language(), this);
         connect(m_plot, &ValuePlot::dockRequested, this, &MainWindow::dockPlot);

@@ -34,7 +34,7 @@ Element *asElement(QObject *object)
 namespace {
 
 // A plain panel inside an element that holds its children.
-QWidget *body(QWidget *owner)
+QWidget *bodyPanel(QWidget *owner)
 {
     auto *panel = new QWidget(owner);
     panel->setObjectName(QStringLiteral("Body"));
@@ -49,6 +49,7 @@ Element::Element(QWidget *parent, ElementHost &host)
     : QWidget(parent)
     , m_host(host)
 {
+    connect(&host.context(), &WindowContext::languageChanged, this, &Element::retranslate);
 }
 
 Element::~Element()
@@ -81,11 +82,6 @@ void Element::setAutoHide(bool autoHide)
 {
     m_autoHide = autoHide;
     resize(width(), fullHeight());
-}
-
-void Element::setShown(bool visible)
-{
-    m_shown = visible;
 }
 
 void Element::setCaption(const QString &caption)
@@ -225,6 +221,27 @@ DisplayItem::DisplayItem(QWidget *parent, ElementHost &host)
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(width(), 22);
     m_captionText.setTextFormat(Qt::PlainText);
+}
+
+void DisplayItem::setUnitsKey(const QString &key)
+{
+    m_unitsKey = key;
+    m_units = translated(key);
+}
+
+void DisplayItem::setUnits(const QString &units)
+{
+    if (units == m_units)
+        return;
+    m_units = units;
+    update();
+}
+
+void DisplayItem::retranslate()
+{
+    setCaption(translated(m_ident));
+    m_units = translated(m_unitsKey);
+    update();
 }
 
 int DisplayItem::fullHeight() const
@@ -410,7 +427,7 @@ Section::Section(QWidget *parent, ElementHost &host)
     QPalette rule = m_separator->palette();
     rule.setColor(QPalette::Window, QColor(ElementSilver));
     m_separator->setPalette(rule);
-    m_body = body(this);
+    m_body = bodyPanel(this);
     setIcon(QString());
     setCaption(QString());
 }
@@ -420,6 +437,23 @@ void Section::setCaption(const QString &caption)
     m_caption = caption;
     m_header->setVisible(!caption.isEmpty());
     relayout();
+}
+
+void Section::setCaptionKey(const QString &key)
+{
+    m_captionKey = key;
+    setCaption(translated(key));
+}
+
+void Section::retranslate()
+{
+    if (!m_captionKey.isEmpty())
+        setCaption(translated(m_captionKey));
+}
+
+QString Section::shownCaption() const
+{
+    return m_label->text();
 }
 
 void Section::setIcon(const QString &name)
@@ -547,7 +581,7 @@ Separator::Separator(QWidget *parent, ElementHost &host)
 Column::Column(QWidget *parent, ElementHost &host)
     : Element(parent, host)
 {
-    m_body = body(this);
+    m_body = bodyPanel(this);
 }
 
 int Column::fullHeight() const

@@ -48,29 +48,24 @@ public:
 
     virtual ElementKind kind() const { return ElementKind::Base; }
 
-    QList<DictionaryLine> m_lines;
-    Variant m_value;
-    Variant m_readValue;
-    Variant m_alternate;
-    Variant m_shownValue;
-    QColor m_color;
-    QWidget *m_header = nullptr;
-    QWidget *m_body = nullptr;
-    QString m_caption;
-    QString m_format;
-    int m_size = 0;
-    int m_pos = 0;
-    bool m_shown = true;
-    QString m_ident;
-    QString m_captionKey;
-    bool m_autoHide = false;
+    // The name values are routed by.
+    QString ident() const { return m_ident; }
+    QString caption() const { return m_caption; }
+    // Where a section's or column's children go.
+    QWidget *body() const { return m_body; }
+    // The text shown instead of the value, when there is one.
+    Variant alternate() const { return m_alternate; }
+    void setAlternate(const Variant &alternate) { m_alternate = alternate; }
+    QColor color() const { return m_color; }
+    // Whether the element hides while it has no value.
+    bool autoHide() const { return m_autoHide; }
+    const QList<DictionaryLine> &dictionaryLines() const { return m_lines; }
 
     void addDictionaryLine(qint32 id, const QString &dict);
     bool isChanged();
 
     virtual void setIdent(const QString &ident);
     virtual void setAutoHide(bool autoHide);
-    virtual void setShown(bool visible);
     virtual void setCaption(const QString &caption);
     virtual int fullHeight() const;
     virtual void setValue(const Variant &value);
@@ -84,6 +79,8 @@ public:
     virtual void relayout() {}
     // Puts the value on screen now (the repaint scheduled for it comes due).
     void repaintNow();
+    // Captions itself anew in the window's language; the window's context calls it at a switch.
+    virtual void retranslate() {}
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -96,6 +93,16 @@ protected:
     qint64 shownAt() const { return m_shownAt; }
 
     ElementHost &m_host;
+    QList<DictionaryLine> m_lines;
+    Variant m_value;
+    Variant m_readValue;
+    Variant m_alternate;
+    Variant m_shownValue;
+    QColor m_color;
+    QWidget *m_body = nullptr;
+    QString m_caption;
+    QString m_ident;
+    bool m_autoHide = false;
 
 private:
     bool m_repaintPending = false;
@@ -112,8 +119,13 @@ public:
     DisplayItem(QWidget *parent, ElementHost &host);
     ElementKind kind() const override { return ElementKind::Item; }
 
-    QString m_unitsKey; // units key as the layout writes it
-    QString m_units;    // its translation
+    // The units named by the layout's key, translated now and at each language switch.
+    void setUnitsKey(const QString &key);
+    QString unitsKey() const { return m_unitsKey; }
+    // Units a decoder tells, as they are.
+    void setUnits(const QString &units);
+    QString units() const { return m_units; }
+    void retranslate() override;
 
     int fullHeight() const override;
     void setValue(const Variant &value) override;
@@ -150,6 +162,8 @@ private:
     // repaint many times a second, the caption stays.
     int captionAdvance() const;
 
+    QString m_unitsKey;
+    QString m_units;
     bool m_stale = false;
     mutable QString m_measuredCaption;
     mutable int m_captionAdvance = -1;
@@ -165,15 +179,19 @@ public:
     Section(QWidget *parent, ElementHost &host);
     ElementKind kind() const override { return ElementKind::Caption; }
 
-    QLabel *m_icon = nullptr;
-    QLabel *m_label = nullptr;
-    bool m_flipped = false;
-    bool m_single = false;
-    QWidget *m_separator = nullptr;
-
     void setCaption(const QString &caption) override;
+    // The caption is the dictionary's text for `key`, now and at each language switch.
+    void setCaptionKey(const QString &key);
+    void retranslate() override;
     int fullHeight() const override;
+    // One of a group of sections of which one at a time is open.
+    void setSingle(bool single) { m_single = single; }
+    bool isSingle() const { return m_single; }
+    // Collapsed to its header.
     void setFlipped(bool flipped);
+    bool isFlipped() const { return m_flipped; }
+    // The text the header shows (the caption, shortened where it must be).
+    QString shownCaption() const;
     void setIcon(const QString &name);
     int headerHeight() const { return m_caption.isEmpty() ? 0 : 24; }
     void relayout() override;
@@ -183,6 +201,13 @@ protected:
 
 private:
     void fitCaption();
+    QWidget *m_header = nullptr;
+    QLabel *m_icon = nullptr;
+    QLabel *m_label = nullptr;
+    QWidget *m_separator = nullptr;
+    QString m_captionKey;
+    bool m_flipped = false;
+    bool m_single = false;
     int m_fittedWidth = -1;
     QString m_fittedCaption;
     struct Measure
@@ -204,7 +229,7 @@ public:
     ElementKind kind() const override { return ElementKind::Separator; }
 };
 
-// A vertical stack of sections; with m_equalHeights the sections share the available height.
+// A vertical stack of sections; with equal heights the sections share the available height.
 class Column : public Element
 {
     Q_OBJECT
@@ -213,10 +238,13 @@ public:
     Column(QWidget *parent, ElementHost &host);
     ElementKind kind() const override { return ElementKind::Column; }
 
-    bool m_equalHeights = false;
-
+    void setEqualHeights(bool equal) { m_equalHeights = equal; }
+    bool hasEqualHeights() const { return m_equalHeights; }
     int fullHeight() const override;
     void relayout() override;
+
+private:
+    bool m_equalHeights = false;
 };
 
 // The element a widget is, or nullptr.

@@ -50,8 +50,8 @@ void TestMonitorLayout::panelNameIgnoresCase()
     const auto built = build(R"(<ROOT><panel NAME="panels1"><Item ident="_Speed"/></panel>
                                 <panel name="PanelX"><item ident="_Lost"/></panel></ROOT>)");
     QCOMPARE(built.size(), 1);
-    QCOMPARE(built[0]->m_ident, QStringLiteral("_Speed"));
-    QCOMPARE(built[0]->m_caption, QStringLiteral("Speed"));
+    QCOMPARE(built[0]->ident(), QStringLiteral("_Speed"));
+    QCOMPARE(built[0]->caption(), QStringLiteral("Speed"));
 }
 
 void TestMonitorLayout::hideNeedsTheInteger1_data()
@@ -71,7 +71,7 @@ void TestMonitorLayout::hideNeedsTheInteger1()
     const QByteArray attribute = hide.isEmpty() ? QByteArray() : " hide=\"" + hide.toUtf8() + '"';
     const auto built =
         build("<root><panel name=\"PanelS1\"><item ident=\"a\"" + attribute + "/></panel></root>");
-    QCOMPARE(built[0]->m_autoHide, autoHide);
+    QCOMPARE(built[0]->autoHide(), autoHide);
 }
 
 void TestMonitorLayout::singleJoinsTheAccordion_data()
@@ -92,8 +92,8 @@ void TestMonitorLayout::singleJoinsTheAccordion()
     const auto built = build("<root><panel name=\"PanelS1\"><section ident=\"s\" single=\"" +
                              single.toUtf8() + "\"/></panel></root>");
     auto *section = static_cast<Section *>(built[0]);
-    QCOMPARE(section->m_single, inGroup);
-    QCOMPARE(section->m_flipped, collapsed);
+    QCOMPARE(section->isSingle(), inGroup);
+    QCOMPARE(section->isFlipped(), collapsed);
 }
 
 void TestMonitorLayout::unitsOfItemsAndIntegers()
@@ -103,7 +103,7 @@ void TestMonitorLayout::unitsOfItemsAndIntegers()
         <integer ident="_Speed" units="Units_KMH"/>
         <string ident="_Speed" units="Units_KMH"/></panel></root>)");
     QCOMPARE(built.size(), 3);
-    QCOMPARE(static_cast<DisplayItem *>(built[0])->m_units, QStringLiteral("km/h"));
+    QCOMPARE(static_cast<DisplayItem *>(built[0])->units(), QStringLiteral("km/h"));
     QCOMPARE(built[1]->kind(), ElementKind::Integer);
     QCOMPARE(static_cast<SettingEditor *>(built[1])->m_units, QStringLiteral("Units_KMH"));
     QCOMPARE(static_cast<SettingEditor *>(built[2])->m_units, QStringLiteral("km/h"));
@@ -117,8 +117,8 @@ void TestMonitorLayout::unknownThingsAreSkipped()
         <separator/></column></panel></root>)");
     QCOMPARE(built.size(), 1);
     auto *column = static_cast<Column *>(built[0]);
-    QVERIFY(column->m_equalHeights);
-    QCOMPARE(column->m_body->findChildren<Element *>().size(), 2); // item and separator only
+    QVERIFY(column->hasEqualHeights());
+    QCOMPARE(column->body()->findChildren<Element *>().size(), 2); // item and separator only
 }
 
 void TestMonitorLayout::malformedLayoutBuildsNothing()

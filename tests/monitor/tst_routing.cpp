@@ -76,8 +76,8 @@ void TestRouting::sectionsAndButtonsAreNeverHit()
 {
     QVERIFY(!m_router->route("_GSMModem", Variant(1), {}, ElementGreen));
     Section *header = section("_GSMModem");
-    QVERIFY(header->m_value.isEmpty());
-    auto *button = new CommandButton(header->m_body, m_host);
+    QVERIFY(header->value().isEmpty());
+    auto *button = new CommandButton(header->body(), m_host);
     button->setIdent("FindSensors250");
     QVERIFY(!m_router->route("FindSensors250", Variant(1), {}, ElementGreen));
     QVERIFY(!m_router->route("no such element", Variant(1), {}, ElementGreen));
@@ -87,21 +87,21 @@ void TestRouting::shallowerAndEarlierWin()
 {
     Section *header = section("_GSMModem");
     // A deeper item of the same name, created before a shallower one.
-    auto *inner = new Section(header->m_body, m_host);
-    auto *deep = new DisplayItem(inner->m_body, m_host);
+    auto *inner = new Section(header->body(), m_host);
+    auto *deep = new DisplayItem(inner->body(), m_host);
     deep->setIdent("twin");
-    auto *shallow = new DisplayItem(header->m_body, m_host);
+    auto *shallow = new DisplayItem(header->body(), m_host);
     shallow->setIdent("TWIN");
-    auto *later = new DisplayItem(header->m_body, m_host);
+    auto *later = new DisplayItem(header->body(), m_host);
     later->setIdent("twin");
     QVERIFY(m_router->route("Twin", Variant(5), {}, ElementGreen));
-    QCOMPARE(shallow->m_value.toString(), QStringLiteral("5"));
-    QVERIFY(deep->m_value.isEmpty());
-    QVERIFY(later->m_value.isEmpty());
+    QCOMPARE(shallow->value().toString(), QStringLiteral("5"));
+    QVERIFY(deep->value().isEmpty());
+    QVERIFY(later->value().isEmpty());
     delete shallow;
     QVERIFY(m_router->route("twin", Variant(6), {}, ElementGreen));
-    QCOMPARE(later->m_value.toString(), QStringLiteral("6"));
-    QVERIFY(deep->m_value.isEmpty());
+    QCOMPARE(later->value().toString(), QStringLiteral("6"));
+    QVERIFY(deep->value().isEmpty());
 }
 
 void TestRouting::indexFollowsRenameAndDestruction()
@@ -114,13 +114,13 @@ void TestRouting::indexFollowsRenameAndDestruction()
     shown->setIdent("_SpeedRenamed");
     QVERIFY(!m_router->route(speed, Variant(1), {}, ElementGreen));
     QVERIFY(m_router->route(renamed, Variant(2), {}, ElementGreen));
-    QCOMPARE(shown->m_value.toString(), QStringLiteral("2"));
+    QCOMPARE(shown->value().toString(), QStringLiteral("2"));
     delete shown;
     QVERIFY(!m_router->route(renamed, Variant(3), {}, ElementGreen));
-    auto *newcomer = new DisplayItem(section("_GSMModem")->m_body, m_host);
+    auto *newcomer = new DisplayItem(section("_GSMModem")->body(), m_host);
     newcomer->setIdent(speed);
     QVERIFY(m_router->route(speed, Variant(4), {}, ElementGreen));
-    QCOMPARE(newcomer->m_value.toString(), QStringLiteral("4"));
+    QCOMPARE(newcomer->value().toString(), QStringLiteral("4"));
 }
 
 void TestRouting::emptyValueHidesTheItem()
@@ -129,8 +129,8 @@ void TestRouting::emptyValueHidesTheItem()
     QCOMPARE(speed->height(), 0);
     QVERIFY(m_router->route("_Speed", Variant(12.5), "fast", ElementRed));
     QCOMPARE(speed->height(), 22);
-    QCOMPARE(speed->m_color, QColor(ElementRed));
-    QCOMPARE(speed->m_alternate.toString(), QStringLiteral("fast"));
+    QCOMPARE(speed->color(), QColor(ElementRed));
+    QCOMPARE(speed->alternate().toString(), QStringLiteral("fast"));
     QCOMPARE(speed->paintedValue(), QStringLiteral("12.5 km/h"));
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(speed, &enter);
@@ -147,15 +147,15 @@ void TestRouting::itemsAndSensorsAddedAtRunTime()
     // A display item joins an existing section, once; nothing joins a missing one.
     QVERIFY(m_router->ensureDisplayItem("_Fuel9", "_InputOutput", "Fuel 9"));
     DisplayItem *fuel = item("_Fuel9");
-    QVERIFY(fuel && fuel->m_autoHide);
-    QCOMPARE(fuel->parentWidget(), section("_InputOutput")->m_body);
+    QVERIFY(fuel && fuel->autoHide());
+    QCOMPARE(fuel->parentWidget(), section("_InputOutput")->body());
     QVERIFY(m_router->ensureDisplayItem("_Fuel9", "_InputOutput", "again"));
     QCOMPARE(item("_Fuel9"), fuel);
     QVERIFY(!m_router->ensureDisplayItem("_Fuel10", "no such section", "Fuel 10"));
     QVERIFY(!m_router->ensureDisplayItem("_GSMModem", "_InputOutput", "a section"));
     m_router->setItemCaption("_Fuel9", "Fuel level 9");
     m_router->setItemUnits("_Fuel9", "l");
-    QCOMPARE(fuel->m_caption, QStringLiteral("Fuel level 9"));
+    QCOMPARE(fuel->caption(), QStringLiteral("Fuel level 9"));
     QCOMPARE(fuel->paintedValue(), translate(1, "Nodata"));
 
     // The search list needs its section.
@@ -164,17 +164,17 @@ void TestRouting::itemsAndSensorsAddedAtRunTime()
     results->setIdent("SensorResult");
     m_router->addSensorResult("FindResultSensors1", "TH 1");
     m_router->addSensorResult("FindResultSensors2", "TH 2");
-    QCOMPARE(results->m_body->findChildren<TextEditor *>().size(), 2);
+    QCOMPARE(results->body()->findChildren<TextEditor *>().size(), 2);
     QVERIFY(m_router->route("FindResultSensors2", Variant(QStringLiteral("00AB")), {}, 0));
     QVERIFY(m_router->clearSensorResults());
-    QVERIFY(results->m_body->findChildren<TextEditor *>().isEmpty());
+    QVERIFY(results->body()->findChildren<TextEditor *>().isEmpty());
 }
 
 void TestRouting::clearingKeepsTheElements()
 {
     m_router->route("_Speed", Variant(12), {}, ElementGreen);
     ValueRouter::clearValues(m_page.get());
-    QVERIFY(item("_Speed")->m_value.isEmpty());
+    QVERIFY(item("_Speed")->value().isEmpty());
     QVERIFY(m_router->route("_Speed", Variant(13), {}, ElementGreen));
 }
 
@@ -253,7 +253,7 @@ void TestRouting::narrowPageKeepsLongValuesWhole()
         QTRY_VERIFY(shown->isVisible());
         const DisplayItem::PaintedRow row = shown->paintedRow(shown->width());
         QCOMPARE(row.value, value);
-        QCOMPARE(row.caption, shown->m_caption);
+        QCOMPARE(row.caption, shown->caption());
     }
     m_page->resize(1100, 700);
 }
@@ -261,15 +261,15 @@ void TestRouting::narrowPageKeepsLongValuesWhole()
 void TestRouting::layoutBuildsTheShippedPage()
 {
     // Units: translated for items.
-    QCOMPARE(item("_Altitude")->m_unitsKey, QStringLiteral("Units_M"));
-    QCOMPARE(item("_Altitude")->m_units, QStringLiteral("m"));
-    QCOMPARE(item("_Azimuth")->m_units, QStringLiteral("°"));
-    QCOMPARE(item("3 _InOut")->m_caption, QStringLiteral("PIN 3. In / Out"));
+    QCOMPARE(item("_Altitude")->unitsKey(), QStringLiteral("Units_M"));
+    QCOMPARE(item("_Altitude")->units(), QStringLiteral("m"));
+    QCOMPARE(item("_Azimuth")->units(), QStringLiteral("°"));
+    QCOMPARE(item("3 _InOut")->caption(), QStringLiteral("PIN 3. In / Out"));
     Section *io = section("_InputOutput");
-    QVERIFY(!io->m_autoHide);
+    QVERIFY(!io->autoHide());
     QCOMPARE(io->fullHeight(), 24 + 16); // header only while empty
     Section *can = section("_CanSensors");
-    QVERIFY(can->m_autoHide);
+    QVERIFY(can->autoHide());
     QCOMPARE(can->fullHeight(), 0);
     // The button and the line of the layout build nothing.
     QVERIFY(!m_router->find("OUT0"));

@@ -54,10 +54,10 @@ void TestElements::cleanup()
 void TestElements::autoHideGrowsAndShrinksThroughSectionAndColumn()
 {
     auto *column = new Column(m_page, m_host);
-    auto *section = new Section(column->m_body, m_host);
+    auto *section = new Section(column->body(), m_host);
     section->setCaption("SECTION");
     section->setAutoHide(true);
-    auto *item = new DisplayItem(section->m_body, m_host);
+    auto *item = new DisplayItem(section->body(), m_host);
     item->setAutoHide(true);
     column->updateHeight();
     QCOMPARE(item->fullHeight(), 0);
@@ -79,7 +79,7 @@ void TestElements::autoHideGrowsAndShrinksThroughSectionAndColumn()
 void TestElements::emptyValueShowsNodataInGrey()
 {
     auto *item = new DisplayItem(m_page, m_host);
-    item->m_units = "km/h";
+    item->setUnits("km/h");
     QCOMPARE(item->paintedValue(), QStringLiteral("no data"));
     QCOMPARE(item->fullHeight(), 22); // no auto-hide: it stays
     item->setValue(Variant::null());
@@ -210,7 +210,7 @@ void TestElements::unitsAreNotRepeated()
     QFETCH(QString, caption);
     QFETCH(QString, units);
     auto *item = new DisplayItem(m_page, m_host);
-    item->m_units = units;
+    item->setUnits(units);
     item->setCaption(caption);
     item->setValue(Variant(48213));
     QFETCH(QString, painted);
@@ -223,18 +223,18 @@ void TestElements::sectionCaptionLongWhileItFits()
     section->setCaption("INPUTS and OUTPUTS|I/O");
     section->resize(400, 60);
     section->relayout();
-    QCOMPARE(section->m_label->text(), QStringLiteral("INPUTS and OUTPUTS"));
+    QCOMPARE(section->shownCaption(), QStringLiteral("INPUTS and OUTPUTS"));
     QCOMPARE(section->headerHeight(), 24);
     section->resize(80, 60);
     section->relayout();
-    QCOMPARE(section->m_label->text(), QStringLiteral("I/O"));
+    QCOMPARE(section->shownCaption(), QStringLiteral("I/O"));
 }
 
 void TestElements::sectionHeights()
 {
     auto *section = new Section(m_page, m_host);
     section->setCaption("Modem");
-    new Separator(section->m_body, m_host);
+    new Separator(section->body(), m_host);
     QCOMPARE(section->fullHeight(), 24 + 8 + 16);
     section->setFlipped(true);
     QCOMPARE(section->fullHeight(), 24 + 8);
@@ -245,7 +245,7 @@ void TestElements::sectionHeights()
     auto *hidden = new Section(m_page, m_host);
     hidden->setCaption("CAN");
     hidden->setAutoHide(true);
-    auto *item = new DisplayItem(hidden->m_body, m_host);
+    auto *item = new DisplayItem(hidden->body(), m_host);
     item->setAutoHide(true);
     QCOMPARE(hidden->fullHeight(), 0);
 }
@@ -255,19 +255,19 @@ void TestElements::accordion()
     auto *column = new Column(m_page, m_host);
     QList<Section *> sections;
     for (int i = 0; i < 3; ++i) {
-        auto *section = new Section(column->m_body, m_host);
+        auto *section = new Section(column->body(), m_host);
         section->setCaption(QStringLiteral("S%1").arg(i));
-        section->m_single = i < 2;
+        section->setSingle(i < 2);
         sections.append(section);
     }
     sections[0]->setFlipped(false);
     sections[1]->setFlipped(false);
-    QVERIFY(sections[0]->m_flipped);
-    QVERIFY(!sections[1]->m_flipped);
-    QVERIFY(!sections[2]->m_flipped); // not in the group
+    QVERIFY(sections[0]->isFlipped());
+    QVERIFY(!sections[1]->isFlipped());
+    QVERIFY(!sections[2]->isFlipped()); // not in the group
     sections[0]->setFlipped(false);
-    QVERIFY(sections[1]->m_flipped);
-    QVERIFY(!sections[2]->m_flipped);
+    QVERIFY(sections[1]->isFlipped());
+    QVERIFY(!sections[2]->isFlipped());
 }
 
 void TestElements::integerReadsWideNumbers()

@@ -197,16 +197,16 @@ void TestSettingsPage::smallWindowCutsCaptionsAtTheirEnd()
         QTRY_VERIFY(tab->m_column->isVisible());
         for (SettingEditor *editor : tab->m_column->findChildren<SettingEditor *>()) {
             const QLabel *caption = editor->m_captionLabel;
-            if (!caption->isVisibleTo(page) || editor->m_caption.isEmpty())
+            if (!caption->isVisibleTo(page) || editor->caption().isEmpty())
                 continue;
             const QString shown = caption->text();
             QVERIFY2(caption->fontMetrics().horizontalAdvance(shown) <= caption->width(),
                      qPrintable(shown));
-            if (shown != editor->m_caption) {
+            if (shown != editor->caption()) {
                 ++cut;
                 QVERIFY(shown.endsWith(QChar(0x2026)));
-                QVERIFY(editor->m_caption.startsWith(shown.chopped(1)));
-                QVERIFY(caption->toolTip().contains(editor->m_caption));
+                QVERIFY(editor->caption().startsWith(shown.chopped(1)));
+                QVERIFY(caption->toolTip().contains(editor->caption()));
             }
         }
     }
@@ -323,7 +323,7 @@ void TestSettingsPage::errorsAndLocksDecideApply()
     QVERIFY(!page->applyAction()->isEnabled());
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Minimum value parameter \"%1\": 5")
-                 .arg(static_cast<SettingEditor *>(editor("206_13_1"))->m_caption));
+                 .arg(static_cast<SettingEditor *>(editor("206_13_1"))->caption()));
     // The password in another settings block must not enable Apply over the errors.
     feed(settingsLine({text(5, QStringLiteral("470913"))}));
     QVERIFY(!page->applyAction()->isEnabled());
@@ -383,14 +383,14 @@ void TestSettingsPage::hubPage()
     QVERIFY(results->isVisible());
     QStringList firstBlock;
     for (QObject *child : page->tabs()[0]->m_column->findChildren<SettingEditor *>())
-        firstBlock.append(static_cast<SettingEditor *>(child)->m_ident);
+        firstBlock.append(static_cast<SettingEditor *>(child)->ident());
     QCOMPARE(firstBlock.mid(0, 3), (QStringList{"master_1", "master_2", "master_4"}));
     QVERIFY(firstBlock.contains("FindSensors250"));
 
     // The search button runs the command of its name: it waits for the settings request's reply.
     Device *hub = m_window->currentDevice();
     auto *search = page->tabs()[0]->m_column->findChild<CommandButton *>();
-    QCOMPARE(search->m_ident, QStringLiteral("FindSensors250"));
+    QCOMPARE(search->ident(), QStringLiteral("FindSensors250"));
     QTest::mouseClick(static_cast<QToolButton *>(search->m_editor), Qt::LeftButton);
     QVERIFY(hub->queue.contains(appendCrc8(QByteArray::fromHex("3110B8"))));
 
@@ -403,8 +403,8 @@ void TestSettingsPage::hubPage()
     const QByteArray thermo = QByteArray::fromHex("04010203040506B0");
     const auto listed = [results] {
         QStringList idents;
-        for (TextEditor *sensor : results->m_body->findChildren<TextEditor *>())
-            idents.append(sensor->m_ident + u' ' + sensor->m_caption + u' ' +
+        for (TextEditor *sensor : results->body()->findChildren<TextEditor *>())
+            idents.append(sensor->ident() + u' ' + sensor->caption() + u' ' +
                           sensor->lineEdit()->text());
         return idents;
     };
@@ -539,11 +539,11 @@ void TestSettingsPage::languageSwitchRecaptions()
     auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
     m_window->routeValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
     const QString englishTab = page->tabs().first()->m_caption;
-    const QString englishCaption = protocol->m_caption;
+    const QString englishCaption = protocol->caption();
     const QString englishLine = protocol->comboBox()->currentText();
     m_window->chooseLanguage(0);
     QVERIFY(page->tabs().first()->m_caption != englishTab);
-    QVERIFY(protocol->m_caption != englishCaption);
+    QVERIFY(protocol->caption() != englishCaption);
     QVERIFY(protocol->comboBox()->currentText() != englishLine);
     QCOMPARE(protocol->value().toString(), QStringLiteral("2"));
     m_window->chooseLanguage(1);

@@ -97,7 +97,7 @@ void TestDeviceWiring::lossAndPauseLeaveStaleValues()
     QCOMPARE(status->state(), ConnectionStatus::Lost);
     QVERIFY(status->text().endsWith(QStringLiteral("connection lost")));
     QVERIFY(speed->isStale());
-    QCOMPARE(speed->m_value.toString(), QStringLiteral("13")); // kept, but marked
+    QCOMPARE(speed->value().toString(), QStringLiteral("13")); // kept, but marked
 }
 
 void TestDeviceWiring::portGivenByHandIsFoundAgain()
@@ -445,12 +445,12 @@ void TestDeviceWiring::nothingWhileDetecting()
     window->pipeline()->receive(device, lineAndReply);
     QCOMPARE(window->pipeline()->version(), Detecting);
     QVERIFY(device->name().isEmpty());
-    QVERIFY(item(window, "_DeviceID")->m_value.isEmpty());
+    QVERIFY(item(window, "_DeviceID")->value().isEmpty());
     // Another line elects generation 1: both lines show, in order.
     window->pipeline()->receive(device, ">DN=12346\r\n");
     QCOMPARE(window->pipeline()->version(), Generation1);
     QCOMPARE(device->name(), QStringLiteral("12346"));
-    QCOMPARE(item(window, "_DeviceID")->m_value.toString(), QStringLiteral("12346"));
+    QCOMPARE(item(window, "_DeviceID")->value().toString(), QStringLiteral("12346"));
 }
 
 void TestDeviceWiring::identityReachesTheDevice()
@@ -467,7 +467,7 @@ void TestDeviceWiring::identityReachesTheDevice()
     QCOMPARE(window->currentDevice()->imei(), QStringLiteral("356938035643809"));
     window->devices()->setCurrent(-1);
     QVERIFY(window->routeValue("_DeviceID", Variant(QStringLiteral("777")), {}, ElementGreen));
-    QCOMPARE(item(window, "_DeviceID")->m_value.toString(), QStringLiteral("777"));
+    QCOMPARE(item(window, "_DeviceID")->value().toString(), QStringLiteral("777"));
     QVERIFY(window->devices()->device(0)->name().isEmpty());
 }
 

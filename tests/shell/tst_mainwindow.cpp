@@ -362,8 +362,8 @@ void TestMainWindow::actionCaptionsAndHints()
     auto *altitude = static_cast<DisplayItem *>(m_window->findElement(m_window, "_Altitude"));
     auto *io = static_cast<Section *>(m_window->findElement(m_window, "_InputOutput"));
     m_window->setLanguage(0);
-    QCOMPARE(altitude->m_units, QStringLiteral("м"));
-    QCOMPARE(io->m_caption.section(u'|', 0, 0), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
+    QCOMPARE(altitude->units(), QStringLiteral("м"));
+    QCOMPARE(io->caption().section(u'|', 0, 0), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));
 }
 
 void TestMainWindow::infoExternal()
