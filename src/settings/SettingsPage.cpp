@@ -87,13 +87,13 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
         if (Device *device = m_host.currentDevice())
             device->setDevicePassword(fromAnsi(password));
     });
-    m_openAction = createAction("act_OpenCFG", -1);
-    m_saveAction = createAction("act_SaveCFG", -1);
-    m_readAction = createAction("act_GetCFG", 0);
-    m_applyAction = createAction("act_SetCFG", 0);
-    m_compareAction = createAction("act_CompareCFG", -1);
-    m_exportAction = createAction("act_ExportCFG", -1);
-    m_historyAction = createAction("act_HistoryCFG", -1);
+    m_openAction = createAction("act_OpenCFG");
+    m_saveAction = createAction("act_SaveCFG");
+    m_readAction = createAction("act_GetCFG");
+    m_applyAction = createAction("act_SetCFG");
+    m_compareAction = createAction("act_CompareCFG");
+    m_exportAction = createAction("act_ExportCFG");
+    m_historyAction = createAction("act_HistoryCFG");
     m_historyAction->setVisible(false);
     connect(m_openAction, &QAction::triggered, this, &SettingsPage::openSettingsFile);
     connect(m_saveAction, &QAction::triggered, this, &SettingsPage::saveSettingsFile);
@@ -131,11 +131,10 @@ QList<SpeedButton *> SettingsPage::toolButtons() const
     return {m_openButton, m_saveButton, m_readButton, m_applyButton};
 }
 
-QAction *SettingsPage::createAction(const char *name, int tag)
+QAction *SettingsPage::createAction(const char *name)
 {
     auto *action = new QAction(this);
     action->setObjectName(QString::fromLatin1(name));
-    action->setProperty("Tag", tag);
     return action;
 }
 
@@ -592,7 +591,13 @@ void SettingsPage::retranslateHeader()
 
 void SettingsPage::retranslate()
 {
-    m_model->setLanguage(m_host.context().language());
+    const int language = m_host.context().language();
+    m_model->setLanguage(language);
+    // The file buttons show pictures: their actions take only the hint.
+    for (QAction *action : {m_openAction, m_saveAction})
+        Form::retranslate(action, Form::ActionTexts::HintOnly, language);
+    for (QAction *action : {m_readAction, m_applyAction})
+        Form::retranslate(action, Form::ActionTexts::CaptionAndHint, language);
     retranslateHeader();
     for (SectionTab *tab : std::as_const(m_tabs))
         tab->setCaption(translated(tab->m_captionKey));

@@ -265,7 +265,7 @@ private:
     std::optional<QByteArray> readFileImage(const QString &path);
     // The name a saved file starts with: the device's, or "settings".
     QString proposedFileName() const;
-    QAction *createAction(const char *name, int tag);
+    QAction *createAction(const char *name);
     SpeedButton *createToolButton(const QString &name, QAction *action);
     QString translated(const QString &key) const;
     // The caption of `block` in `column`, its editors to be built into it.

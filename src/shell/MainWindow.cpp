@@ -369,16 +369,8 @@ void MainWindow::setLanguage(int language)
     retranslateComponents(this);
     m_settings->retranslate();
 
-    for (QAction *action : std::as_const(m_actions)) {
-        const int tag = action->property("Tag").toInt();
-        if (tag < -1)
-            continue;
-        const QString text = translated(action->objectName());
-        const qsizetype bar = text.indexOf(u'|');
-        if (tag >= 0)
-            action->setText(bar < 0 ? text : text.left(bar));
-        action->setToolTip(bar < 0 ? text : text.mid(bar + 1));
-    }
+    for (const auto &[action, texts] : std::as_const(m_actions))
+        Form::retranslate(action, texts, language);
     QList<QPair<SpeedButton *, QAction *>> linked = {{m_welcomeButton, m_showWelcome},
                                                      {m_monitorButton, m_showMonitor},
                                                      {m_settingsButton, m_showSettings},

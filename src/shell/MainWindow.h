@@ -9,6 +9,7 @@
 #include "settings/SettingsPageHost.h"
 #include "shell/Options.h"
 #include "ui/ElementHost.h"
+#include "ui/FormHelpers.h"
 #include "update/UpdateService.h"
 
 #include <QPointer>
@@ -238,8 +239,8 @@ private:
     QWidget *m_tilesPanel = nullptr;
     QWidget *m_emptyPanel = nullptr;
     QLabel *m_emptyPicture = nullptr;
-    // Actions, each carrying its "Tag" property (-1: the caption stays, only the hint is set).
-    QList<QAction *> m_actions;
+    // The window's actions, each with the texts it takes from the dictionary.
+    QList<std::pair<QAction *, Form::ActionTexts>> m_actions;
     QAction *m_showWelcome = nullptr;
     QAction *m_showMonitor = nullptr;
     QAction *m_showSettings = nullptr;

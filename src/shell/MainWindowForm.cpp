@@ -101,22 +101,24 @@ void MainWindow::createForm()
 
 void MainWindow::createActions()
 {
-    const auto action = [this](const char *name, int tag, auto handler) {
+    const auto action = [this](const char *name, ActionTexts texts, auto handler) {
         auto *result = new QAction(this);
         result->setObjectName(QString::fromLatin1(name));
-        result->setProperty("Tag", tag);
         connect(result, &QAction::triggered, this, handler);
-        m_actions.append(result);
+        m_actions.append({result, texts});
         return result;
     };
-    m_showWelcome = action("act_PageWellcome", -1, &MainWindow::showWelcomePage);
-    m_showMonitor = action("act_PageInfo", -1, &MainWindow::showMonitorPage);
-    m_showSettings = action("act_PageSettings", -1, &MainWindow::showSettingsPage);
-    m_showLog = action("act_PageLog", -1, &MainWindow::showLogPage);
-    m_showService = action("act_PageFuel", 0, &MainWindow::showServicePage);
-    m_checkUpdates = action("act_checkUpdate", 0, &MainWindow::checkForUpdates);
-    m_updateProgram = action("act_UpdatePro", 0, &MainWindow::updateProgram);
-    m_updateModules = action("act_UpdateModule", 0, &MainWindow::updateModules);
+    // The page buttons carry their own captions: their actions take only the hint.
+    constexpr ActionTexts hint = ActionTexts::HintOnly;
+    constexpr ActionTexts both = ActionTexts::CaptionAndHint;
+    m_showWelcome = action("act_PageWellcome", hint, &MainWindow::showWelcomePage);
+    m_showMonitor = action("act_PageInfo", hint, &MainWindow::showMonitorPage);
+    m_showSettings = action("act_PageSettings", hint, &MainWindow::showSettingsPage);
+    m_showLog = action("act_PageLog", hint, &MainWindow::showLogPage);
+    m_showService = action("act_PageFuel", both, &MainWindow::showServicePage);
+    m_checkUpdates = action("act_checkUpdate", both, &MainWindow::checkForUpdates);
+    m_updateProgram = action("act_UpdatePro", both, &MainWindow::updateProgram);
+    m_updateModules = action("act_UpdateModule", both, &MainWindow::updateModules);
 
     // The pages by number, as they stand in the navigation bar.
     int number = 0;
@@ -241,7 +243,6 @@ void MainWindow::createMonitorPage()
 void MainWindow::createSettingsPage()
 {
     m_settings = new SettingsPage(*this, *this, this);
-    m_actions.append(m_settings->toolActions());
     const QList<SpeedButton *> tools = m_settings->toolButtons();
     const QList<QAction *> actions = m_settings->toolActions();
     for (qsizetype i = 0; i < tools.size(); ++i) {

@@ -1,6 +1,9 @@
 #pragma once
 
 // Small builders for the window's form: named panels, labels and flat buttons.
+#include "i18n/Dictionary.h"
+
+#include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QTextDocument>
@@ -87,6 +90,23 @@ inline QBoxLayout *bare(QBoxLayout *layout, int margin = 0)
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     return layout;
+}
+
+// Which texts an action takes from the dictionary entry of its object name ("caption|hint"):
+// the hint alone (a button with a picture), or the caption too.
+enum class ActionTexts
+{
+    HintOnly,
+    CaptionAndHint
+};
+
+inline void retranslate(QAction *action, ActionTexts texts, int language)
+{
+    const QString text = translate(language, action->objectName());
+    const qsizetype bar = text.indexOf(u'|');
+    if (texts == ActionTexts::CaptionAndHint)
+        action->setText(bar < 0 ? text : text.left(bar));
+    action->setToolTip(bar < 0 ? text : text.mid(bar + 1));
 }
 
 } // namespace Form
