@@ -15,6 +15,7 @@
 #include "shell/JournalHistory.h"
 #include "shell/MainWindow.h"
 #include "shell/StatusStrip.h"
+#include "shell/WelcomeController.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
 #include "update/WelcomePage.h"
@@ -179,13 +180,13 @@ Automation::Automation(MainWindow &window, JournalHistory &history, QList<Automa
     });
     connect(page, &SettingsPage::writeVerified, this,
             [this](bool same, const QString &detail) { m_verification = std::pair(same, detail); });
-    connect(window.updateService(), &UpdateService::modulesUpdated, this,
+    connect(window.welcomeController()->service(), &UpdateService::modulesUpdated, this,
             [this](int stored, int listed) {
                 m_updateOutcome = std::pair(
                     stored == listed,
                     QStringLiteral("%1 of %2 descriptions stored").arg(stored).arg(listed));
             });
-    connect(window.updateService(), &UpdateService::programUpdated, this,
+    connect(window.welcomeController()->service(), &UpdateService::programUpdated, this,
             [this](bool ok, const QString &detail) { m_updateOutcome = std::pair(ok, detail); });
     // A port that comes back is the same entry of the list, but another device may be behind it.
     connect(window.devices(), &DeviceList::currentLost, this, [this] { m_served = nullptr; });
@@ -699,14 +700,14 @@ void Automation::cancelOperation()
 
 void Automation::checkUpdate()
 {
-    m_window.checkForUpdates();
+    m_window.welcomeController()->checkForUpdates();
     // What the strip says once the servers answered; a server not reached is a failure.
     await(
         [this]() -> Outcome {
-            if (m_window.updateService()->checking())
+            if (m_window.welcomeController()->service()->checking())
                 return std::nullopt;
-            const UpdateInfo::WelcomeState &state = m_window.welcomeState();
-            return std::pair(m_window.updateService()->updateServerState() !=
+            const UpdateInfo::WelcomeState &state = m_window.welcomeController()->state();
+            return std::pair(m_window.welcomeController()->service()->updateServerState() !=
                                  UpdateInfo::ServerState::Unreachable,
                              state.label1 + QStringLiteral(" | ") + state.label2);
         },
@@ -721,31 +722,31 @@ void Automation::awaitUpdate()
 
 void Automation::updateModules()
 {
-    if (m_window.welcomeState().button == UpdateInfo::WelcomeState::NoOffer) {
+    if (m_window.welcomeController()->state().button == UpdateInfo::WelcomeState::NoOffer) {
         report(false, QStringLiteral("no update is offered"));
         return;
     }
-    if (m_window.updateService()->busy()) {
+    if (m_window.welcomeController()->service()->busy()) {
         report(false, QStringLiteral("a download is running"));
         return;
     }
     m_updateOutcome.reset();
-    m_window.updateModules();
+    m_window.welcomeController()->updateModules();
     awaitUpdate();
 }
 
 void Automation::updateProgram()
 {
-    if (m_window.welcomeState().button != UpdateInfo::WelcomeState::ProgramOffer) {
+    if (m_window.welcomeController()->state().button != UpdateInfo::WelcomeState::ProgramOffer) {
         report(false, QStringLiteral("no newer program is offered"));
         return;
     }
-    if (m_window.updateService()->busy()) {
+    if (m_window.welcomeController()->service()->busy()) {
         report(false, QStringLiteral("a download is running"));
         return;
     }
     m_updateOutcome.reset();
-    m_window.updateProgram();
+    m_window.welcomeController()->updateProgram();
     awaitUpdate();
 }
 

@@ -23,6 +23,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/StatusStrip.h"
+#include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
 #include "ui/Elements.h"
 #include "ui/FileDialogs.h"
@@ -101,9 +102,8 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     , m_context(new WindowContext(options.language, this))
     , m_enumerator(enumerator ? std::move(enumerator) : createPortEnumerator(options))
     , m_router(std::make_unique<ValueRouter>(*this, *this))
-    , m_asksBeforeClosing(options.asksBeforeClosing)
+    , m_options(options)
 {
-    m_update = new UpdateService(*this, options.updateUrl, options.configUrl, this);
     m_operations = new Operations(*this, this);
     m_pipeline = new ReceivePipeline(*this, this);
     m_pipeline->setOperationReplies(m_operations);
@@ -147,7 +147,7 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
         hideButtonHint(tool);
     applyTheme();
     m_settings->setReadsBack(options.readBack);
-    m_update->fetchStartTexts();
+    m_welcomeController->service()->fetchStartTexts();
 }
 
 MainWindow::~MainWindow()
@@ -307,7 +307,7 @@ bool MainWindow::mayClose()
 {
     const int unwritten = m_settings->unwrittenCount();
     const Device *device = currentDevice();
-    if (!m_asksBeforeClosing || unwritten == 0 || !device)
+    if (!m_options.asksBeforeClosing || unwritten == 0 || !device)
         return true;
     QMessageBox box(
         QMessageBox::Warning, translated(QStringLiteral("UnwrittenTitle")),
@@ -347,7 +347,6 @@ void MainWindow::retranslateComponents(QWidget *root)
 
 void MainWindow::setLanguage(int language)
 {
-    m_context->setLanguage(language);
     // Dates and numbers in the language's own form, and Qt's own dialogs in the language.
     QLocale::setDefault(language == 0 ? QLocale(QLocale::Russian, QLocale::Russia)
                                       : QLocale(QLocale::English, QLocale::UnitedKingdom));
@@ -358,6 +357,7 @@ void MainWindow::setLanguage(int language)
                                               QStringLiteral("_"),
                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(m_qtTranslator);
+    m_context->setLanguage(language);
     m_log->setLanguage(language);
     m_status->setLanguage(language);
     if (m_plot)
@@ -365,7 +365,6 @@ void MainWindow::setLanguage(int language)
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->setLanguage(language);
     updateCaption();
-    updateWelcomePage();
     retranslateComponents(this);
     m_settings->retranslate();
 
@@ -442,7 +441,6 @@ void MainWindow::applyTheme()
     updatePageButtons();
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->update();
-    updateWelcomePage(); // the update strip takes the theme's colours
     m_context->restyle();
 }
 
@@ -537,28 +535,6 @@ void MainWindow::askIdentity()
     if (device->reportedType == u"90") {
         const qint64 unixTime = roundHalfEven((timestampNow() - 25569.0) * 86400.0);
         device->send(">UNIX=" + QByteArray::number(unixTime) + "\r\n");
-    }
-}
-
-// --- Messages from outside -------------------------------------------------------------------
-
-void MainWindow::showExternalInfo(int kind, const QString &text)
-{
-    switch (kind) {
-    case 200:
-        m_programInfo = text;
-        updateWelcomePage();
-        break;
-    case 201:
-        m_moduleList = text;
-        updateWelcomePage();
-        break;
-    case 202:
-        m_deviceInfo = text;
-        updateWelcomePage();
-        break;
-    default:
-        showHint(HintKind(kind), text); // the update service tells hints by their number
     }
 }
 
@@ -876,11 +852,6 @@ void MainWindow::locksChanged()
     m_settings->applyLocks();
 }
 
-void MainWindow::loadSettingsPage(const QString &type)
-{
-    m_settings->build(type);
-}
-
 void MainWindow::takeSettingsBlock(const QByteArray &image)
 {
     m_settings->applySettingsBlock(image);
@@ -894,41 +865,4 @@ void MainWindow::settingsReported()
 void MainWindow::settingsWritten(bool saved)
 {
     m_settings->writeAnswered(saved);
-}
-
-// --- Update check and welcome page -----------------------------------------------------------
-
-void MainWindow::requestDeviceInfo(const Device &device)
-{
-    if (!device.name().isEmpty() && !device.reportedType.isEmpty() && !device.imei().isEmpty() &&
-        !device.softwareVersion().isEmpty())
-        m_update->requestDeviceInfo(device.name(), device.reportedType, device.imei(),
-                                    device.softwareVersion());
-}
-
-void MainWindow::updateWelcomePage()
-{
-    m_welcomeState = UpdateInfo::evaluate(
-        m_programInfo, m_moduleList, m_deviceInfo, m_context->language(), Process::buildDate(),
-        Process::dataFolder(), m_welcomeState, m_update->updateServerState());
-    if (m_welcomeState.malformed)
-        showHint(HintKind::Notice, translated(QStringLiteral("mes_updatestructure")));
-    m_welcome->showState(m_welcomeState, m_update->downloadedProgram(), m_context->language());
-}
-
-void MainWindow::checkForUpdates()
-{
-    m_update->checkAgain(); // each answer redraws the page as it comes
-    updateWelcomePage();
-}
-
-void MainWindow::updateProgram()
-{
-    if (m_welcomeState.button == UpdateInfo::WelcomeState::ProgramOffer)
-        m_update->updateProgram(m_welcomeState.programUrl, m_welcomeState.programSha256);
-}
-
-void MainWindow::updateModules()
-{
-    m_update->updateModules(m_moduleList);
 }

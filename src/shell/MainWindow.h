@@ -10,7 +10,6 @@
 #include "shell/Options.h"
 #include "ui/ElementHost.h"
 #include "ui/FormHelpers.h"
-#include "update/UpdateService.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +44,7 @@ class CommandMenu;
 class Operations;
 class SettingsPage;
 class WelcomePage;
+class WelcomeController;
 class ConnectionStatus;
 class ActivityStrip;
 class Replay;
@@ -57,8 +57,7 @@ class MainWindow : public QWidget,
                    public DecoderHost,
                    public ElementHost,
                    public SettingsPageHost,
-                   public OperationsHost,
-                   public UpdateHost
+                   public OperationsHost
 {
     Q_OBJECT
 
@@ -156,6 +155,7 @@ public:
     // --- Subsystems ----------------------------------------------------------------------
     SettingsPage *settingsPage() const { return m_settings; }
     WelcomePage *welcomePage() const { return m_welcome; }
+    WelcomeController *welcomeController() const { return m_welcomeController; }
     CommandMenu *commandMenu() const { return m_commands; }
     Operations *operations() const { return m_operations; }
     void showProgressText(const QString &text) override;
@@ -188,16 +188,7 @@ public:
     bool confirmCommand(const Command &row);
     // The service page's switch of a hub to generation 1.
     void switchHubToGeneration1();
-    void loadSettingsPage(const QString &type) override;
-    // Re-evaluates the three answers and redraws the welcome page.
-    void updateWelcomePage() override;
-    void checkForUpdates();
-    void updateProgram();
-    void updateModules();
-    UpdateService *updateService() const { return m_update; }
-    const UpdateInfo::WelcomeState &welcomeState() const { return m_welcomeState; }
     void updatePageButtons();
-    void requestDeviceInfo(const Device &device);
     WindowContext &context() const override { return *m_context; }
     ReceiveState &receiveState();
     void locksChanged() override;
@@ -207,8 +198,6 @@ Q_SIGNALS:
     void painted();
 
 public Q_SLOTS:
-    // Texts delivered by the background fetches (200..202) or a hint of another kind.
-    void showExternalInfo(int kind, const QString &text) override;
     void showActivity();
     void hopNoDevicePicture();
     void askIdentity();
@@ -221,10 +210,6 @@ private:
     WindowContext *const m_context;
     WindowFrame *m_frame = nullptr;
     StatusStrip *m_statusStrip = nullptr;
-    // The update server's and configuration service's answers, empty until one arrived.
-    QString m_programInfo;
-    QString m_moduleList;
-    QString m_deviceInfo;
 
     // --- Components ------------------------------------------------------------------------
     QToolButton *m_commandsButton = nullptr;
@@ -293,10 +278,9 @@ private:
     CommandMenu *m_commands = nullptr;
     SettingsPage *m_settings = nullptr;
     Operations *m_operations = nullptr;
-    UpdateService *m_update = nullptr;
     WelcomePage *m_welcome = nullptr;
+    WelcomeController *m_welcomeController = nullptr;
     LogPage *m_log = nullptr;
-    UpdateInfo::WelcomeState m_welcomeState;
     void connectPipeline();
     // A new generation: the values shown before go, and the log shows that generation's packets.
     void followVersion(ProtocolVersion version, bool differs);
@@ -308,5 +292,5 @@ private:
     ConnectionStatus *m_status = nullptr;
     QTranslator *m_qtTranslator = nullptr; // Qt's own texts in the chosen language
     int m_hopCounter = 0;
-    const bool m_asksBeforeClosing;
+    const Options m_options;
 };

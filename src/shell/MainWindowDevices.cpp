@@ -11,6 +11,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
+#include "shell/WelcomeController.h"
 #include "update/WelcomePage.h"
 
 #include <QBoxLayout>
@@ -42,11 +43,11 @@ void MainWindow::attachDevice(Device *device, int index)
     m_pipeline->attach(*device);
     connect(device, &Device::notice, this,
             [this](HintKind kind, const QString &key) { showHint(kind, translated(key)); });
-    connect(device, &Device::settingsTypeChanged, this, &MainWindow::loadSettingsPage);
+    connect(device, &Device::settingsTypeChanged, m_settings, &SettingsPage::build);
     connect(device, &Device::commandsChanged, this, &MainWindow::updateCommands);
     connect(device, &Device::nameChanged, this, &MainWindow::updateCaption);
     connect(device, &Device::identityChanged, this, [this, device] {
-        requestDeviceInfo(*device);
+        m_welcomeController->requestDeviceInfo(*device);
         if (device == currentDevice())
             m_settings->followIdentity();
     });
@@ -109,7 +110,7 @@ void MainWindow::followCurrentDevice(int index, int previous)
 {
     if (index >= 0)
         m_deviceSeen = true;
-    loadSettingsPage(QString());
+    m_settings->build(QString());
     updateCaption();
     if (index != previous) {
         Trace::write(

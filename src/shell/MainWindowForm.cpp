@@ -10,6 +10,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "shell/StatusStrip.h"
+#include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
 #include "ui/FlatButtonStyle.h"
 #include "ui/FormHelpers.h"
@@ -68,7 +69,7 @@ void MainWindow::createForm()
     // The strip shows one long task at a time: an operation of the device, or a download.
     connect(m_statusStrip, &StatusStrip::cancelClicked, this, [this] {
         m_operations->cancel();
-        m_update->cancelProgram();
+        m_welcomeController->service()->cancelProgram();
     });
     pageColumn->addWidget(m_statusStrip);
     body->addLayout(pageColumn, 1);
@@ -116,9 +117,12 @@ void MainWindow::createActions()
     m_showSettings = action("act_PageSettings", hint, &MainWindow::showSettingsPage);
     m_showLog = action("act_PageLog", hint, &MainWindow::showLogPage);
     m_showService = action("act_PageFuel", both, &MainWindow::showServicePage);
-    m_checkUpdates = action("act_checkUpdate", both, &MainWindow::checkForUpdates);
-    m_updateProgram = action("act_UpdatePro", both, &MainWindow::updateProgram);
-    m_updateModules = action("act_UpdateModule", both, &MainWindow::updateModules);
+    m_checkUpdates =
+        action("act_checkUpdate", both, [this] { m_welcomeController->checkForUpdates(); });
+    m_updateProgram =
+        action("act_UpdatePro", both, [this] { m_welcomeController->updateProgram(); });
+    m_updateModules =
+        action("act_UpdateModule", both, [this] { m_welcomeController->updateModules(); });
 
     // The pages by number, as they stand in the navigation bar.
     int number = 0;
@@ -232,6 +236,10 @@ void MainWindow::createWelcomePage()
 {
     m_welcome = new WelcomePage(m_updateProgram, m_updateModules, m_checkUpdates, this);
     connect(m_welcome, &WelcomePage::themeSwitchClicked, this, &MainWindow::toggleTheme);
+    m_welcomeController = new WelcomeController(
+        *m_context, m_options.updateUrl, m_options.configUrl, *m_welcome, *m_statusStrip,
+        [this] { return currentDevice(); },
+        [this](const QString &type) { m_settings->build(type); }, this);
 }
 
 void MainWindow::createMonitorPage()

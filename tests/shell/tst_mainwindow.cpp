@@ -9,6 +9,7 @@
 #include "shell/ActivityStrip.h"
 #include "shell/MainWindow.h"
 #include "shell/StatusStrip.h"
+#include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
@@ -368,12 +369,13 @@ void TestMainWindow::actionCaptionsAndHints()
 
 void TestMainWindow::infoExternal()
 {
-    m_window->showExternalInfo(200, "<info/>");
+    m_window->welcomeController()->showExternalInfo(200, "<info/>");
     QVERIFY(!m_window->statusStrip()->hintPanel());
-    m_window->showExternalInfo(202, "device"); // an answer that is no <info> document
+    m_window->welcomeController()->showExternalInfo(
+        202, "device"); // an answer that is no <info> document
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              translate(m_window->context().language(), "mes_updatestructure"));
-    m_window->showExternalInfo(2, "Не удалось получить обновления и новости");
+    m_window->welcomeController()->showExternalInfo(2, "Не удалось получить обновления и новости");
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Не удалось получить обновления и новости"));
 }
