@@ -7,6 +7,7 @@
 #include "settings/SettingsPage.h"
 #include "shell/JournalKeeper.h"
 #include "shell/MainWindow.h"
+#include "shell/OperationDialogs.h"
 #include "ui/FileDialogs.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ void JournalHistory::show()
         return;
     }
     m_shown = JournalKeeper::identityOf(*device);
-    m_shownLabel = m_window.terminalLabel(*device);
+    m_shownLabel = Questions::terminalLabel(*device);
     if (!m_view) {
         m_view = new HistoryView(&m_window);
         connect(m_view, &HistoryView::compareRequested, this, &JournalHistory::compare);

@@ -22,6 +22,7 @@
 #include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
+#include "shell/OperationDialogs.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
@@ -104,7 +105,10 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     , m_router(std::make_unique<ValueRouter>(*this, *this))
     , m_options(options)
 {
-    m_operations = new Operations(*this, this);
+    m_statusStrip = new StatusStrip(*this, *m_context);
+    m_operationDialogs = std::make_unique<OperationDialogs>(*m_context, *this, *m_statusStrip,
+                                                            [this] { return currentDevice(); });
+    m_operations = new Operations(*m_operationDialogs, this);
     m_pipeline = new ReceivePipeline(*this, this);
     m_pipeline->setOperationReplies(m_operations);
     if (options.historyBudget > 0) {
@@ -309,10 +313,11 @@ bool MainWindow::mayClose()
     const Device *device = currentDevice();
     if (!m_options.asksBeforeClosing || unwritten == 0 || !device)
         return true;
-    QMessageBox box(
-        QMessageBox::Warning, translated(QStringLiteral("UnwrittenTitle")),
-        translated(QStringLiteral("UnwrittenQuestion")).arg(terminalLabel(*device)).arg(unwritten),
-        QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Warning, translated(QStringLiteral("UnwrittenTitle")),
+                    translated(QStringLiteral("UnwrittenQuestion"))
+                        .arg(Questions::terminalLabel(*device))
+                        .arg(unwritten),
+                    QMessageBox::NoButton, this);
     box.setTextFormat(Qt::PlainText);
     const QAbstractButton *save =
         box.addButton(translated(QStringLiteral("UnwrittenSave")), QMessageBox::AcceptRole);
@@ -397,11 +402,6 @@ void MainWindow::hideHint()
 void MainWindow::showErrorPanel(const QString &text)
 {
     m_statusStrip->showErrorPanel(text);
-}
-
-void MainWindow::showProgress(qint64 position, qint64 count)
-{
-    m_statusStrip->showProgress(position, count);
 }
 
 void MainWindow::chooseLanguage(int language)
@@ -593,10 +593,11 @@ void MainWindow::toggleOutput0()
     // The output drives something of the vehicle: it is switched only once the user says so.
     const Device *device = currentDevice();
     if (device && m_commands->serviceMode() &&
-        !confirm(translated(m_commands->output0() ? QStringLiteral("ConfirmOutputOff")
-                                                  : QStringLiteral("ConfirmOutputOn"))
-                     .arg(terminalLabel(*device)),
-                 translated(QStringLiteral("ConfirmSwitch"))))
+        !Questions::confirm(this, m_context->language(),
+                            translated(m_commands->output0() ? QStringLiteral("ConfirmOutputOff")
+                                                             : QStringLiteral("ConfirmOutputOn"))
+                                .arg(Questions::terminalLabel(*device)),
+                            translated(QStringLiteral("ConfirmSwitch"))))
         return;
     QString refusal;
     const QString sent = m_commands->toggleOutput0(&refusal);
@@ -625,56 +626,6 @@ void MainWindow::switchHubToGeneration1()
     device->send(">I 7\r\n");
 }
 
-void MainWindow::showProgressText(const QString &text)
-{
-    m_statusStrip->showProgressText(text);
-}
-
-QString MainWindow::chooseDumpFile(const QString &proposedName)
-{
-    return FileDialogs::askSave(this, FileDialogs::SaveKind::Dump, proposedName,
-                                m_context->language());
-}
-
-QString MainWindow::chooseFirmwareFile()
-{
-    return FileDialogs::askOpen(this, FileDialogs::OpenKind::Firmware, m_context->language());
-}
-
-bool MainWindow::confirmFirmware(const QString &path, qint64 size)
-{
-    const Device *device = currentDevice();
-    return device && confirm(translated(QStringLiteral("ConfirmFirmware"))
-                                 .arg(terminalLabel(*device), QFileInfo(path).fileName(),
-                                      QLocale().toString(size)),
-                             translated(QStringLiteral("ConfirmUpload")));
-}
-
-bool MainWindow::confirm(const QString &question, const QString &act)
-{
-    QMessageBox box(QMessageBox::Warning, translated(QStringLiteral("ConfirmTitle")), question,
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    const QAbstractButton *go = box.addButton(act, QMessageBox::AcceptRole);
-    box.setDefaultButton(
-        box.addButton(translated(QStringLiteral("Cancel")), QMessageBox::RejectRole));
-    box.exec();
-    return box.clickedButton() == go;
-}
-
-QString MainWindow::terminalLabel(const Device &device) const
-{
-    QStringList details;
-    if (!device.imei().isEmpty())
-        details.append(QStringLiteral("IMEI ") + device.imei());
-    if (!device.type().isEmpty())
-        details.append(DeviceTile::modelLabel(device.type()));
-    const QString name = device.name().isEmpty() ? device.portName() : device.name();
-    return details.isEmpty()
-               ? name
-               : name + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + u')';
-}
-
 bool MainWindow::confirmCommand(const Command &row)
 {
     const Device *device = currentDevice();
@@ -685,8 +636,9 @@ bool MainWindow::confirmCommand(const Command &row)
                             ? QStringLiteral("ConfirmErase")
                             : QStringLiteral("ConfirmUpgrade");
     const int index = int(&row - m_commands->table().rows().constData());
-    return confirm(translated(key).arg(terminalLabel(*device)),
-                   m_commands->table().displayName(index, m_context->language()));
+    return Questions::confirm(this, m_context->language(),
+                              translated(key).arg(Questions::terminalLabel(*device)),
+                              m_commands->table().displayName(index, m_context->language()));
 }
 
 // --- Plot --------------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include "core/Common.h"
 #include "link/PortDiscovery.h"
 #include "protocol/DecoderHost.h"
-#include "protocol/operations/OperationsHost.h"
 #include "protocol/ProtocolVersion.h"
 #include "protocol/ReceiveState.h"
 #include "settings/SettingsPageHost.h"
@@ -42,6 +41,7 @@ class MonitorPage;
 class ReceivePipeline;
 class CommandMenu;
 class Operations;
+class OperationDialogs;
 class SettingsPage;
 class WelcomePage;
 class WelcomeController;
@@ -53,11 +53,7 @@ class ValuePlot;
 
 // The main window and controller: owns the process-wide state, builds every page, runs the
 // window timers, switches pages and shows the status hint through which everything reports.
-class MainWindow : public QWidget,
-                   public DecoderHost,
-                   public ElementHost,
-                   public SettingsPageHost,
-                   public OperationsHost
+class MainWindow : public QWidget, public DecoderHost, public ElementHost, public SettingsPageHost
 {
     Q_OBJECT
 
@@ -142,7 +138,6 @@ public:
 
     // --- Language ------------------------------------------------------------------------
     void setLanguage(int language);
-    void showProgress(qint64 position, qint64 count) override;
     // A language button: the texts, the command menu and the terminal's type in `language`.
     void chooseLanguage(int language);
 
@@ -158,14 +153,7 @@ public:
     WelcomeController *welcomeController() const { return m_welcomeController; }
     CommandMenu *commandMenu() const { return m_commands; }
     Operations *operations() const { return m_operations; }
-    void showProgressText(const QString &text) override;
-    QString chooseDumpFile(const QString &proposedName) override;
-    QString chooseFirmwareFile() override;
-    bool confirmFirmware(const QString &path, qint64 size) override;
-    // Asks the user `question`; true when they go on with `act` (the button that does it).
-    bool confirm(const QString &question, const QString &act);
-    // The device as a question names it: its name, IMEI and model.
-    QString terminalLabel(const Device &device) const;
+    OperationDialogs *operationDialogs() const { return m_operationDialogs.get(); }
     void updateCommands();
     // Page buttons of pages the current device has none of look unavailable.
     void updatePageAvailability();
@@ -277,6 +265,7 @@ private:
     ReceivePipeline *m_pipeline = nullptr;
     CommandMenu *m_commands = nullptr;
     SettingsPage *m_settings = nullptr;
+    std::unique_ptr<OperationDialogs> m_operationDialogs;
     Operations *m_operations = nullptr;
     WelcomePage *m_welcome = nullptr;
     WelcomeController *m_welcomeController = nullptr;

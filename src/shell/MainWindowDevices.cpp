@@ -11,6 +11,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "update/WelcomePage.h"
 
@@ -58,7 +59,7 @@ void MainWindow::attachDevice(Device *device, int index)
     connect(device, &Device::operationRequested, this,
             [this, device](int operation) { m_operations->start(*device, operation); });
     connect(device, &Device::operationStopped, this, [this, device] {
-        showProgress(0, 0);
+        m_statusStrip->showProgress(0, 0);
         m_operations->deviceLeft(*device);
     });
 

@@ -9,6 +9,7 @@
 #include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
+#include "shell/OperationDialogs.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
@@ -52,7 +53,7 @@ void MainWindow::createForm()
             const int index = int(&row - m_commands->table().rows().constData());
             showHint(HintKind::Success,
                      translated(QStringLiteral("SentToTerminal"))
-                         .arg(terminalLabel(*device),
+                         .arg(Questions::terminalLabel(*device),
                               m_commands->table().displayName(index, m_context->language())));
         }
     });
@@ -65,7 +66,6 @@ void MainWindow::createForm()
     m_pageStack = new QStackedWidget(this);
     m_pageStack->setObjectName(QStringLiteral("MainPanel"));
     pageColumn->addWidget(m_pageStack, 1);
-    m_statusStrip = new StatusStrip(*this, *m_context);
     // The strip shows one long task at a time: an operation of the device, or a download.
     connect(m_statusStrip, &StatusStrip::cancelClicked, this, [this] {
         m_operations->cancel();

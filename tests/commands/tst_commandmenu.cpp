@@ -5,6 +5,7 @@
 #include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
+#include "shell/OperationDialogs.h"
 #include "shell/StatusStrip.h"
 #include "support/DeviceWindow.h"
 #include "support/WindowParts.h"
@@ -198,11 +199,13 @@ void TestCommandMenu::firmwareChosenIsAskedAbout()
     m_window->currentDevice()->setName(QStringLiteral("204571"));
     QString question;
     answerNextQuestion(QStringLiteral("Cancel"), &question);
-    QVERIFY(!m_window->confirmFirmware(QStringLiteral("/some/where/qv-trek-2.4.fwr"), 262144));
+    QVERIFY(!m_window->operationDialogs()->confirmFirmware(
+        QStringLiteral("/some/where/qv-trek-2.4.fwr"), 262144));
     QCOMPARE(question, QStringLiteral("Upload the firmware qv-trek-2.4.fwr (262,144 bytes) to "
                                       "terminal 204571 (QV Trek)?"));
     answerNextQuestion(QStringLiteral("Upload"));
-    QVERIFY(m_window->confirmFirmware(QStringLiteral("qv-trek-2.4.fwr"), 262144));
+    QVERIFY(
+        m_window->operationDialogs()->confirmFirmware(QStringLiteral("qv-trek-2.4.fwr"), 262144));
 }
 
 QTEST_MAIN(TestCommandMenu)

@@ -328,7 +328,7 @@ void TestMainWindow::hoverShowsHint()
 
 void TestMainWindow::languageIndicator()
 {
-    m_window->showProgress(3, 4);
+    m_window->statusStrip()->showProgress(3, 4);
     QVERIFY(part(m_window, "ProgressPanel")->isVisible());
     QCOMPARE(part<QLabel>(m_window, "PercentLabel")->text(), QStringLiteral("75%"));
     QCOMPARE(part<QLabel>(m_window, "LangLabel")->width(),
@@ -338,7 +338,7 @@ void TestMainWindow::languageIndicator()
     QVERIFY(part(m_window, "ProgressPanel")->isVisible());
     QCOMPARE(part<QLabel>(m_window, "LangLabel")->width(),
              part(m_window, "PanelBTop")->width() * 3 / 4);
-    m_window->showProgress(0, 0);
+    m_window->statusStrip()->showProgress(0, 0);
     QVERIFY(!part(m_window, "ProgressPanel")->isVisible());
     QCOMPARE(part<QLabel>(m_window, "LangLabel")->x(),
              part<QToolButton>(m_window, "ButtonEN")->x());
