@@ -47,11 +47,11 @@ CommandOutcome CommandMenu::runRow(int row)
     Device *device = m_currentDevice();
     if (!device)
         return CommandOutcome::NoDevice;
-    if (device->readLock == -1) {
+    if (device->readLockState() == -1) {
         device->offerPassword(device->userPassword());
         return CommandOutcome::PasswordFirst;
     }
-    if (device->readLock == 1)
+    if (device->readLockState() == 1)
         return CommandOutcome::Locked;
     const Command &command = m_table.rows()[row];
     if (command.operation > 0)

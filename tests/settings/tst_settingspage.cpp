@@ -390,7 +390,7 @@ void TestSettingsPage::hubPage()
     auto *search = page->tabs()[0]->m_column->findChild<CommandButton *>();
     QCOMPARE(search->m_ident, QStringLiteral("FindSensors250"));
     QTest::mouseClick(static_cast<QToolButton *>(search->m_editor), Qt::LeftButton);
-    QVERIFY(hub->queue.contains(appendCrc8(QByteArray::fromHex("3110B8"))));
+    QVERIFY(hub->queue().contains(appendCrc8(QByteArray::fromHex("3110B8"))));
 
     // Each search result replaces the list before it.
     const auto searchReply = [](const QByteArray &sensors) {
@@ -419,7 +419,7 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
 {
     start(QStringLiteral("250"));
     Device *hub = m_window->currentDevice();
-    hub->queue.clear();
+    hub->clearQueue();
     // What the hub reports of its three slots, routed as its decoder routes it.
     const auto report = [this](const QString &ident, const Variant &value) {
         m_window->routeValue(ident, value, QString(), ElementGreen);
@@ -442,11 +442,11 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
     QCOMPARE(result.answers, 1);
     const QByteArray expected =
         QByteArray::fromHex("3110B50108FF0FC800410F000076000000") + QByteArray(19, '\0');
-    QCOMPARE(hub->queue, (QByteArrayList{appendCrc8(expected)}));
+    QCOMPARE(hub->queue(), (QByteArrayList{appendCrc8(expected)}));
 
     // An address that is not hexadecimal is marked as it is typed and stops the whole write;
     // the slot's sensor tab shows what was typed.
-    hub->queue.clear();
+    hub->clearQueue();
     edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 XX"));
     QVERIFY(static_cast<SettingEditor *>(editor("master_3_1"))->showsError());
     QVERIFY(!page->applyAction()->isEnabled());
@@ -456,7 +456,7 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
     QCOMPARE(edit("sensor_3_1")->text(), QStringLiteral("06 05 04 03 02 XX"));
     result = page->applySettings();
     QVERIFY(!result.sent);
-    QVERIFY(hub->queue.isEmpty());
+    QVERIFY(hub->queue().isEmpty());
     QCOMPARE(result.hint, QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
                                          "(pairs may be separated by spaces)."));
     edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 03"));

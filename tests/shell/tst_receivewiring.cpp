@@ -68,7 +68,7 @@ void TestReceiveWiring::generation1IsElectedAndReplayedOnce()
     QCOMPARE(window->hintPanel()->text(), QStringLiteral("Connection to device established"));
     QVERIFY(part<QTimer>(window, "CheckNameTimer")->isActive());
     feed(">DI=206;2;5;1\r\n");
-    QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
+    QCOMPARE(window->currentDevice()->reportedType(), QStringLiteral("206"));
     QCOMPARE(window->currentDevice()->name(), QStringLiteral("12345"));
 }
 
@@ -103,7 +103,7 @@ void TestReceiveWiring::consoleAnswers()
     feed("banner\r\nDEVICE PASS");
     QVERIFY(!window->hintPanel());
     feed("WORD ERROR\r\n");
-    QCOMPARE(console->readLock, 1);
+    QCOMPARE(console->readLockState(), 1);
     QCOMPARE(window->hintPanel()->text(),
              QStringLiteral("To receive data from the device, specify the password."));
     window->hideHint();
@@ -113,7 +113,7 @@ void TestReceiveWiring::consoleAnswers()
     console->setUserPassword(QStringLiteral("111222"));
     feed("DEVICE PASSWO");
     feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
-    QCOMPARE(console->readLock, 0);
+    QCOMPARE(console->readLockState(), 0);
     QCOMPARE(console->devicePassword(), QStringLiteral("111222"));
     QCOMPARE(window->hintPanel()->text(), QStringLiteral("Settings saved successfully"));
     feed("Settings write Error EXTFLASH\r\n"); // a failure, in red
@@ -139,7 +139,7 @@ void TestReceiveWiring::consoleAnswerFromAnotherTypeIsIgnored()
     MainWindow *window = start();
     window->hideHint();
     feed("DEVICE PASSWORD ERROR\r\n");
-    QCOMPARE(window->currentDevice()->readLock, 0);
+    QCOMPARE(window->currentDevice()->readLockState(), 0);
     QVERIFY(!window->hintPanel());
 }
 
