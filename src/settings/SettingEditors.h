@@ -177,19 +177,17 @@ public:
     // `owner` holds the tabs and grows by 48 pixels per tab.
     explicit SectionTab(QWidget *owner);
 
-    QWidget *m_bar = nullptr;
-    QWidget *m_rightPanel = nullptr;
-    QWidget *m_leftBar = nullptr;
-    QWidget *m_accent = nullptr;
-    QWidget *m_shade = nullptr;
-    QWidget *m_owner = nullptr;
-    int m_index = 0;
-    bool m_checked = false;
-    QString m_caption;
-    QWidget *m_column = nullptr;
-    QString m_captionKey;
-
+    // The place on the strip, from 0 at the top.
+    int index() const { return m_index; }
+    QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
+    // The text key the caption is translated from.
+    QString captionKey() const { return m_captionKey; }
+    void setCaptionKey(const QString &key) { m_captionKey = key; }
+    // The column the tab shows while it is checked.
+    QWidget *column() const { return m_column; }
+    void setColumn(QWidget *column) { m_column = column; }
+    bool isChecked() const { return m_checked; }
     void setChecked(bool checked);
     void updateStyle();
     // The number of changed settings on the tab, shown as a badge when not zero.
@@ -206,6 +204,18 @@ protected:
 private:
     void colorLeftBar(const QColor &color);
     QList<SectionTab *> siblings() const;
+
+    QWidget *m_bar = nullptr;
+    QWidget *m_rightPanel = nullptr;
+    QWidget *m_leftBar = nullptr;
+    QWidget *m_accent = nullptr;
+    QWidget *m_shade = nullptr;
+    QWidget *m_owner = nullptr;
+    int m_index = 0;
+    bool m_checked = false;
+    QString m_caption;
+    QWidget *m_column = nullptr;
+    QString m_captionKey;
     int m_changeCount = 0;
 };
 

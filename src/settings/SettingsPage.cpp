@@ -318,7 +318,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
         layOutColumns();
     } else if (watched == m_tabStrip && type == QEvent::Resize) {
         for (SectionTab *tab : std::as_const(m_tabs))
-            tab->setGeometry(0, TabHeight * tab->m_index, m_tabStrip->width(), TabHeight);
+            tab->setGeometry(0, TabHeight * tab->index(), m_tabStrip->width(), TabHeight);
     } else if (type == QEvent::Resize || type == QEvent::Show) {
         // The page scrolls over the column on show, however tall it grows.
         auto *column = qobject_cast<Column *>(watched);
@@ -461,8 +461,8 @@ void SettingsPage::build(const QString &type)
     clearTabs();
     for (const SettingsModel::Section &section : m_model->sections()) {
         auto *tab = new SectionTab(m_tabStrip);
-        tab->m_captionKey = section.captionKey;
-        tab->setCaption(translated(tab->m_captionKey));
+        tab->setCaptionKey(section.captionKey);
+        tab->setCaption(translated(tab->captionKey()));
         m_tabs.append(tab);
     }
     m_unbuilt.clear();
@@ -470,7 +470,7 @@ void SettingsPage::build(const QString &type)
         auto *column = new Column(m_columnsPanel, m_elements);
         column->hide();
         column->installEventFilter(this);
-        m_tabs[i]->m_column = column;
+        m_tabs[i]->setColumn(column);
         m_columns.append(column);
         for (qsizetype block = 0; block < m_model->sections()[i].blocks.size(); ++block)
             m_unbuilt.append({int(i), int(block), 0, nullptr});
@@ -597,7 +597,7 @@ void SettingsPage::retranslate()
     m_model->setLanguage(m_host.language());
     retranslateHeader();
     for (SectionTab *tab : std::as_const(m_tabs))
-        tab->setCaption(translated(tab->m_captionKey));
+        tab->setCaption(translated(tab->captionKey()));
     for (int i = 0; i < m_editors.size(); ++i) {
         SettingEditor *editor = m_editors[i];
         if (!editor)

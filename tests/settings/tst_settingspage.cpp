@@ -171,17 +171,17 @@ void TestSettingsPage::largestPageScrollsEveryTab()
     QVERIFY(page->canShow());
     QCOMPARE(page->tabs().size(), 11);
     QCOMPARE(part(page, "PanelT1")->findChildren<SettingEditor *>().size(), 236);
-    QVERIFY(page->tabs().first()->m_checked);
+    QVERIFY(page->tabs().first()->isChecked());
     // Each tab shows its own column, as wide as the page and as tall as its sections.
     for (SectionTab *tab : std::as_const(page->tabs())) {
         tab->setChecked(true);
-        QVERIFY(tab->m_column->isVisible());
-        QCOMPARE(tab->m_column->width(), part(page, "PanelT1")->width());
-        QVERIFY(tab->m_column->height() > 0);
+        QVERIFY(tab->column()->isVisible());
+        QCOMPARE(tab->column()->width(), part(page, "PanelT1")->width());
+        QVERIFY(tab->column()->height() > 0);
         QCOMPARE(part(page, "PanelT1")->height(),
-                 qMax(tab->m_column->height(), part<QScrollArea>(page, "T1ScrollBox")->height()));
+                 qMax(tab->column()->height(), part<QScrollArea>(page, "T1ScrollBox")->height()));
         for (SectionTab *other : std::as_const(page->tabs()))
-            QCOMPARE(other->m_column->isVisible(), other == tab);
+            QCOMPARE(other->column()->isVisible(), other == tab);
     }
 }
 
@@ -193,8 +193,8 @@ void TestSettingsPage::smallWindowCutsCaptionsAtTheirEnd()
     int cut = 0;
     for (SectionTab *tab : std::as_const(page->tabs())) {
         tab->setChecked(true);
-        QTRY_VERIFY(tab->m_column->isVisible());
-        for (SettingEditor *editor : tab->m_column->findChildren<SettingEditor *>()) {
+        QTRY_VERIFY(tab->column()->isVisible());
+        for (SettingEditor *editor : tab->column()->findChildren<SettingEditor *>()) {
             const QLabel *caption = editor->m_captionLabel;
             if (!caption->isVisibleTo(page) || editor->m_caption.isEmpty())
                 continue;
@@ -374,20 +374,20 @@ void TestSettingsPage::hubPage()
     start(QStringLiteral("250"));
     SettingsPage *page = settingsPage();
     QCOMPARE(page->tabs().size(), 4);
-    QCOMPARE(page->tabs()[0]->m_caption, QStringLiteral("Master device"));
+    QCOMPARE(page->tabs()[0]->caption(), QStringLiteral("Master device"));
     auto *results =
         qobject_cast<Section *>(m_window->findElement(part(page, "PanelT1"), "SensorResult"));
     QVERIFY(results);
     QVERIFY(results->isVisible());
     QStringList firstBlock;
-    for (QObject *child : page->tabs()[0]->m_column->findChildren<SettingEditor *>())
+    for (QObject *child : page->tabs()[0]->column()->findChildren<SettingEditor *>())
         firstBlock.append(static_cast<SettingEditor *>(child)->m_ident);
     QCOMPARE(firstBlock.mid(0, 3), (QStringList{"master_1", "master_2", "master_4"}));
     QVERIFY(firstBlock.contains("FindSensors250"));
 
     // The search button runs the command of its name: it waits for the settings request's reply.
     Device *hub = m_window->currentDevice();
-    auto *search = page->tabs()[0]->m_column->findChild<CommandButton *>();
+    auto *search = page->tabs()[0]->column()->findChild<CommandButton *>();
     QCOMPARE(search->m_ident, QStringLiteral("FindSensors250"));
     QTest::mouseClick(static_cast<QToolButton *>(search->m_editor), Qt::LeftButton);
     QVERIFY(hub->queue().contains(appendCrc8(QByteArray::fromHex("3110B8"))));
@@ -534,16 +534,16 @@ void TestSettingsPage::languageSwitchRecaptions()
     SettingsPage *page = settingsPage();
     auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
     m_window->routeValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
-    const QString englishTab = page->tabs().first()->m_caption;
+    const QString englishTab = page->tabs().first()->caption();
     const QString englishCaption = protocol->m_caption;
     const QString englishLine = protocol->comboBox()->currentText();
     m_window->switchToRussian();
-    QVERIFY(page->tabs().first()->m_caption != englishTab);
+    QVERIFY(page->tabs().first()->caption() != englishTab);
     QVERIFY(protocol->m_caption != englishCaption);
     QVERIFY(protocol->comboBox()->currentText() != englishLine);
     QCOMPARE(protocol->value().toString(), QStringLiteral("2"));
     m_window->switchToEnglish();
-    QCOMPARE(page->tabs().first()->m_caption, englishTab);
+    QCOMPARE(page->tabs().first()->caption(), englishTab);
     QCOMPARE(protocol->comboBox()->currentText(), englishLine);
 }
 
@@ -555,7 +555,7 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     auto *period = static_cast<SettingEditor *>(editor("206_13_1"));
     SectionTab *periodTab = nullptr;
     for (SectionTab *tab : page->tabs()) {
-        if (tab->m_column->isAncestorOf(period))
+        if (tab->column()->isAncestorOf(period))
             periodTab = tab;
     }
     QVERIFY(periodTab);
@@ -613,7 +613,7 @@ void TestSettingsPage::findJumpsToTheEditor()
     start(QStringLiteral("206"));
     SettingsPage *page = settingsPage();
     feed(settingsLine(Reported));
-    QVERIFY(page->tabs().first()->m_checked);
+    QVERIFY(page->tabs().first()->isChecked());
     m_window->pressPageKey(MainWindow::PageKey::Find);
     QLineEdit *box = page->finder()->box();
     QTRY_VERIFY(box->hasFocus());
@@ -629,7 +629,7 @@ void TestSettingsPage::findJumpsToTheEditor()
     auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
     QTRY_VERIFY(protocol->isVisible());
     for (SectionTab *tab : page->tabs())
-        QCOMPARE(tab->m_checked, tab->m_column->isAncestorOf(protocol));
+        QCOMPARE(tab->isChecked(), tab->column()->isAncestorOf(protocol));
 
     // By number, from another tab; a query nothing matches says so.
     page->tabs().last()->setChecked(true);
