@@ -27,7 +27,7 @@ void CommandMenu::rebuild(int language)
             continue;
         QAction *item = rows[i].isSeparator() ? m_menu->addSeparator()
                                               : m_menu->addAction(m_table.displayName(i, language));
-        item->setProperty("Tag", i);
+        item->setData(i); // its row in the command table
         item->setVisible(rows[i].show);
         if (!rows[i].isSeparator())
             connect(item, &QAction::triggered, this, [this, i] { chooseRow(i); });

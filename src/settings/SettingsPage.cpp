@@ -532,7 +532,7 @@ void SettingsPage::buildEditor(int index, QWidget *block)
         break;
     case ControlFlag:
         editor = new FlagEditor(block, m_elements);
-        editor->m_bit = row.bit;
+        editor->setBit(row.bit);
         break;
     case ControlList:
         editor = new ListEditor(block, m_elements);
@@ -545,8 +545,8 @@ void SettingsPage::buildEditor(int index, QWidget *block)
     default:
         return;
     }
-    editor->m_min = row.editMin;
-    editor->m_max = row.editMax;
+    editor->setMinimum(row.editMin);
+    editor->setMaximum(row.editMax);
     m_editors[index] = editor;
     editor->setIdent(row.alias);
     editor->setSetting(row.number);
@@ -882,7 +882,7 @@ void SettingsPage::showRow(int row)
     // The column shown lays out first.
     QTimer::singleShot(0, editor, [this, editor] {
         m_scrollBox->ensureWidgetVisible(editor, 0, editor->height() * 3);
-        editor->m_editor->setFocus(Qt::OtherFocusReason);
+        editor->editorWidget()->setFocus(Qt::OtherFocusReason);
     });
 }
 

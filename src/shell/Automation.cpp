@@ -528,14 +528,14 @@ void Automation::setValue(const QString &assignment)
             return;
         }
         edit->setText(value);
-        const QString error = page->errors().text(editor->m_setting);
+        const QString error = page->errors().text(editor->setting());
         if (!error.isEmpty()) {
             report(false, error);
             return;
         }
     }
     }
-    report(true, editor->m_isSet
+    report(true, editor->hasValue()
                      ? QString()
                      : QStringLiteral("the device never reported it: it is not written"));
 }

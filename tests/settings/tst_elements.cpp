@@ -273,7 +273,7 @@ void TestElements::accordion()
 void TestElements::integerReadsWideNumbers()
 {
     auto *wide = new IntegerEditor(m_page, m_host);
-    wide->m_max = Variant(qint64(4294967295));
+    wide->setMaximum(Variant(qint64(4294967295)));
     wide->lineEdit()->setText("4294967295");
     QCOMPARE(wide->value().toString(), QStringLiteral("4294967295"));
 }
@@ -316,7 +316,7 @@ void TestElements::unreportedSettingIsFlagged()
     auto *list = new ListEditor(m_page, m_host);
     list->setCaption("Protocol");
     list->markUnreported();
-    QCOMPARE(list->m_captionLabel->palette().color(QPalette::WindowText),
+    QCOMPARE(list->captionLabel()->palette().color(QPalette::WindowText),
              Theme::legible(Qt::red, Theme::current().panel));
     QFocusEvent focusIn(QEvent::FocusIn);
     QCoreApplication::sendEvent(list->comboBox(), &focusIn);
@@ -347,7 +347,11 @@ void TestElements::tabsCheckOneAtATime()
     QVERIFY(second->isChecked());
     QVERIFY(page2->isVisibleTo(m_page));
     QVERIFY(!page1->isVisibleTo(m_page));
-    QCOMPARE(strip->property("Tag").toInt(), 1);
+    QCOMPARE(first->checkedIndex(), 1);
+    // The strip keeps it: tabs built anew paint their bars by it until one of them is checked.
+    delete first;
+    delete second;
+    QCOMPARE((new SectionTab(strip))->checkedIndex(), 1);
 }
 
 QTEST_MAIN(TestElements)

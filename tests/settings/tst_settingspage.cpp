@@ -195,7 +195,7 @@ void TestSettingsPage::smallWindowCutsCaptionsAtTheirEnd()
         tab->setChecked(true);
         QTRY_VERIFY(tab->column()->isVisible());
         for (SettingEditor *editor : tab->column()->findChildren<SettingEditor *>()) {
-            const QLabel *caption = editor->m_captionLabel;
+            const QLabel *caption = editor->captionLabel();
             if (!caption->isVisibleTo(page) || editor->m_caption.isEmpty())
                 continue;
             const QString shown = caption->text();
@@ -243,7 +243,8 @@ void TestSettingsPage::settingsBlockFillsTheEditors()
     // A setting the device did not report is marked; a reported one is not.
     const auto labelColor = [this](const QString &alias) {
         return static_cast<SettingEditor *>(editor(alias))
-            ->m_captionLabel->palette()
+            ->captionLabel()
+            ->palette()
             .color(QPalette::WindowText);
     };
     QCOMPARE(labelColor("206_20_1"), Theme::legible(Qt::red, Theme::current().panel));
@@ -303,7 +304,7 @@ void TestSettingsPage::generationChangeLeavesEditorsUnset()
     feed(settingsLine(Reported));
     m_window->pipeline()->setVersion(Generation1); // clears every value on the window
     QCOMPARE(edit("206_13_1")->text(), QString());
-    QVERIFY(!static_cast<SettingEditor *>(editor("206_13_1"))->m_isSet);
+    QVERIFY(!static_cast<SettingEditor *>(editor("206_13_1"))->hasValue());
     // Nothing is left to write: no zeros go out for the cleared editors.
     const ApplyResult result = settingsPage()->applySettings();
     QVERIFY(!result.sent);
@@ -389,7 +390,7 @@ void TestSettingsPage::hubPage()
     Device *hub = m_window->currentDevice();
     auto *search = page->tabs()[0]->column()->findChild<CommandButton *>();
     QCOMPARE(search->m_ident, QStringLiteral("FindSensors250"));
-    QTest::mouseClick(static_cast<QToolButton *>(search->m_editor), Qt::LeftButton);
+    QTest::mouseClick(static_cast<QToolButton *>(search->editorWidget()), Qt::LeftButton);
     QVERIFY(hub->queue().contains(appendCrc8(QByteArray::fromHex("3110B8"))));
 
     // Each search result replaces the list before it.
@@ -564,7 +565,7 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     edit("206_13_1")->setText(QStringLiteral("45"));
     QTRY_VERIFY(period->showsChange());
     QCOMPARE(periodTab->changeCount(), 1);
-    QVERIFY(period->m_captionLabel->toolTip().endsWith(QStringLiteral("Was: 30 s</p>")));
+    QVERIFY(period->captionLabel()->toolTip().endsWith(QStringLiteral("Was: 30 s</p>")));
     int changed = 0;
     for (SectionTab *tab : page->tabs())
         changed += tab->changeCount();
@@ -710,7 +711,8 @@ void TestSettingsPage::themeSwitchRepaintsThePage()
     feed(settingsLine(Reported));
     const auto labelColor = [this](const QString &alias) {
         return static_cast<SettingEditor *>(editor(alias))
-            ->m_captionLabel->palette()
+            ->captionLabel()
+            ->palette()
             .color(QPalette::WindowText);
     };
     SectionTab *tab = settingsPage()->tabs().last();
