@@ -308,7 +308,7 @@ void TestDeviceWiring::sentStringIsLogged()
     QCOMPARE(last.size, qint64(6));
     QCOMPARE(last.state, quint8(Packet::Sent));
     QCOMPARE(last.position, sizeBefore);
-    QCOMPARE(window->receiveState().buffer.asText(sizeBefore, 6), QByteArray(">I 0\r\n"));
+    QCOMPARE(window->receiveState().buffer.readBytes(sizeBefore, 6), QByteArray(">I 0\r\n"));
     QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
 }
 
