@@ -73,8 +73,10 @@ void downloadDelays(const QString &folder)
     DeviceWindow device;
     device->pipeline()->setVersion(Generation1);
     Device *terminal = device->currentDevice();
-    terminal->memoryOffset = FirstBlock;
-    terminal->blockCount = MemoryBlocks;
+    Device::MemoryGeometry memory = terminal->memoryGeometry();
+    memory.firstBlock = FirstBlock;
+    memory.blockCount = MemoryBlocks;
+    terminal->setMemoryGeometry(memory);
     device.pty.drain();
     device->operations()->start(*terminal, Device::WholeMemory, folder + "/memory.dump");
 

@@ -27,7 +27,7 @@ void CommandMenu::rebuild(int language)
             continue;
         QAction *item = rows[i].isSeparator() ? m_menu->addSeparator()
                                               : m_menu->addAction(m_table.displayName(i, language));
-        item->setProperty("Tag", i);
+        item->setData(i); // its row in the command table
         item->setVisible(rows[i].show);
         if (!rows[i].isSeparator())
             connect(item, &QAction::triggered, this, [this, i] { chooseRow(i); });
@@ -47,11 +47,11 @@ CommandOutcome CommandMenu::runRow(int row)
     Device *device = m_currentDevice();
     if (!device)
         return CommandOutcome::NoDevice;
-    if (device->readLock == -1) {
+    if (device->readLockState() == -1) {
         device->offerPassword(device->userPassword());
         return CommandOutcome::PasswordFirst;
     }
-    if (device->readLock == 1)
+    if (device->readLockState() == 1)
         return CommandOutcome::Locked;
     const Command &command = m_table.rows()[row];
     if (command.operation > 0)

@@ -12,10 +12,10 @@ const QString ConsoleUsbId = QStringLiteral("VID_0483&PID_5742");
 
 Device::Device(const QString &portName, QObject *parent)
     : QObject(parent)
-    , driver(new SerialDriver(this))
+    , m_driver(new SerialDriver(this))
     , m_portName(portName)
 {
-    driver->setPortName(portName);
+    m_driver->setPortName(portName);
 }
 
 Device::~Device() = default;
@@ -54,28 +54,28 @@ QString Device::hubAddress() const
 
 QString Device::type() const
 {
-    return isConsole() ? QStringLiteral("1") : reportedType;
+    return isConsole() ? ConsoleType.toString() : m_reportedType;
 }
 
 bool Device::isWriteLocked() const
 {
-    return readLock == 1 || m_devicePassword != m_userPassword;
+    return m_readLock == 1 || m_devicePassword != m_userPassword;
 }
 
 bool Device::isReadLocked() const
 {
-    return type() == u"1" && isWriteLocked();
+    return type() == ConsoleType && isWriteLocked();
 }
 
 bool Device::awaitsIdentity() const
 {
-    return m_name.isEmpty() || reportedType.isEmpty() || m_softwareVersion.isEmpty() ||
-           identityWanted;
+    return m_name.isEmpty() || m_reportedType.isEmpty() || m_softwareVersion.isEmpty() ||
+           m_identityWanted;
 }
 
 void Device::noticeTypeChange(const QString &before)
 {
-    if (before != u"1" && type() == u"1")
+    if (before != ConsoleType && type() == ConsoleType)
         Q_EMIT notice(HintKind::Alarm, QStringLiteral("mes_firmwareold"));
 }
 
@@ -84,7 +84,7 @@ void Device::traceIdentity() const
     Trace::write({{QStringLiteral("t"), QStringLiteral("device")},
                   {QStringLiteral("port"), m_portName},
                   {QStringLiteral("name"), m_name},
-                  {QStringLiteral("type"), reportedType},
+                  {QStringLiteral("type"), m_reportedType},
                   {QStringLiteral("soft"), m_softwareVersion},
                   {QStringLiteral("imei"), m_imei}});
 }
@@ -98,9 +98,9 @@ void Device::setName(const QString &value)
         if (!isConsole()) {
             setReadLocked(false);
         } else {
-            reportedType = QStringLiteral("1");
-            readLock = -1;
-            Q_EMIT settingsTypeChanged(QStringLiteral("1"));
+            m_reportedType = ConsoleType.toString();
+            m_readLock = -1;
+            Q_EMIT settingsTypeChanged(m_reportedType);
         }
     }
     m_name = value;
@@ -119,8 +119,8 @@ void Device::setType(const QString &value)
     const QString before = type();
     if (value.isEmpty())
         Q_EMIT settingsTypeChanged(QString());
-    const bool differs = value != reportedType;
-    reportedType = value;
+    const bool differs = value != m_reportedType;
+    m_reportedType = value;
     if (differs)
         Q_EMIT changed();
     noticeTypeChange(before);
@@ -134,7 +134,7 @@ void Device::setType(const QString &value)
 
 void Device::setImei(const QString &value)
 {
-    identityWanted = false;
+    m_identityWanted = false;
     const bool differs = value != m_imei;
     m_imei = value;
     if (differs) {
@@ -181,11 +181,11 @@ void Device::setReadLocked(bool value)
     m_passwordOffered.clear(); // the console answered
 
     if (value) {
-        readLock = 1;
+        m_readLock = 1;
         return;
     }
-    const int before = readLock;
-    readLock = 0;
+    const int before = m_readLock;
+    m_readLock = 0;
     if (before != 0 && !m_hasSettings)
         Q_EMIT settingsWanted();
 }
@@ -202,9 +202,9 @@ void Device::setActive(bool value)
 {
     if (!(m_active && value)) {
         setOperation(0);
-        identityWanted = true;
+        m_identityWanted = true;
         setPaused(false);
-        activeSince = timestampNow();
+        m_activeSince = timestampNow();
     }
     m_active = value;
     Q_EMIT commandsChanged();
@@ -221,9 +221,9 @@ void Device::setPaused(bool value)
 {
     m_paused = value;
     if (value)
-        driver->close();
+        m_driver->close();
     else
-        driver->open();
+        m_driver->open();
     Q_EMIT changed();
 }
 
@@ -233,7 +233,7 @@ void Device::setOperation(quint8 value)
         Q_EMIT operationRequested(value);
         return;
     }
-    runningOperation = 0;
+    m_runningOperation = 0;
     Q_EMIT operationStopped();
 }
 
@@ -241,20 +241,20 @@ void Device::send(const QByteArray &aString)
 {
     // A hub that repeats a reply would have the requests it leads to queued again each time,
     // while it takes one at a time: a request already waiting is not queued twice.
-    if (!isHub() || !queue.contains(aString))
-        queue.append(aString);
+    if (!isHub() || !m_queue.contains(aString))
+        m_queue.append(aString);
     sendNext();
 }
 
 void Device::sendNext()
 {
-    if (queue.isEmpty())
+    if (m_queue.isEmpty())
         return;
     // A hub answers every request before it takes the next one.
     if (isHub() && m_replyPending && m_replyPending())
         return;
-    const QByteArray bytes = queue.takeFirst();
-    if (!driver->write(bytes))
+    const QByteArray bytes = m_queue.takeFirst();
+    if (!m_driver->write(bytes))
         return;
     Trace::write({{QStringLiteral("t"), QStringLiteral("sent")},
                   {QStringLiteral("port"), m_portName},

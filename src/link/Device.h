@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QObject>
 
+#include <array>
 #include <functional>
 
 class SerialDriver;
@@ -31,39 +32,37 @@ public:
     explicit Device(const QString &portName, QObject *parent = nullptr);
     ~Device() override;
 
-    Timestamp activeSince = 0;
-    bool identityWanted = false;
-    QString subType;
-    QString ownerId;
-    QString reportedType;
-    int readLock = 0; // 0 unlocked, 1 refused by the device, -1 not yet known
-    bool present = false;
-    SerialDriver *driver = nullptr;
-    quint8 runningOperation = 0;
-    qint32 memoryWrite = 0;
-    qint32 memorySend1 = 0;
-    qint32 memorySend2 = 0;
-    qint32 memorySend3 = 0;
-    qint32 memorySend4 = 0;
-    qint32 memoryCount = 0;
-    qint32 memoryOffset = 0;
-    // Written blocks and size of the block store alone (the file store's records also write
-    // memoryWrite and memoryCount): the geometry of a memory download.
-    qint32 blockWrite = 0;
-    qint32 blockCount = 0;
-    QByteArrayList queue;
-    Timestamp typeAskedAt = 0; // when the tile last asked for the type
+    // The device's storage pointers as its RW and FS records report them. The block store's
+    // own first block, written blocks and size are kept apart (the file store's records also
+    // move writePointer and storeSize): they are the geometry of a memory download.
+    struct MemoryGeometry
+    {
+        std::array<qint32, 4> sendPointers{}; // servers 1 to 4
+        qint32 writePointer = 0;
+        qint32 storeSize = 0;
+        qint32 firstBlock = 0;
+        qint32 blocksWritten = 0;
+        qint32 blockCount = 0;
+    };
+
+    // The effective types the program tells apart: the console and the BLE sensor hub.
+    static constexpr QStringView ConsoleType = u"1";
+    static constexpr QStringView HubType = u"250";
 
     QString portName() const { return m_portName; }
     QString name() const { return m_name; }
-    // The effective type: "1" for the console-type USB device, else the reported type.
+    // The effective type: ConsoleType for the console-type USB device, else the reported type.
     QString type() const;
+    // The type as the device reported it.
+    QString reportedType() const { return m_reportedType; }
+    // Takes a reported type without the signals setType() sends: a type known beforehand.
+    void setReportedType(const QString &value) { m_reportedType = value; }
     QString imei() const { return m_imei; }
     QString softwareVersion() const { return m_softwareVersion; }
     QString usbId() const { return m_usbId; }
     bool isConsole() const;
-    // The BLE sensor hub (type 250).
-    bool isHub() const { return type() == u"250"; }
+    // The BLE sensor hub.
+    bool isHub() const { return type() == HubType; }
     // A hub's name is its BLE address byte by byte as it sends them; this is the address as it
     // is printed and as its settings show it, last byte first ("C0 FF EE 12 34 56"). Empty for
     // any other device.
@@ -71,15 +70,34 @@ public:
     bool hasSettings() const { return m_hasSettings; }
     bool isWriteLocked() const;
     bool isReadLocked() const;
+    // 0 unlocked, 1 refused by the device, -1 not yet known.
+    int readLockState() const { return m_readLock; }
+    void setReadLockState(int value) { m_readLock = value; }
     QString devicePassword() const { return m_devicePassword; }
     QString userPassword() const { return m_userPassword; }
-    bool isPresent() const { return present; }
+    // Whether the port is among those found now.
+    bool isPresent() const { return m_present; }
+    void setPresent(bool value) { m_present = value; }
     bool isActive() const { return m_active; }
     bool isHighlighted() const { return m_highlighted; }
     bool isPaused() const { return m_paused; }
-    quint8 operation() const { return runningOperation; }
+    // The operation running (NoOperation for none).
+    quint8 operation() const { return m_runningOperation; }
+    // Marks an operation as started or ended; setOperation() only asks for one.
+    void setRunningOperation(quint8 value) { m_runningOperation = value; }
     // Identity still expected.
     bool awaitsIdentity() const;
+    // When setActive() last did more than keep the device active: the probe counts from there.
+    Timestamp activeSince() const { return m_activeSince; }
+    // When the tile last asked for the type.
+    Timestamp typeAskedAt() const { return m_typeAskedAt; }
+    void setTypeAskedAt(Timestamp value) { m_typeAskedAt = value; }
+    MemoryGeometry memoryGeometry() const { return m_memory; }
+    void setMemoryGeometry(const MemoryGeometry &value) { m_memory = value; }
+    SerialDriver *driver() const { return m_driver; }
+    // What waits to be written, head first.
+    const QByteArrayList &queue() const { return m_queue; }
+    void clearQueue() { m_queue.clear(); }
 
     // Takes a routed value that tells the device's identity (its name, type, software version or
     // IMEI, by the element it goes to); false for any other.
@@ -135,9 +153,19 @@ Q_SIGNALS:
 private:
     // Reports the identity to the trace stream whenever a part of it changes.
     void traceIdentity() const;
-    // Shows the firmware notice when the effective type has just become "1".
+    // Shows the firmware notice when the effective type has just become ConsoleType.
     void noticeTypeChange(const QString &before);
 
+    Timestamp m_activeSince = 0;
+    bool m_identityWanted = false;
+    QString m_reportedType;
+    int m_readLock = 0; // as readLockState()
+    bool m_present = false;
+    SerialDriver *m_driver = nullptr;
+    quint8 m_runningOperation = NoOperation;
+    MemoryGeometry m_memory;
+    QByteArrayList m_queue;
+    Timestamp m_typeAskedAt = 0;
     QString m_portName;
     QString m_name;
     QString m_imei;

@@ -34,13 +34,13 @@ int DeviceList::add(const QString &portName)
     const int index = count();
     auto *device = new Device(portName);
     m_devices.append(device);
-    device->present = true;
-    device->driver->setReceiveHandler([this, device](SerialDriver *, const char *data, int size) {
+    device->setPresent(true);
+    device->driver()->setReceiveHandler([this, device](SerialDriver *, const char *data, int size) {
         deliver(device, QByteArrayView(data, size));
     });
-    connect(device->driver, &SerialDriver::portFailed, this, &DeviceList::portFailed,
+    connect(device->driver(), &SerialDriver::portFailed, this, &DeviceList::portFailed,
             Qt::QueuedConnection);
-    device->driver->open();
+    device->driver()->open();
     Q_EMIT deviceAdded(device, index);
     return index;
 }
@@ -55,7 +55,7 @@ void DeviceList::deliver(Device *device, QByteArrayView chunk)
 void DeviceList::rescan(const QList<PortDescriptor> &ports)
 {
     for (Device *device : std::as_const(m_devices))
-        device->present = false;
+        device->setPresent(false);
     for (const PortDescriptor &port : ports) {
         if (!isSupportedHardwareId(port.hardwareId))
             continue;
@@ -66,12 +66,12 @@ void DeviceList::rescan(const QList<PortDescriptor> &ports)
         if (index < 0)
             index = add(name);
         else
-            m_devices[index]->present = true;
+            m_devices[index]->setPresent(true);
         m_devices[index]->setUsbId(port.hardwareId);
     }
     for (Device *device : std::as_const(m_devices)) {
         if (!device->isPresent())
-            device->driver->close();
+            device->driver()->close();
     }
     Q_EMIT presenceChanged();
 
@@ -79,11 +79,11 @@ void DeviceList::rescan(const QList<PortDescriptor> &ports)
     if (present && !present->isPresent())
         Q_EMIT currentLost();
     if (present && present->isPresent()) {
-        present->driver->open();
+        present->driver()->open();
     } else {
         for (Device *device : std::as_const(m_devices)) {
             if (device->isPresent())
-                device->driver->open();
+                device->driver()->open();
         }
     }
 
@@ -104,16 +104,16 @@ void DeviceList::setCurrent(int index)
         m_devices[i]->setActive(i == index);
     if (index != previous) {
         if (Device *before = current())
-            before->driver->close();
+            before->driver()->close();
         if (index >= 0)
             Q_EMIT switching(index);
     }
     for (int i = 0; i < count(); ++i) {
         Device *device = m_devices[i];
         if (i == index)
-            device->driver->open();
+            device->driver()->open();
         else
-            device->driver->close();
+            device->driver()->close();
         device->setName(QString());
         device->setType(QString());
         device->setImei(QString());

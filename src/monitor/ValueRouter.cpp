@@ -113,8 +113,8 @@ void ValueRouter::addSensorResult(const QString &ident, const QString &caption)
         return;
     auto *sensor = new TextEditor(section->body(), m_host);
     sensor->setIdent(ident);
-    sensor->m_max = Variant(255);
-    sensor->m_min = Variant(-1);
+    sensor->setMaximum(Variant(255));
+    sensor->setMinimum(Variant(-1));
     sensor->setCaption(caption);
     sensor->show();
     sensor->updateHeight();

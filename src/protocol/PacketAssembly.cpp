@@ -54,5 +54,5 @@ qint64 findMarker(const TrafficBuffer &buffer, const Packet &last, const Packet 
     if (buffer.view(last.position, 2) == QByteArrayView(marker, 2))
         return last.position;
     const qint64 from = searchStart(last, chunk, 2);
-    return buffer.arrayPosition(from, last.position + last.size - from, marker, 2);
+    return buffer.indexOf(from, last.position + last.size - from, marker, 2);
 }

@@ -80,7 +80,7 @@ void ReceivePipeline::receive(Device *device, QByteArrayView chunk)
     // A console's answer acts on the device where it came among the lines: the chunk is taken
     // in up to the end of each answer in it, the answer then, and the rest after.
     qsizetype from = 0;
-    if (device && device->type() == u"1") {
+    if (device && device->type() == Device::ConsoleType) {
         for (const qsizetype end : consoleAnswerEnds(chunk)) {
             takeAfterHeld(device, chunk.sliced(from, end - from));
             from = end;
@@ -173,7 +173,7 @@ void ReceivePipeline::take(Device *device, QByteArrayView chunk, Timestamp time)
                 m_state.version1Packets[i].state = Packet::Recognised;
         }
     }
-    if (device && device->type() == u"1")
+    if (device && device->type() == Device::ConsoleType)
         consoleAnswers(*device, chunk);
 
     m_state.bytesReceived += size;
@@ -268,7 +268,7 @@ void ReceivePipeline::detect(qint64 rawIndex)
     setVersion(winner);
     if (winner == Generation3) {
         if (Device *hub = m_output.currentDevice()) {
-            hub->setType(QStringLiteral("250"));
+            hub->setType(Device::HubType.toString());
             hub->setDevicePassword(QStringLiteral("470913"));
         }
         Q_EMIT hubElected();
@@ -320,7 +320,7 @@ void ReceivePipeline::probe(Timestamp now)
     Device *device = m_output.currentDevice();
     if (!device || m_version != Detecting)
         return;
-    if ((now - device->activeSince) * SecondsPerDay <= ProbeAfterSeconds ||
+    if ((now - device->activeSince()) * SecondsPerDay <= ProbeAfterSeconds ||
         (m_probedAt > 0 && (now - m_probedAt) * SecondsPerDay < ProbeEverySeconds))
         return;
     const auto [c1, c2, c3] = votes();

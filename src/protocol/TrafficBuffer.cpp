@@ -35,85 +35,85 @@ QByteArrayView TrafficBuffer::view(qint64 pos, qint64 length) const
     return QByteArrayView(m_data.constData() + (begin - m_base), end - begin);
 }
 
-quint8 TrafficBuffer::asByte(qint64 aPos) const
+quint8 TrafficBuffer::readUInt8(qint64 position) const
 {
-    return read<quint8>(aPos);
+    return read<quint8>(position);
 }
 
-qint8 TrafficBuffer::asShortInt(qint64 aPos) const
+qint8 TrafficBuffer::readInt8(qint64 position) const
 {
-    return read<qint8>(aPos);
+    return read<qint8>(position);
 }
 
-quint16 TrafficBuffer::asWord(qint64 aPos) const
+quint16 TrafficBuffer::readUInt16(qint64 position) const
 {
-    return read<quint16>(aPos);
+    return read<quint16>(position);
 }
 
-qint32 TrafficBuffer::asInteger(qint64 aPos) const
+qint32 TrafficBuffer::readInt32(qint64 position) const
 {
-    return read<qint32>(aPos);
+    return read<qint32>(position);
 }
 
-quint32 TrafficBuffer::asCardinal(qint64 aPos) const
+quint32 TrafficBuffer::readUInt32(qint64 position) const
 {
-    return read<quint32>(aPos);
+    return read<quint32>(position);
 }
 
-float TrafficBuffer::asSingle(qint64 aPos) const
+float TrafficBuffer::readFloat(qint64 position) const
 {
-    const quint32 bits = read<quint32>(aPos);
+    const quint32 bits = read<quint32>(position);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-double TrafficBuffer::asDouble(qint64 aPos) const
+double TrafficBuffer::readDouble(qint64 position) const
 {
-    const quint64 bits = read<quint64>(aPos);
+    const quint64 bits = read<quint64>(position);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-QByteArray TrafficBuffer::asText(qint64 aPos, qint64 aLength) const
+QByteArray TrafficBuffer::readBytes(qint64 position, qint64 length) const
 {
-    note(aPos, aLength);
-    return view(aPos, aLength).toByteArray();
+    note(position, length);
+    return view(position, length).toByteArray();
 }
 
-QString TrafficBuffer::asHex(qint64 aPos, qint64 aLength, const QByteArray &aSeparator,
-                             bool aDesc) const
+QString TrafficBuffer::readHex(qint64 position, qint64 length, const QByteArray &separator,
+                               bool descending) const
 {
     static const char digits[] = "0123456789ABCDEF";
-    note(aPos, aLength);
-    const QByteArrayView bytes = view(aPos, aLength);
+    note(position, length);
+    const QByteArrayView bytes = view(position, length);
     QString text;
-    text.reserve(bytes.size() * (2 + aSeparator.size()));
-    const QString separator = QString::fromLatin1(aSeparator);
+    text.reserve(bytes.size() * (2 + separator.size()));
+    const QString between = QString::fromLatin1(separator);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const quint8 b = quint8(aDesc ? bytes[bytes.size() - 1 - i] : bytes[i]);
+        const quint8 b = quint8(descending ? bytes[bytes.size() - 1 - i] : bytes[i]);
         if (i > 0)
-            text += separator;
+            text += between;
         text += QLatin1Char(digits[b >> 4]);
         text += QLatin1Char(digits[b & 0x0F]);
     }
     return text;
 }
 
-qint64 TrafficBuffer::stringPosition(qint64 aPos, qint64 aSize, const QByteArray &aSign) const
+qint64 TrafficBuffer::indexOf(qint64 position, qint64 length, const QByteArray &needle) const
 {
-    return arrayPosition(aPos, aSize, aSign.constData(), aSign.size());
+    return indexOf(position, length, needle.constData(), needle.size());
 }
 
-qint64 TrafficBuffer::arrayPosition(qint64 aPos, qint64 aSize, const char *aSign,
-                                    qint64 aSignLength) const
+qint64 TrafficBuffer::indexOf(qint64 position, qint64 length, const char *needle,
+                              qint64 needleLength) const
 {
-    if (aPos + aSize - aSignLength < aPos)
+    if (position + length - needleLength < position)
         return -1;
-    const QByteArrayView haystack = view(aPos, aSize);
-    if (haystack.data() != m_data.constData() + (aPos - m_base))
+    const QByteArrayView haystack = view(position, length);
+    if (haystack.data() != m_data.constData() + (position - m_base))
         return -1; // the window starts outside the held data
-    const qsizetype found = haystack.indexOf(QByteArrayView(aSign, aSignLength));
-    return found < 0 ? -1 : aPos + found;
+    const qsizetype found = haystack.indexOf(QByteArrayView(needle, needleLength));
+    return found < 0 ? -1 : position + found;
 }

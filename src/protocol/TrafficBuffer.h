@@ -35,17 +35,20 @@ public:
     // Bytes [pos, pos + length) clipped to the written data; valid until the next write.
     QByteArrayView view(qint64 pos, qint64 length) const;
 
-    quint8 asByte(qint64 aPos) const;
-    qint8 asShortInt(qint64 aPos) const;
-    quint16 asWord(qint64 aPos) const;
-    qint32 asInteger(qint64 aPos) const;
-    quint32 asCardinal(qint64 aPos) const;
-    float asSingle(qint64 aPos) const;
-    double asDouble(qint64 aPos) const;
-    QByteArray asText(qint64 aPos, qint64 aLength) const;
-    QString asHex(qint64 aPos, qint64 aLength, const QByteArray &aSeparator, bool aDesc) const;
-    qint64 stringPosition(qint64 aPos, qint64 aSize, const QByteArray &aSign) const;
-    qint64 arrayPosition(qint64 aPos, qint64 aSize, const char *aSign, qint64 aSignLength) const;
+    quint8 readUInt8(qint64 position) const;
+    qint8 readInt8(qint64 position) const;
+    quint16 readUInt16(qint64 position) const;
+    qint32 readInt32(qint64 position) const;
+    quint32 readUInt32(qint64 position) const;
+    float readFloat(qint64 position) const;
+    double readDouble(qint64 position) const;
+    QByteArray readBytes(qint64 position, qint64 length) const;
+    // Two hex digits a byte, `separator` between them; the last byte first when `descending`.
+    QString readHex(qint64 position, qint64 length, const QByteArray &separator,
+                    bool descending) const;
+    // Where `needle` first starts in [position, position + length); -1 for nowhere.
+    qint64 indexOf(qint64 position, qint64 length, const QByteArray &needle) const;
+    qint64 indexOf(qint64 position, qint64 length, const char *needle, qint64 needleLength) const;
 
     // While `reads` is set, the numeric, text and hex readers add what they read to it (nullptr:
     // they note nothing). How the bytes of a decoded field are found.

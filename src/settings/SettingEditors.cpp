@@ -451,6 +451,12 @@ void CommandButton::relayout()
 
 // --- SectionTab ------------------------------------------------------------------------------
 
+namespace {
+// The strip keeps the index of its checked tab: the tabs of a strip built anew paint their bars
+// by it until one of them is checked.
+constexpr char CheckedTabProperty[] = "checkedSectionTab";
+} // namespace
+
 SectionTab::SectionTab(QWidget *owner)
     : QWidget(owner)
     , m_owner(owner)
@@ -477,6 +483,11 @@ SectionTab::SectionTab(QWidget *owner)
 QList<SectionTab *> SectionTab::siblings() const
 {
     return m_owner->findChildren<SectionTab *>(Qt::FindDirectChildrenOnly);
+}
+
+int SectionTab::checkedIndex() const
+{
+    return m_owner->property(CheckedTabProperty).toInt();
 }
 
 void SectionTab::setCaption(const QString &caption)
@@ -538,7 +549,7 @@ void SectionTab::setChecked(bool checked)
 {
     m_checked = checked;
     if (checked) {
-        m_owner->setProperty("Tag", m_index);
+        m_owner->setProperty(CheckedTabProperty, m_index);
         for (SectionTab *tab : siblings()) {
             if (tab != this && tab->m_checked) {
                 tab->m_checked = false;
@@ -583,7 +594,6 @@ void SectionTab::updateStyle()
         barPalette.setColor(QPalette::Window, color);
         bar->setPalette(barPalette);
     };
-    const int checkedIndex = m_owner->property("Tag").toInt();
     if (m_checked) {
         paint(m_leftBar, QColor(ElementGreen));
         paint(m_rightPanel, set.panel);
@@ -591,7 +601,7 @@ void SectionTab::updateStyle()
     } else {
         paint(m_leftBar, set.panel);
         paint(m_rightPanel, dark);
-        paint(m_bar, m_index + 1 == checkedIndex ? dark : set.panel);
+        paint(m_bar, m_index + 1 == checkedIndex() ? dark : set.panel);
     }
     paint(m_accent, dark);
     paint(m_shade, dark);

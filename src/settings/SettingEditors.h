@@ -16,28 +16,31 @@ public:
     SettingEditor(QWidget *parent, ElementHost &host);
     ElementKind kind() const override { return ElementKind::Control; }
 
-    bool m_isSet = false;
-    QLabel *m_captionLabel = nullptr;
-    QLabel *m_unitsLabel = nullptr;
-    QWidget *m_editor = nullptr;
-    qint32 m_setting = 0;
-    qint32 m_bit = -1;
-    Variant m_min;
-    Variant m_max;
-    QString m_units;
-
+    QLabel *captionLabel() const { return m_captionLabel; }
+    // The widget that takes the input: line edit, check box, combo box or button.
+    QWidget *editorWidget() const { return m_editor; }
     void setCaption(const QString &caption) override;
     int fullHeight() const override { return 23; }
     void setValue(const Variant &value) override;
     // Loses the value without counting as reported: nothing of it is written until the device
     // or a file supplies the setting again. An editor without a value has no error either.
     void clearValue();
+    // The number of the setting edited; 0 for a field that only shows a value.
+    qint32 setting() const { return m_setting; }
     virtual void setSetting(qint32 number);
+    QString units() const { return m_units; }
     void setUnits(const QString &units);
+    // The bit of the setting a flag edits, and the range the description gives the value.
+    void setBit(qint32 bit) { m_bit = bit; }
+    void setMinimum(const Variant &minimum) { m_min = minimum; }
+    void setMaximum(const Variant &maximum) { m_max = maximum; }
     // Shows row `row` of `model`: what the editor holds is the row's value from now on.
     void bind(SettingsModel &model, int row);
     // The device or a file supplied the value.
     bool isSet() const;
+    // setValue() gave the editor a value that clearValue() did not take since: what isSet()
+    // says of an editor bound to no model row.
+    bool hasValue() const { return m_isSet; }
     // Red labels for a setting the device never reported.
     void markUnreported();
     // Shows the labels in the current theme.
@@ -65,12 +68,22 @@ protected:
     // The caption as it fits its label, whole on hover with what it was before a change.
     void fitCaption();
 
+    QLabel *m_captionLabel = nullptr;
+    QLabel *m_unitsLabel = nullptr;
+    QWidget *m_editor = nullptr;
+    QString m_units;
+
 private:
     SettingsModel *m_model = nullptr;
     int m_row = -1;
     // Shows the mark on the left: red for an error, amber for a change, none.
     void updateMark();
 
+    bool m_isSet = false;
+    qint32 m_setting = 0;
+    qint32 m_bit = -1;
+    Variant m_min;
+    Variant m_max;
     QWidget *m_mark = nullptr;
     bool m_changed = false;
     bool m_invalid = false;
@@ -177,20 +190,20 @@ public:
     // `owner` holds the tabs and grows by 48 pixels per tab.
     explicit SectionTab(QWidget *owner);
 
-    QWidget *m_bar = nullptr;
-    QWidget *m_rightPanel = nullptr;
-    QWidget *m_leftBar = nullptr;
-    QWidget *m_accent = nullptr;
-    QWidget *m_shade = nullptr;
-    QWidget *m_owner = nullptr;
-    int m_index = 0;
-    bool m_checked = false;
-    QString m_caption;
-    QWidget *m_column = nullptr;
-    QString m_captionKey;
-
+    // The place on the strip, from 0 at the top.
+    int index() const { return m_index; }
+    QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
+    // The text key the caption is translated from.
+    QString captionKey() const { return m_captionKey; }
+    void setCaptionKey(const QString &key) { m_captionKey = key; }
+    // The column the tab shows while it is checked.
+    QWidget *column() const { return m_column; }
+    void setColumn(QWidget *column) { m_column = column; }
+    bool isChecked() const { return m_checked; }
     void setChecked(bool checked);
+    // The index of the tab the strip last checked (0 before any).
+    int checkedIndex() const;
     void updateStyle();
     // The number of changed settings on the tab, shown as a badge when not zero.
     void setChangeCount(int count);
@@ -206,6 +219,18 @@ protected:
 private:
     void colorLeftBar(const QColor &color);
     QList<SectionTab *> siblings() const;
+
+    QWidget *m_bar = nullptr;
+    QWidget *m_rightPanel = nullptr;
+    QWidget *m_leftBar = nullptr;
+    QWidget *m_accent = nullptr;
+    QWidget *m_shade = nullptr;
+    QWidget *m_owner = nullptr;
+    int m_index = 0;
+    bool m_checked = false;
+    QString m_caption;
+    QWidget *m_column = nullptr;
+    QString m_captionKey;
     int m_changeCount = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "settings/SettingsExchange.h"
 
 #include "core/Common.h"
+#include "link/Device.h"
 #include "protocol/HubFrames.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ QByteArray writeCommand(const QString &effectiveType, const QString &password,
                         const QString &imageBase64)
 {
     const QByteArray image = imageBase64.toLatin1();
-    if (effectiveType == u"1")
+    if (effectiveType == Device::ConsoleType)
         return "settings set " + image + "\r\n";
     return toAnsi(password) + "*CONF*" + image + "\r\n";
 }

@@ -3,6 +3,7 @@
 #include "core/Common.h"
 #include "core/SafeFile.h"
 #include "i18n/Dictionary.h"
+#include "link/Device.h"
 #include "settings/SettingsImage.h"
 
 #include <QJsonArray>
@@ -313,7 +314,7 @@ SettingsModel::ApplyPlan SettingsModel::applyPlan(const QString &effectiveType,
 {
     if (password.isEmpty())
         return {{}, HintKind::Alarm, QStringLiteral("mes_passwordempty")};
-    if (effectiveType == u"250")
+    if (effectiveType == Device::HubType)
         return hubPlan();
     const QByteArray image = compose();
     if (SettingsImage::parse(image).isEmpty())

@@ -317,7 +317,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
         layOutColumns();
     } else if (watched == m_tabStrip && type == QEvent::Resize) {
         for (SectionTab *tab : std::as_const(m_tabs))
-            tab->setGeometry(0, TabHeight * tab->m_index, m_tabStrip->width(), TabHeight);
+            tab->setGeometry(0, TabHeight * tab->index(), m_tabStrip->width(), TabHeight);
     } else if (type == QEvent::Resize || type == QEvent::Show) {
         // The page scrolls over the column on show, however tall it grows.
         auto *column = qobject_cast<Column *>(watched);
@@ -460,8 +460,8 @@ void SettingsPage::build(const QString &type)
     clearTabs();
     for (const SettingsModel::Section &section : m_model->sections()) {
         auto *tab = new SectionTab(m_tabStrip);
-        tab->m_captionKey = section.captionKey;
-        tab->setCaption(translated(tab->m_captionKey));
+        tab->setCaptionKey(section.captionKey);
+        tab->setCaption(translated(tab->captionKey()));
         m_tabs.append(tab);
     }
     m_unbuilt.clear();
@@ -469,7 +469,7 @@ void SettingsPage::build(const QString &type)
         auto *column = new Column(m_columnsPanel, m_elements);
         column->hide();
         column->installEventFilter(this);
-        m_tabs[i]->m_column = column;
+        m_tabs[i]->setColumn(column);
         m_columns.append(column);
         for (qsizetype block = 0; block < m_model->sections()[i].blocks.size(); ++block)
             m_unbuilt.append({int(i), int(block), 0, nullptr});
@@ -529,7 +529,7 @@ void SettingsPage::buildEditor(int index, QWidget *block)
         break;
     case ControlFlag:
         editor = new FlagEditor(block, m_elements);
-        editor->m_bit = row.bit;
+        editor->setBit(row.bit);
         break;
     case ControlList:
         editor = new ListEditor(block, m_elements);
@@ -542,8 +542,8 @@ void SettingsPage::buildEditor(int index, QWidget *block)
     default:
         return;
     }
-    editor->m_min = row.editMin;
-    editor->m_max = row.editMax;
+    editor->setMinimum(row.editMin);
+    editor->setMaximum(row.editMax);
     m_editors[index] = editor;
     editor->setIdent(row.alias);
     editor->setSetting(row.number);
@@ -600,7 +600,7 @@ void SettingsPage::retranslate()
         Form::retranslate(action, Form::ActionTexts::CaptionAndHint, language);
     retranslateHeader();
     for (SectionTab *tab : std::as_const(m_tabs))
-        tab->setCaption(translated(tab->m_captionKey));
+        tab->setCaption(translated(tab->captionKey()));
     for (int i = 0; i < m_editors.size(); ++i) {
         SettingEditor *editor = m_editors[i];
         if (!editor)
@@ -886,7 +886,7 @@ void SettingsPage::showRow(int row)
     // The column shown lays out first.
     QTimer::singleShot(0, editor, [this, editor] {
         m_scrollBox->ensureWidgetVisible(editor, 0, editor->height() * 3);
-        editor->m_editor->setFocus(Qt::OtherFocusReason);
+        editor->editorWidget()->setFocus(Qt::OtherFocusReason);
     });
 }
 

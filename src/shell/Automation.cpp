@@ -530,14 +530,14 @@ void Automation::setValue(const QString &assignment)
             return;
         }
         edit->setText(value);
-        const QString error = page->errors().text(editor->m_setting);
+        const QString error = page->errors().text(editor->setting());
         if (!error.isEmpty()) {
             report(false, error);
             return;
         }
     }
     }
-    report(true, editor->m_isSet
+    report(true, editor->hasValue()
                      ? QString()
                      : QStringLiteral("the device never reported it: it is not written"));
 }
@@ -662,7 +662,8 @@ void Automation::operation(int operation, const QString &path, QElapsedTimer wai
     }
     // A download is laid out by the block store the device reported: a step that comes right
     // after the device was attached waits a little for the report rather than find it empty.
-    const bool storeUnknown = device->memoryOffset == 0 && device->blockCount == 0;
+    const Device::MemoryGeometry memory = device->memoryGeometry();
+    const bool storeUnknown = memory.firstBlock == 0 && memory.blockCount == 0;
     if (operation != Device::FirmwareUpload && storeUnknown) {
         if (!waiting.isValid())
             waiting.start();

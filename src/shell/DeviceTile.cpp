@@ -64,8 +64,8 @@ void DeviceTile::Face::paintEvent(QPaintEvent *)
     if (id.isEmpty()) {
         id = QStringLiteral("------");
         // Ask again for the type while the device stays unnamed; not from inside painting.
-        if (timestampNow() - m_device.typeAskedAt > TypeInfoRetryDays) {
-            m_device.typeAskedAt = timestampNow();
+        if (timestampNow() - m_device.typeAskedAt() > TypeInfoRetryDays) {
+            m_device.setTypeAskedAt(timestampNow());
             QMetaObject::invokeMethod(
                 &m_tile, [this] { Q_EMIT m_tile.typeInfoWanted(); }, Qt::QueuedConnection);
         }

@@ -210,7 +210,7 @@ void MainWindow::showSettingsPage()
     }
     if (!m_settings->canShow()) {
         // A terminal that never tells its type (generation 2) has no description to look for.
-        const QString type = currentDevice()->reportedType;
+        const QString type = currentDevice()->reportedType();
         showHint(HintKind::Notice,
                  type.isEmpty()
                      ? translated(QStringLiteral("mes_settingsnotedited"))
@@ -529,10 +529,10 @@ void MainWindow::askIdentity()
         return;
     }
     if (device->isReadLocked() || m_pipeline->version() != Generation1 ||
-        device->reportedType == u"1")
+        device->reportedType() == Device::ConsoleType)
         return;
     device->send(">I 0\r\n");
-    if (device->reportedType == u"90") {
+    if (device->reportedType() == u"90") {
         const qint64 unixTime = roundHalfEven((timestampNow() - 25569.0) * 86400.0);
         device->send(">UNIX=" + QByteArray::number(unixTime) + "\r\n");
     }

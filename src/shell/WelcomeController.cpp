@@ -26,9 +26,9 @@ WelcomeController::WelcomeController(WindowContext &context, const QUrl &updateU
 
 void WelcomeController::requestDeviceInfo(const Device &device)
 {
-    if (!device.name().isEmpty() && !device.reportedType.isEmpty() && !device.imei().isEmpty() &&
+    if (!device.name().isEmpty() && !device.reportedType().isEmpty() && !device.imei().isEmpty() &&
         !device.softwareVersion().isEmpty())
-        m_service->requestDeviceInfo(device.name(), device.reportedType, device.imei(),
+        m_service->requestDeviceInfo(device.name(), device.reportedType(), device.imei(),
                                      device.softwareVersion());
 }
 

@@ -57,7 +57,7 @@ void TestCommandMenu::start(const QString &type)
     m_window = m_device->get();
     m_pty = &m_device->pty;
     m_window->pipeline()->setVersion(Generation1);
-    m_window->currentDevice()->reportedType = type;
+    m_window->currentDevice()->setReportedType(type);
     m_window->updateCommands();
     m_pty->drain();
 }
@@ -81,7 +81,7 @@ void TestCommandMenu::menuFollowsDeviceAndLanguage()
     m_window->chooseLanguage(0);
     QCOMPARE(menuTexts().at(1), QStringLiteral("Рестарт устройства"));
 
-    m_window->currentDevice()->reportedType = QStringLiteral("not a number");
+    m_window->currentDevice()->setReportedType(QStringLiteral("not a number"));
     m_window->updateCommands();
     QVERIFY(menuTexts().isEmpty());
 }
@@ -90,13 +90,13 @@ void TestCommandMenu::passwordGoesFirstWhileItsStateIsUnknown()
 {
     start(QStringLiteral("206"));
     Device *device = m_window->currentDevice();
-    device->readLock = -1;
+    device->setReadLockState(-1);
     device->setUserPassword(QStringLiteral("123456"));
     QCOMPARE(m_window->runCommand(QStringLiteral("act_Reboot")), CommandOutcome::PasswordFirst);
     QCOMPARE(m_pty->receive(8), QByteArray("123456\r\n"));
-    device->readLock = 1;
+    device->setReadLockState(1);
     QCOMPARE(m_window->runCommand(QStringLiteral("act_Reboot")), CommandOutcome::Locked);
-    device->readLock = 0;
+    device->setReadLockState(0);
     QCOMPARE(m_window->runCommand(QStringLiteral("act_Reboot")), CommandOutcome::Ran);
     QCOMPARE(m_pty->receive(6), QByteArray(">D 1\r\n"));
     QCOMPARE(m_window->runCommand(QStringLiteral("FindSensors250")), CommandOutcome::NoRow);

@@ -43,13 +43,13 @@ void TestDeviceList::firstToSpeakBecomesCurrent()
     list.rescan(portsOf({&first, &second}));
     QCOMPARE(list.presentCount(), 2);
     QCOMPARE(list.currentIndex(), -1); // two candidates: neither is chosen unasked
-    QVERIFY(list.device(0)->driver->isOpen());
-    QVERIFY(list.device(1)->driver->isOpen());
+    QVERIFY(list.device(0)->driver()->isOpen());
+    QVERIFY(list.device(1)->driver()->isOpen());
 
     QVERIFY(second.send(">DN=12345\r\n"));
     QTRY_COMPARE(list.currentIndex(), 1);
-    QVERIFY(!list.device(0)->driver->isOpen());
-    QVERIFY(list.device(1)->driver->isOpen());
+    QVERIFY(!list.device(0)->driver()->isOpen());
+    QVERIFY(list.device(1)->driver()->isOpen());
     QTRY_VERIFY(!speakers.isEmpty());
     QCOMPARE(speakers.first(), list.device(1));
 }
@@ -66,13 +66,13 @@ void TestDeviceList::lostDeviceReturnsOnTheSameEntry()
     list.rescan({});
     QCOMPARE(lost.size(), 1);
     QVERIFY(!entry->isPresent());
-    QVERIFY(!entry->driver->isOpen());
+    QVERIFY(!entry->driver()->isOpen());
     QCOMPARE(list.currentIndex(), -1);
 
     list.rescan(portsOf({&pty}));
     QCOMPARE(list.count(), 1);
     QCOMPARE(list.current(), entry);
-    QVERIFY(entry->driver->isOpen());
+    QVERIFY(entry->driver()->isOpen());
 }
 
 void TestDeviceList::newDeviceAfterLoss()
@@ -102,7 +102,7 @@ void TestDeviceList::writesToClosedPortAreDropped()
 
     device->setPaused(true);
     device->send(">I 0\r\n");
-    QVERIFY(device->queue.isEmpty());
+    QVERIFY(device->queue().isEmpty());
     QCOMPARE(sent.size(), 1);
 }
 
@@ -137,7 +137,7 @@ void TestDeviceList::consoleTypeFollowsTheUsbIdentity()
     QCOMPARE(notices.first().at(1).toString(), QStringLiteral("mes_firmwareold"));
     // Named, the console is type "1" and its settings page follows.
     device.setName(QStringLiteral("10512345"));
-    QCOMPARE(device.reportedType, QStringLiteral("1"));
+    QCOMPARE(device.reportedType(), QStringLiteral("1"));
     QCOMPARE(types.size(), 1);
     QCOMPARE(types.first().at(0).toString(), QStringLiteral("1"));
     QCOMPARE(notices.size(), 1); // the type was "1" already

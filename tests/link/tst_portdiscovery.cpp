@@ -198,7 +198,7 @@ void TestPortDiscovery::intervalHotPlug()
     plugged.append({"pts", terminal.path(), "Quorvel Terminal", "206000123", 0x0483, 0x5740});
     QCOMPARE(looksUntil([&devices] { return devices.presentCount() == 1; }), 1);
     QCOMPARE(devices.device(0)->portName(), terminal.path());
-    QVERIFY(devices.device(0)->driver->isOpen());
+    QVERIFY(devices.device(0)->driver()->isOpen());
 
     // Nothing changed: no rescan, which would restart the current device's exchange.
     QSignalSpy rescans(&devices, &DeviceList::presenceChanged);
@@ -207,7 +207,7 @@ void TestPortDiscovery::intervalHotPlug()
 
     plugged.clear();
     QCOMPARE(looksUntil([&devices] { return devices.presentCount() == 0; }), 1);
-    QVERIFY(!devices.device(0)->driver->isOpen());
+    QVERIFY(!devices.device(0)->driver()->isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestPortDiscovery)

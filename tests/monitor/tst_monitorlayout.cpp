@@ -105,9 +105,9 @@ void TestMonitorLayout::unitsOfItemsAndIntegers()
     QCOMPARE(built.size(), 3);
     QCOMPARE(static_cast<DisplayItem *>(built[0])->units(), QStringLiteral("km/h"));
     QCOMPARE(built[1]->kind(), ElementKind::Integer);
-    QCOMPARE(static_cast<SettingEditor *>(built[1])->m_units, QStringLiteral("Units_KMH"));
-    QCOMPARE(static_cast<SettingEditor *>(built[2])->m_units, QStringLiteral("km/h"));
-    QCOMPARE(static_cast<SettingEditor *>(built[1])->m_setting, 0);
+    QCOMPARE(static_cast<SettingEditor *>(built[1])->units(), QStringLiteral("Units_KMH"));
+    QCOMPARE(static_cast<SettingEditor *>(built[2])->units(), QStringLiteral("km/h"));
+    QCOMPARE(static_cast<SettingEditor *>(built[1])->setting(), 0);
 }
 
 void TestMonitorLayout::unknownThingsAreSkipped()

@@ -31,7 +31,7 @@ struct Fixture
     {
         host.device = &device;
         device.setUsbId(usbId);
-        device.driver->open();
+        device.driver()->open();
         pipeline.attach(device);
     }
     void feed(const QByteArray &chunk) { pipeline.receive(&device, chunk); }
@@ -155,7 +155,7 @@ void TestReceivePipeline::consoleAnswers()
     f.feed("banner\r\nDEVICE PASS");
     QVERIFY(f.host.events.filter(QStringLiteral("hint")).isEmpty());
     f.feed("WORD ERROR\r\n");
-    QCOMPARE(f.device.readLock, 1);
+    QCOMPARE(f.device.readLockState(), 1);
     QCOMPARE(f.host.events.filter(QStringLiteral("hint")).size(), 1);
     f.feed("> "); // the answer is still in the kept tail, but it was already handled
     QCOMPARE(f.host.events.filter(QStringLiteral("hint")).size(), 1);
@@ -163,7 +163,7 @@ void TestReceivePipeline::consoleAnswers()
     f.device.setUserPassword(QStringLiteral("111222"));
     f.feed("DEVICE PASSWO");
     f.feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
-    QCOMPARE(f.device.readLock, 0);
+    QCOMPARE(f.device.readLockState(), 0);
     QCOMPARE(f.device.devicePassword(), QStringLiteral("111222"));
     QCOMPARE(f.host.events.constLast(), QStringLiteral("saved"));
     f.feed("Settings write Error EXTFLASH\r\n");
@@ -174,7 +174,7 @@ void TestReceivePipeline::consoleAnswerFromAnotherTypeIsIgnored()
 {
     Fixture f;
     f.feed("DEVICE PASSWORD ERROR\r\n");
-    QCOMPARE(f.device.readLock, 0);
+    QCOMPARE(f.device.readLockState(), 0);
     QVERIFY(f.host.events.filter(QStringLiteral("hint")).isEmpty());
 }
 
@@ -302,7 +302,9 @@ void TestReceivePipeline::noiseDoesNotElectTheHub()
     QCOMPARE(f.pipeline.version() == Generation3, hub);
     if (hub)
         return;
-    const auto secondsIn = [&f](double seconds) { return f.device.activeSince + seconds / 86400; };
+    const auto secondsIn = [&f](double seconds) {
+        return f.device.activeSince() + seconds / 86400;
+    };
     const QByteArray masterRequest = appendCrc8(QByteArray::fromHex("3110B0"));
     f.pty.drain();
     f.pipeline.probe(secondsIn(1));

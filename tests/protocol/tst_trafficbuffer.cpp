@@ -30,36 +30,36 @@ void TestTrafficBuffer::init()
 
 void TestTrafficBuffer::typedReaders()
 {
-    QCOMPARE(m_stream.asByte(10), quint8(1));
-    QCOMPARE(m_stream.asWord(10), quint16(0x0201));
-    QCOMPARE(m_stream.asInteger(10), qint32(0x04030201));
-    QCOMPARE(m_stream.asCardinal(10), quint32(67305985));
-    QCOMPARE(m_stream.asInteger(14), -1);
-    QCOMPARE(m_stream.asCardinal(14), 4294967295u);
-    QCOMPARE(m_stream.asShortInt(18), qint8(-128));
+    QCOMPARE(m_stream.readUInt8(10), quint8(1));
+    QCOMPARE(m_stream.readUInt16(10), quint16(0x0201));
+    QCOMPARE(m_stream.readInt32(10), qint32(0x04030201));
+    QCOMPARE(m_stream.readUInt32(10), quint32(67305985));
+    QCOMPARE(m_stream.readInt32(14), -1);
+    QCOMPARE(m_stream.readUInt32(14), 4294967295u);
+    QCOMPARE(m_stream.readInt8(18), qint8(-128));
 
     TrafficBuffer floats;
     const float single = 152.5f;
     const double real = -3.25;
     floats.write(reinterpret_cast<const char *>(&single), sizeof single);
     floats.write(reinterpret_cast<const char *>(&real), sizeof real);
-    QCOMPARE(floats.asSingle(0), 152.5f);
-    QCOMPARE(floats.asDouble(4), -3.25);
+    QCOMPARE(floats.readFloat(0), 152.5f);
+    QCOMPARE(floats.readDouble(4), -3.25);
 }
 
 void TestTrafficBuffer::readersOutsideTheData()
 {
     // 19 bytes are written: anything reaching past them reads as zero or is clipped.
-    QCOMPARE(m_stream.asByte(19), quint8(0));
-    QCOMPARE(m_stream.asWord(18), quint16(0));
-    QCOMPARE(m_stream.asCardinal(16), 0u);
-    QCOMPARE(m_stream.asDouble(15), 0.0);
-    QCOMPARE(m_stream.asByte(-1), quint8(0));
-    QCOMPARE(m_stream.asText(17, 10), QByteArray::fromHex("FF80"));
-    QCOMPARE(m_stream.asText(100, 2), QByteArray());
-    QCOMPARE(m_stream.asHex(17, 4, " ", false), QStringLiteral("FF 80"));
-    QCOMPARE(m_stream.stringPosition(18, 5, QByteArray("\x80", 1)), 18);
-    QCOMPARE(m_stream.stringPosition(20, 5, QByteArray()), -1);
+    QCOMPARE(m_stream.readUInt8(19), quint8(0));
+    QCOMPARE(m_stream.readUInt16(18), quint16(0));
+    QCOMPARE(m_stream.readUInt32(16), 0u);
+    QCOMPARE(m_stream.readDouble(15), 0.0);
+    QCOMPARE(m_stream.readUInt8(-1), quint8(0));
+    QCOMPARE(m_stream.readBytes(17, 10), QByteArray::fromHex("FF80"));
+    QCOMPARE(m_stream.readBytes(100, 2), QByteArray());
+    QCOMPARE(m_stream.readHex(17, 4, " ", false), QStringLiteral("FF 80"));
+    QCOMPARE(m_stream.indexOf(18, 5, QByteArray("\x80", 1)), 18);
+    QCOMPARE(m_stream.indexOf(20, 5, QByteArray()), -1);
 }
 
 void TestTrafficBuffer::hexAndText_data()
@@ -77,10 +77,10 @@ void TestTrafficBuffer::hexAndText()
     QFETCH(QByteArray, separator);
     QFETCH(bool, desc);
     QFETCH(QString, text);
-    QCOMPARE(m_stream.asHex(10, 3, separator, desc), text);
-    QCOMPARE(m_stream.asText(10, 2), QByteArray::fromHex("0102"));
-    QCOMPARE(m_stream.asText(10, 0), QByteArray());
-    QCOMPARE(m_stream.asText(10, -3), QByteArray());
+    QCOMPARE(m_stream.readHex(10, 3, separator, desc), text);
+    QCOMPARE(m_stream.readBytes(10, 2), QByteArray::fromHex("0102"));
+    QCOMPARE(m_stream.readBytes(10, 0), QByteArray());
+    QCOMPARE(m_stream.readBytes(10, -3), QByteArray());
 }
 
 void TestTrafficBuffer::positions_data()
@@ -105,8 +105,8 @@ void TestTrafficBuffer::positions()
     QFETCH(qint64, size);
     QFETCH(QByteArray, sign);
     QFETCH(qint64, found);
-    QCOMPARE(m_stream.stringPosition(pos, size, sign), found);
-    QCOMPARE(m_stream.arrayPosition(pos, size, sign.constData(), sign.size()), found);
+    QCOMPARE(m_stream.indexOf(pos, size, sign), found);
+    QCOMPARE(m_stream.indexOf(pos, size, sign.constData(), sign.size()), found);
 }
 
 void TestTrafficBuffer::packetColors()

@@ -393,7 +393,7 @@ void TestVersion1::records()
     QFETCH(QByteArray, line);
     QFETCH(QString, deviceType);
     Fixture f;
-    f.device.reportedType = deviceType;
+    f.device.setReportedType(deviceType);
     QTEST(f.line(line), "state");
     QTEST(f.host.events, "events");
 }
@@ -568,13 +568,20 @@ void TestVersion1::storagePointersLiveInTheDevice()
     Fixture f;
     f.line("RW1=100;350;1000;7");
     f.line("FS3=4;5;6");
-    QCOMPARE(f.device.memorySend1, 100);
-    QCOMPARE(f.device.memorySend3, 4);
-    QCOMPARE(f.device.memoryWrite, 5);
-    QCOMPARE(f.device.memoryCount, 6);
-    QCOMPARE(f.device.memoryOffset, 7);
+    Device::MemoryGeometry memory = f.device.memoryGeometry();
+    QCOMPARE(memory.sendPointers[0], 100);
+    QCOMPARE(memory.sendPointers[2], 4);
+    QCOMPARE(memory.writePointer, 5);
+    QCOMPARE(memory.storeSize, 6);
+    QCOMPARE(memory.firstBlock, 7);
+    // The file store's record leaves the block store's numbers as RW1 gave them.
+    QCOMPARE(memory.blocksWritten, 350);
+    QCOMPARE(memory.blockCount, 1000);
     f.line("RW=1/2;42");
-    QCOMPARE(f.device.memoryWrite, 42);
+    memory = f.device.memoryGeometry();
+    QCOMPARE(memory.writePointer, 42);
+    QCOMPARE(memory.blocksWritten, 42);
+    QCOMPARE(memory.blockCount, 1000);
 
     f.host.device = nullptr;
     f.host.events.clear();

@@ -55,8 +55,8 @@ struct Fixture
     {
         host.device = &device;
         logWrites(device, receive);
-        device.reportedType = QStringLiteral("250");
-        device.driver->open();
+        device.setReportedType(QStringLiteral("250"));
+        device.driver()->open();
         receive.shownLog = &receive.version3Packets;
     }
     void feed(const QByteArrayList &chunks, bool replay = false)
@@ -228,7 +228,7 @@ void TestVersion3::slotSettingsQueueTheSensorReads()
     // One read goes out at once; each reply taken in lets the next one go.
     for (char slot = 0; slot < 3; ++slot) {
         QCOMPARE(f.pty.receive(4), sensorStateRequest(slot));
-        QCOMPARE(f.device.queue.size(), 2 - slot);
+        QCOMPARE(f.device.queue().size(), 2 - slot);
         f.host.events.clear();
         f.feed({sensorStateReply(7)});
         const QString sensor = QStringLiteral("sensor_%1_").arg(slot + 1);
@@ -246,7 +246,7 @@ void TestVersion3::slotSettingsQueueTheSensorReads()
     // The same reply again and again while the first read is unanswered: each read waits once.
     for (int repeat = 0; repeat < 3; ++repeat)
         f.feed({::reply(0xB1, blocks)});
-    const QByteArrayList waiting = f.device.queue;
+    const QByteArrayList waiting = f.device.queue();
     QCOMPARE(waiting.size(), 3);
     QCOMPARE(QSet<QByteArray>(waiting.cbegin(), waiting.cend()).size(), 3);
 }
@@ -304,11 +304,11 @@ void TestVersion3::nextRequestAfterTheReply()
     f.sent(first); // still unanswered: the queue holds the others
     f.device.send(second);
     f.device.send(third);
-    QCOMPARE(f.device.queue.size(), 2);
+    QCOMPARE(f.device.queue().size(), 2);
 
     f.feed(chunks);
     QCOMPARE(f.pty.drain(), released ? second : QByteArray());
-    QCOMPARE(f.device.queue.size(), released ? 1 : 2);
+    QCOMPARE(f.device.queue().size(), released ? 1 : 2);
     // Written once, after the last reply of the chunk.
     if (released)
         QCOMPARE(f.packets().constLast(), "255:" + hex(second));

@@ -273,7 +273,7 @@ void TestElements::accordion()
 void TestElements::integerReadsWideNumbers()
 {
     auto *wide = new IntegerEditor(m_page, m_host);
-    wide->m_max = Variant(qint64(4294967295));
+    wide->setMaximum(Variant(qint64(4294967295)));
     wide->lineEdit()->setText("4294967295");
     QCOMPARE(wide->value().toString(), QStringLiteral("4294967295"));
 }
@@ -316,7 +316,7 @@ void TestElements::unreportedSettingIsFlagged()
     auto *list = new ListEditor(m_page, m_host);
     list->setCaption("Protocol");
     list->markUnreported();
-    QCOMPARE(list->m_captionLabel->palette().color(QPalette::WindowText),
+    QCOMPARE(list->captionLabel()->palette().color(QPalette::WindowText),
              Theme::legible(Qt::red, Theme::current().panel));
     QFocusEvent focusIn(QEvent::FocusIn);
     QCoreApplication::sendEvent(list->comboBox(), &focusIn);
@@ -336,18 +336,22 @@ void TestElements::tabsCheckOneAtATime()
     auto *first = new SectionTab(strip);
     auto *second = new SectionTab(strip);
     QCOMPARE(strip->height(), 96);
-    QCOMPARE(second->m_index, 1);
+    QCOMPARE(second->index(), 1);
     auto *page1 = new Column(m_page, m_host);
     auto *page2 = new Column(m_page, m_host);
-    first->m_column = page1;
-    second->m_column = page2;
+    first->setColumn(page1);
+    second->setColumn(page2);
     first->setChecked(true);
     second->setChecked(true);
-    QVERIFY(!first->m_checked);
-    QVERIFY(second->m_checked);
+    QVERIFY(!first->isChecked());
+    QVERIFY(second->isChecked());
     QVERIFY(page2->isVisibleTo(m_page));
     QVERIFY(!page1->isVisibleTo(m_page));
-    QCOMPARE(strip->property("Tag").toInt(), 1);
+    QCOMPARE(first->checkedIndex(), 1);
+    // The strip keeps it: tabs built anew paint their bars by it until one of them is checked.
+    delete first;
+    delete second;
+    QCOMPARE((new SectionTab(strip))->checkedIndex(), 1);
 }
 
 QTEST_MAIN(TestElements)

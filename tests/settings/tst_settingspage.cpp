@@ -172,17 +172,17 @@ void TestSettingsPage::largestPageScrollsEveryTab()
     QVERIFY(page->canShow());
     QCOMPARE(page->tabs().size(), 11);
     QCOMPARE(part(page, "PanelT1")->findChildren<SettingEditor *>().size(), 236);
-    QVERIFY(page->tabs().first()->m_checked);
+    QVERIFY(page->tabs().first()->isChecked());
     // Each tab shows its own column, as wide as the page and as tall as its sections.
     for (SectionTab *tab : std::as_const(page->tabs())) {
         tab->setChecked(true);
-        QVERIFY(tab->m_column->isVisible());
-        QCOMPARE(tab->m_column->width(), part(page, "PanelT1")->width());
-        QVERIFY(tab->m_column->height() > 0);
+        QVERIFY(tab->column()->isVisible());
+        QCOMPARE(tab->column()->width(), part(page, "PanelT1")->width());
+        QVERIFY(tab->column()->height() > 0);
         QCOMPARE(part(page, "PanelT1")->height(),
-                 qMax(tab->m_column->height(), part<QScrollArea>(page, "T1ScrollBox")->height()));
+                 qMax(tab->column()->height(), part<QScrollArea>(page, "T1ScrollBox")->height()));
         for (SectionTab *other : std::as_const(page->tabs()))
-            QCOMPARE(other->m_column->isVisible(), other == tab);
+            QCOMPARE(other->column()->isVisible(), other == tab);
     }
 }
 
@@ -194,9 +194,9 @@ void TestSettingsPage::smallWindowCutsCaptionsAtTheirEnd()
     int cut = 0;
     for (SectionTab *tab : std::as_const(page->tabs())) {
         tab->setChecked(true);
-        QTRY_VERIFY(tab->m_column->isVisible());
-        for (SettingEditor *editor : tab->m_column->findChildren<SettingEditor *>()) {
-            const QLabel *caption = editor->m_captionLabel;
+        QTRY_VERIFY(tab->column()->isVisible());
+        for (SettingEditor *editor : tab->column()->findChildren<SettingEditor *>()) {
+            const QLabel *caption = editor->captionLabel();
             if (!caption->isVisibleTo(page) || editor->caption().isEmpty())
                 continue;
             const QString shown = caption->text();
@@ -244,7 +244,8 @@ void TestSettingsPage::settingsBlockFillsTheEditors()
     // A setting the device did not report is marked; a reported one is not.
     const auto labelColor = [this](const QString &alias) {
         return static_cast<SettingEditor *>(editor(alias))
-            ->m_captionLabel->palette()
+            ->captionLabel()
+            ->palette()
             .color(QPalette::WindowText);
     };
     QCOMPARE(labelColor("206_20_1"), Theme::legible(Qt::red, Theme::current().panel));
@@ -304,7 +305,7 @@ void TestSettingsPage::generationChangeLeavesEditorsUnset()
     feed(settingsLine(Reported));
     m_window->pipeline()->setVersion(Generation1); // clears every value on the window
     QCOMPARE(edit("206_13_1")->text(), QString());
-    QVERIFY(!static_cast<SettingEditor *>(editor("206_13_1"))->m_isSet);
+    QVERIFY(!static_cast<SettingEditor *>(editor("206_13_1"))->hasValue());
     // Nothing is left to write: no zeros go out for the cleared editors.
     const ApplyResult result = settingsPage()->applySettings();
     QVERIFY(!result.sent);
@@ -376,23 +377,23 @@ void TestSettingsPage::hubPage()
     start(QStringLiteral("250"));
     SettingsPage *page = settingsPage();
     QCOMPARE(page->tabs().size(), 4);
-    QCOMPARE(page->tabs()[0]->m_caption, QStringLiteral("Master device"));
+    QCOMPARE(page->tabs()[0]->caption(), QStringLiteral("Master device"));
     auto *results =
         qobject_cast<Section *>(m_window->findElement(part(page, "PanelT1"), "SensorResult"));
     QVERIFY(results);
     QVERIFY(results->isVisible());
     QStringList firstBlock;
-    for (QObject *child : page->tabs()[0]->m_column->findChildren<SettingEditor *>())
+    for (QObject *child : page->tabs()[0]->column()->findChildren<SettingEditor *>())
         firstBlock.append(static_cast<SettingEditor *>(child)->ident());
     QCOMPARE(firstBlock.mid(0, 3), (QStringList{"master_1", "master_2", "master_4"}));
     QVERIFY(firstBlock.contains("FindSensors250"));
 
     // The search button runs the command of its name: it waits for the settings request's reply.
     Device *hub = m_window->currentDevice();
-    auto *search = page->tabs()[0]->m_column->findChild<CommandButton *>();
+    auto *search = page->tabs()[0]->column()->findChild<CommandButton *>();
     QCOMPARE(search->ident(), QStringLiteral("FindSensors250"));
-    QTest::mouseClick(static_cast<QToolButton *>(search->m_editor), Qt::LeftButton);
-    QVERIFY(hub->queue.contains(appendCrc8(QByteArray::fromHex("3110B8"))));
+    QTest::mouseClick(static_cast<QToolButton *>(search->editorWidget()), Qt::LeftButton);
+    QVERIFY(hub->queue().contains(appendCrc8(QByteArray::fromHex("3110B8"))));
 
     // Each search result replaces the list before it.
     const auto searchReply = [](const QByteArray &sensors) {
@@ -421,7 +422,7 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
 {
     start(QStringLiteral("250"));
     Device *hub = m_window->currentDevice();
-    hub->queue.clear();
+    hub->clearQueue();
     // What the hub reports of its three slots, routed as its decoder routes it.
     const auto report = [this](const QString &ident, const Variant &value) {
         m_window->routeValue(ident, value, QString(), ElementGreen);
@@ -444,11 +445,11 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
     QCOMPARE(result.answers, 1);
     const QByteArray expected =
         QByteArray::fromHex("3110B50108FF0FC800410F000076000000") + QByteArray(19, '\0');
-    QCOMPARE(hub->queue, (QByteArrayList{appendCrc8(expected)}));
+    QCOMPARE(hub->queue(), (QByteArrayList{appendCrc8(expected)}));
 
     // An address that is not hexadecimal is marked as it is typed and stops the whole write;
     // the slot's sensor tab shows what was typed.
-    hub->queue.clear();
+    hub->clearQueue();
     edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 XX"));
     QVERIFY(static_cast<SettingEditor *>(editor("master_3_1"))->showsError());
     QVERIFY(!page->applyAction()->isEnabled());
@@ -458,7 +459,7 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
     QCOMPARE(edit("sensor_3_1")->text(), QStringLiteral("06 05 04 03 02 XX"));
     result = page->applySettings();
     QVERIFY(!result.sent);
-    QVERIFY(hub->queue.isEmpty());
+    QVERIFY(hub->queue().isEmpty());
     QCOMPARE(result.hint, QStringLiteral("The BLE address of sensor 3 must be hexadecimal digits "
                                          "(pairs may be separated by spaces)."));
     edit("master_3_1")->setText(QStringLiteral("06 05 04 03 02 03"));
@@ -538,16 +539,16 @@ void TestSettingsPage::languageSwitchRecaptions()
     SettingsPage *page = settingsPage();
     auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
     m_window->routeValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
-    const QString englishTab = page->tabs().first()->m_caption;
+    const QString englishTab = page->tabs().first()->caption();
     const QString englishCaption = protocol->caption();
     const QString englishLine = protocol->comboBox()->currentText();
     m_window->chooseLanguage(0);
-    QVERIFY(page->tabs().first()->m_caption != englishTab);
+    QVERIFY(page->tabs().first()->caption() != englishTab);
     QVERIFY(protocol->caption() != englishCaption);
     QVERIFY(protocol->comboBox()->currentText() != englishLine);
     QCOMPARE(protocol->value().toString(), QStringLiteral("2"));
     m_window->chooseLanguage(1);
-    QCOMPARE(page->tabs().first()->m_caption, englishTab);
+    QCOMPARE(page->tabs().first()->caption(), englishTab);
     QCOMPARE(protocol->comboBox()->currentText(), englishLine);
 }
 
@@ -559,7 +560,7 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     auto *period = static_cast<SettingEditor *>(editor("206_13_1"));
     SectionTab *periodTab = nullptr;
     for (SectionTab *tab : page->tabs()) {
-        if (tab->m_column->isAncestorOf(period))
+        if (tab->column()->isAncestorOf(period))
             periodTab = tab;
     }
     QVERIFY(periodTab);
@@ -568,7 +569,7 @@ void TestSettingsPage::changesAreMarkedAndConfirmed()
     edit("206_13_1")->setText(QStringLiteral("45"));
     QTRY_VERIFY(period->showsChange());
     QCOMPARE(periodTab->changeCount(), 1);
-    QVERIFY(period->m_captionLabel->toolTip().endsWith(QStringLiteral("Was: 30 s</p>")));
+    QVERIFY(period->captionLabel()->toolTip().endsWith(QStringLiteral("Was: 30 s</p>")));
     int changed = 0;
     for (SectionTab *tab : page->tabs())
         changed += tab->changeCount();
@@ -617,7 +618,7 @@ void TestSettingsPage::findJumpsToTheEditor()
     start(QStringLiteral("206"));
     SettingsPage *page = settingsPage();
     feed(settingsLine(Reported));
-    QVERIFY(page->tabs().first()->m_checked);
+    QVERIFY(page->tabs().first()->isChecked());
     m_window->pressPageKey(MainWindow::PageKey::Find);
     QLineEdit *box = page->finder()->box();
     QTRY_VERIFY(box->hasFocus());
@@ -633,7 +634,7 @@ void TestSettingsPage::findJumpsToTheEditor()
     auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
     QTRY_VERIFY(protocol->isVisible());
     for (SectionTab *tab : page->tabs())
-        QCOMPARE(tab->m_checked, tab->m_column->isAncestorOf(protocol));
+        QCOMPARE(tab->isChecked(), tab->column()->isAncestorOf(protocol));
 
     // By number, from another tab; a query nothing matches says so.
     page->tabs().last()->setChecked(true);
@@ -714,7 +715,8 @@ void TestSettingsPage::themeSwitchRepaintsThePage()
     feed(settingsLine(Reported));
     const auto labelColor = [this](const QString &alias) {
         return static_cast<SettingEditor *>(editor(alias))
-            ->m_captionLabel->palette()
+            ->captionLabel()
+            ->palette()
             .color(QPalette::WindowText);
     };
     SectionTab *tab = settingsPage()->tabs().last();

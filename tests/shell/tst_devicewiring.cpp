@@ -251,14 +251,14 @@ void TestDeviceWiring::pauseAndResumeByTile()
 
     QTest::mouseClick(face, Qt::LeftButton);
     QVERIFY(device->isPaused());
-    QVERIFY(!device->driver->isOpen());
+    QVERIFY(!device->driver()->isOpen());
     QCOMPARE(window->statusStrip()->lastHint(),
              QStringLiteral("Communication with the device stopped"));
     QCOMPARE(frame->frameColor(), QColor(255, 0, 0));
 
     QTest::mouseClick(face, Qt::LeftButton);
     QVERIFY(!device->isPaused());
-    QVERIFY(device->driver->isOpen());
+    QVERIFY(device->driver()->isOpen());
     QCOMPARE(window->statusStrip()->lastHint(),
              QStringLiteral("Communication with the device resumed"));
     QCOMPARE(frame->frameColor(), QColor(ElementGreen));
@@ -279,7 +279,7 @@ void TestDeviceWiring::hubWaitsForTheReply()
     Device *hub = window->currentDevice();
     hub->setType(QStringLiteral("250"));
     // The hub's settings page asked for its settings; this test sends its own requests.
-    hub->queue.clear();
+    hub->clearQueue();
     pty.drain();
     window->receiveState().rawChunks.clear(); // a fresh log, as after Clear
 
@@ -288,14 +288,14 @@ void TestDeviceWiring::hubWaitsForTheReply()
     hub->send(probe); // nothing shown yet: written at once
     hub->send(settings);
     QCOMPARE(pty.receive(4), probe);
-    QCOMPARE(hub->queue.size(), 1);
+    QCOMPARE(hub->queue().size(), 1);
     QCOMPARE(pty.drain(), QByteArray());
 
     QVERIFY(pty.send(QByteArray::fromHex("3E10B0")));
     QTRY_COMPARE(window->receiveState().shownLog->constLast().state, quint8(Packet::Received));
     hub->sendNext(); // the reply has been taken in
     QCOMPARE(pty.receive(3), settings);
-    QVERIFY(hub->queue.isEmpty());
+    QVERIFY(hub->queue().isEmpty());
 }
 
 void TestDeviceWiring::sentStringIsLogged()
@@ -311,7 +311,7 @@ void TestDeviceWiring::sentStringIsLogged()
     QCOMPARE(last.size, qint64(6));
     QCOMPARE(last.state, quint8(Packet::Sent));
     QCOMPARE(last.position, sizeBefore);
-    QCOMPARE(window->receiveState().buffer.asText(sizeBefore, 6), QByteArray(">I 0\r\n"));
+    QCOMPARE(window->receiveState().buffer.readBytes(sizeBefore, 6), QByteArray(">I 0\r\n"));
     QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
 }
 
@@ -461,7 +461,7 @@ void TestDeviceWiring::identityReachesTheDevice()
     window->pipeline()->setVersion(Generation1);
     QVERIFY(!window->routeValue("_devicetype", Variant(QStringLiteral("206")), {},
                                 ElementGreen)); // no element of that name
-    QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
+    QCOMPARE(window->currentDevice()->reportedType(), QStringLiteral("206"));
     QVERIFY(window->routeValue("_DEVICEIMEI", Variant(QStringLiteral("356938035643809")), {},
                                ElementGreen));
     QCOMPARE(window->currentDevice()->imei(), QStringLiteral("356938035643809"));

@@ -70,7 +70,7 @@ void TestReceiveWiring::generation1IsElectedAndReplayedOnce()
              QStringLiteral("Connection to device established"));
     QVERIFY(part<QTimer>(window, "CheckNameTimer")->isActive());
     feed(">DI=206;2;5;1\r\n");
-    QCOMPARE(window->currentDevice()->reportedType, QStringLiteral("206"));
+    QCOMPARE(window->currentDevice()->reportedType(), QStringLiteral("206"));
     QCOMPARE(window->currentDevice()->name(), QStringLiteral("12345"));
 }
 
@@ -105,7 +105,7 @@ void TestReceiveWiring::consoleAnswers()
     feed("banner\r\nDEVICE PASS");
     QVERIFY(!window->statusStrip()->hintPanel());
     feed("WORD ERROR\r\n");
-    QCOMPARE(console->readLock, 1);
+    QCOMPARE(console->readLockState(), 1);
     QCOMPARE(window->statusStrip()->hintPanel()->text(),
              QStringLiteral("To receive data from the device, specify the password."));
     window->hideHint();
@@ -115,7 +115,7 @@ void TestReceiveWiring::consoleAnswers()
     console->setUserPassword(QStringLiteral("111222"));
     feed("DEVICE PASSWO");
     feed("RD OK\r\nSettings write OK EXTFLASH\r\n");
-    QCOMPARE(console->readLock, 0);
+    QCOMPARE(console->readLockState(), 0);
     QCOMPARE(console->devicePassword(), QStringLiteral("111222"));
     QCOMPARE(window->statusStrip()->hintPanel()->text(),
              QStringLiteral("Settings saved successfully"));
@@ -143,7 +143,7 @@ void TestReceiveWiring::consoleAnswerFromAnotherTypeIsIgnored()
     MainWindow *window = start();
     window->hideHint();
     feed("DEVICE PASSWORD ERROR\r\n");
-    QCOMPARE(window->currentDevice()->readLock, 0);
+    QCOMPARE(window->currentDevice()->readLockState(), 0);
     QVERIFY(!window->statusStrip()->hintPanel());
 }
 

@@ -340,7 +340,7 @@ void TestUpdateService::modulesAreCheckedAndSwappedIn()
     m_server->set(modulePath(213), {200, R"({"data":{"sectionList":[],"settingViewList":[],)"
                                          R"("settingDictionaryList":[]}})"});
     Device device{QString()};
-    device.reportedType = QStringLiteral("224");
+    device.setReportedType(QStringLiteral("224"));
     m_host.device = &device;
 
     auto service = makeService();

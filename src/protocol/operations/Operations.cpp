@@ -86,9 +86,11 @@ bool Operations::startDownload(Device &device, int operation, QString path)
 {
     // The block store's own numbers, as they stand now: the file store's records that arrive
     // meanwhile do not move them.
-    const qint32 first = device.memoryOffset;
-    const qint32 blocks = operation == Device::WholeMemory ? device.blockCount : device.blockWrite;
-    if (first == 0 || device.blockCount == 0 || blocks <= 0) {
+    const Device::MemoryGeometry memory = device.memoryGeometry();
+    const qint32 first = memory.firstBlock;
+    const qint32 blocks =
+        operation == Device::WholeMemory ? memory.blockCount : memory.blocksWritten;
+    if (first == 0 || memory.blockCount == 0 || blocks <= 0) {
         m_host.context().showHint(HintKind::Success,
                                   translated(QStringLiteral("mes_devicememoryempty")));
         return false;
@@ -103,7 +105,7 @@ bool Operations::startDownload(Device &device, int operation, QString path)
     m_path = path;
     m_clock.start();
     m_download = std::make_unique<MemoryDownload>(first, blocks, 0);
-    device.runningOperation = quint8(operation);
+    device.setRunningOperation(quint8(operation));
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},
                   {QStringLiteral("op"), operation},
                   {QStringLiteral("state"), QStringLiteral("start")},
@@ -146,7 +148,7 @@ bool Operations::startUpload(Device &device, QString path)
     m_path = path;
     m_clock.start();
     m_upload = std::make_unique<FirmwareUpload>(std::move(image), 0);
-    device.runningOperation = Device::FirmwareUpload;
+    device.setRunningOperation(Device::FirmwareUpload);
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},
                   {QStringLiteral("op"), Device::FirmwareUpload},
                   {QStringLiteral("state"), QStringLiteral("start")},
@@ -287,7 +289,7 @@ void Operations::end(const QString &state, HintKind hintKind, const QString &hin
     m_watch.stop();
     m_lastProgressMs = -1;
     if (device)
-        device->runningOperation = Device::NoOperation;
+        device->setRunningOperation(Device::NoOperation);
     m_host.showProgress(0, 0);
     m_host.context().showHint(hintKind, hint);
     Trace::write({{QStringLiteral("t"), QStringLiteral("operation")},

@@ -52,7 +52,7 @@ void Version1::assembleVersion1(qint64 rawIndex)
         const Packet last = packets.constLast();
         const qint64 end = last.position + last.size;
         const qint64 from = unsearched(last);
-        if (m_receive.buffer.asByte(last.position) == '>') {
+        if (m_receive.buffer.readUInt8(last.position) == '>') {
             const qint64 lineEnd = findLineEnd(from, end - from);
             if (lineEnd < 0)
                 break;

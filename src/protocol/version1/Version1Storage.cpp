@@ -23,13 +23,6 @@ QString percentText(double percent)
 
 const QString Full = QStringLiteral("100 %");
 
-qint32 &sendPointer(Device &device, int server)
-{
-    qint32 *const pointers[] = {&device.memorySend1, &device.memorySend2, &device.memorySend3,
-                                &device.memorySend4};
-    return *pointers[server - 1];
-}
-
 // Servers 2 to 4 that the MD records marked unused get no percentages.
 bool serverInUse(const Version1Record &r, int server)
 {
@@ -48,10 +41,12 @@ struct Pointers
 // Stores send pointer, write pointer and store size of `server` from fields 0 to 2.
 Pointers storePointers(const Version1Record &r, Device &device, int server)
 {
+    Device::MemoryGeometry memory = device.memoryGeometry();
     Pointers p;
-    p.send = sendPointer(device, server) = r.integer(0);
-    p.write = device.memoryWrite = r.integer(1);
-    p.count = device.memoryCount = r.integer(2);
+    p.send = memory.sendPointers[server - 1] = r.integer(0);
+    p.write = memory.writePointer = r.integer(1);
+    p.count = memory.storeSize = r.integer(2);
+    device.setMemoryGeometry(memory);
     return p;
 }
 
@@ -66,7 +61,9 @@ bool decodeRW(const Version1Record &r)
     r.send(QStringLiteral("_StrorageSendServer1"),
            slash < 0 ? QString() : sent.left(slash).toString());
     r.send(QStringLiteral("_StrorageSendServer2"), sent.mid(slash + 1).toString());
-    device->memoryWrite = device->blockWrite = r.integer(1);
+    Device::MemoryGeometry memory = device->memoryGeometry();
+    memory.writePointer = memory.blocksWritten = r.integer(1);
+    device->setMemoryGeometry(memory);
     return true;
 }
 
@@ -78,9 +75,11 @@ bool decodeRWn(const Version1Record &r)
         return false;
     const int server = r.key().back().digitValue();
     const Pointers p = storePointers(r, *device, server);
-    device->memoryOffset = r.integer(3);
-    device->blockWrite = qint32(p.write);
-    device->blockCount = qint32(p.count);
+    Device::MemoryGeometry memory = device->memoryGeometry();
+    memory.firstBlock = r.integer(3);
+    memory.blocksWritten = qint32(p.write);
+    memory.blockCount = qint32(p.count);
+    device->setMemoryGeometry(memory);
     if (!serverInUse(r, server))
         return true;
     QString taken = Full;

@@ -68,7 +68,7 @@ void Version2::assembleVersion2(qint64 rawIndex)
         // themselves: a frame completed from their bytes would be taken in twice.
         if (marker + HeaderSize > chunkEnd)
             return;
-        const qint64 frameSize = HeaderSize + m_receive.buffer.asWord(marker + 6) + TrailerSize;
+        const qint64 frameSize = HeaderSize + m_receive.buffer.readUInt16(marker + 6) + TrailerSize;
         if (marker + frameSize > chunkEnd)
             return;
         packets.last().size = frameSize;
@@ -91,7 +91,7 @@ void Version2::decodeVersion2(qint64 index)
     if (index < 0 || index >= packets.size() || packets[index].state != Packet::Received)
         return;
     const Packet entry = packets[index];
-    const quint32 type = m_receive.buffer.asCardinal(entry.position + 2);
+    const quint32 type = m_receive.buffer.readUInt32(entry.position + 2);
     const qint64 payload = entry.size - HeaderSize - TrailerSize;
     for (const RecordType &known : types) {
         // A payload too short for its fields is not shown at all.
@@ -111,24 +111,24 @@ void Version2::send(const QString &ident, const Variant &value) const
 void Version2::decodeNavigation(qint64 frame) const
 {
     const TrafficBuffer &b = m_receive.buffer;
-    send(QStringLiteral("_Latitude"), double(b.asSingle(frame + 12)));
-    send(QStringLiteral("_Longitude"), double(b.asSingle(frame + 16)));
+    send(QStringLiteral("_Latitude"), double(b.readFloat(frame + 12)));
+    send(QStringLiteral("_Longitude"), double(b.readFloat(frame + 16)));
     // Halves to even; an altitude no integer can hold shows nothing.
-    const double altitude = b.asSingle(frame + 20);
+    const double altitude = b.readFloat(frame + 20);
     const bool representable =
         std::isfinite(altitude) && std::fabs(altitude) < std::numeric_limits<qint32>::max();
     send(QStringLiteral("_Altitude"),
          representable ? Variant(qint32(roundHalfEven(altitude))) : Variant());
-    send(QStringLiteral("_Speed"), b.asWord(frame + 24) / 100.0);
-    send(QStringLiteral("_Azimuth"), b.asWord(frame + 26) / 100.0);
-    send(QStringLiteral("_HDOP"), b.asWord(frame + 28) / 100.0);
-    send(QStringLiteral("_Satellites"), qint32(b.asByte(frame + 30)));
+    send(QStringLiteral("_Speed"), b.readUInt16(frame + 24) / 100.0);
+    send(QStringLiteral("_Azimuth"), b.readUInt16(frame + 26) / 100.0);
+    send(QStringLiteral("_HDOP"), b.readUInt16(frame + 28) / 100.0);
+    send(QStringLiteral("_Satellites"), qint32(b.readUInt8(frame + 30)));
 }
 
 void Version2::decodeTime(qint64 frame) const
 {
-    send(QStringLiteral("_InternalTtime"), deviceTimeText(m_receive.buffer.asCardinal(frame + 8)));
-    send(QStringLiteral("_Uptime"), uptimeText(m_receive.buffer.asCardinal(frame + 12)));
+    send(QStringLiteral("_InternalTtime"), deviceTimeText(m_receive.buffer.readUInt32(frame + 8)));
+    send(QStringLiteral("_Uptime"), uptimeText(m_receive.buffer.readUInt32(frame + 12)));
 }
 
 void Version2::decodeModem(qint64 frame) const
@@ -157,23 +157,23 @@ void Version2::decodeModem(qint64 frame) const
          {QStringLiteral("GPRS активирован в роуминге"),
           QStringLiteral("GPRS active in roaming")}}};
     const TrafficBuffer &b = m_receive.buffer;
-    const auto state = states.constFind(b.asByte(frame + 8));
+    const auto state = states.constFind(b.readUInt8(frame + 8));
     const int language = m_host.context().language();
     if (state != states.cend())
         send(QStringLiteral("_ModemStatus"), language == 0 ? state->russian : state->english);
-    send(QStringLiteral("ML"), qint32(b.asByte(frame + 9)));
-    const quint16 network = b.asWord(frame + 10); // MCC × 100 + MNC
+    send(QStringLiteral("ML"), qint32(b.readUInt8(frame + 9)));
+    const quint16 network = b.readUInt16(frame + 10); // MCC × 100 + MNC
     send(QStringLiteral("ML2"), qint32(network));
     send(QStringLiteral("ML1"), mobileCountryName(QString::number(network / 100), language));
     send(QStringLiteral("ML2"), mobileOperatorName(QString::number(network)));
-    send(QStringLiteral("_ModemInSMS"), qint32(b.asWord(frame + 18)));
-    send(QStringLiteral("_ModemOutSMS"), qint32(b.asWord(frame + 20)));
+    send(QStringLiteral("_ModemInSMS"), qint32(b.readUInt16(frame + 18)));
+    send(QStringLiteral("_ModemOutSMS"), qint32(b.readUInt16(frame + 20)));
 }
 
 void Version2::decodePower(qint64 frame) const
 {
-    send(QStringLiteral("_ExternalVoltage"), m_receive.buffer.asWord(frame + 8) / 1000.0);
-    send(QStringLiteral("_BatteryVoltage"), m_receive.buffer.asWord(frame + 10) / 1000.0);
+    send(QStringLiteral("_ExternalVoltage"), m_receive.buffer.readUInt16(frame + 8) / 1000.0);
+    send(QStringLiteral("_BatteryVoltage"), m_receive.buffer.readUInt16(frame + 10) / 1000.0);
 }
 
 void Version2::decodeInputsOutputs(qint64 frame) const
@@ -187,8 +187,8 @@ void Version2::decodeInputsOutputs(qint64 frame) const
     };
     static const std::array<QString, 8> inputNames = names(QStringLiteral("ID"));
     static const std::array<QString, 8> outputNames = names(QStringLiteral("OD"));
-    const quint16 inputs = m_receive.buffer.asWord(frame + 8);
-    const quint16 outputs = m_receive.buffer.asWord(frame + 10);
+    const quint16 inputs = m_receive.buffer.readUInt16(frame + 8);
+    const quint16 outputs = m_receive.buffer.readUInt16(frame + 10);
     for (int i = 0; i < 8; ++i) {
         send(inputNames[i], quint8(inputs >> i & 1));
         send(outputNames[i], quint8(outputs >> i & 1));

@@ -86,8 +86,8 @@ void Version3::assembleVersion3(qint64 rawIndex)
             return;
         // A frame is complete only within this chunk, also when chunks are replayed: its length
         // comes from bytes of its own, so a search result waits for all the sensors it counts.
-        const qint64 length = HubFrames::replyLength(m_receive.buffer.asByte(marker + 2),
-                                                     m_receive.buffer.asByte(marker + 3));
+        const qint64 length = HubFrames::replyLength(m_receive.buffer.readUInt8(marker + 2),
+                                                     m_receive.buffer.readUInt8(marker + 3));
         const qint64 frameEnd = marker + length;
         if (frameEnd > chunkEnd)
             return;
@@ -112,8 +112,8 @@ void Version3::decodeVersion3(qint64 index)
     if (index < 0 || index >= packets.size() || packets[index].state != Packet::Received)
         return;
     const Packet entry = packets[index];
-    const quint8 type = m_receive.buffer.asByte(entry.position + 2);
-    if (entry.size < HubFrames::replyLength(type, m_receive.buffer.asByte(entry.position + 3)))
+    const quint8 type = m_receive.buffer.readUInt8(entry.position + 2);
+    if (entry.size < HubFrames::replyLength(type, m_receive.buffer.readUInt8(entry.position + 3)))
         return; // not a whole frame: nothing in it can be trusted to lie inside the entry
     const auto take = [&packets, index] { packets[index].state = Packet::Recognised; };
     // The state is set first: decoding may write requests, which the send path logs here.
@@ -129,12 +129,12 @@ void Version3::decodeVersion3(qint64 index)
     case SlotWrite:
     case SensorWrite:
         take();
-        showResult(m_receive.buffer.asByte(entry.position + 3));
-        m_host.settingsWritten(m_receive.buffer.asByte(entry.position + 3) == 0);
+        showResult(m_receive.buffer.readUInt8(entry.position + 3));
+        m_host.settingsWritten(m_receive.buffer.readUInt8(entry.position + 3) == 0);
         break;
     case CommandResult:
         take();
-        showResult(m_receive.buffer.asByte(entry.position + 3));
+        showResult(m_receive.buffer.readUInt8(entry.position + 3));
         break;
     case SensorState:
         if (decodeSensorState(index))
@@ -158,11 +158,11 @@ void Version3::decodeMaster(qint64 frame) const
 {
     const TrafficBuffer &b = m_receive.buffer;
     if (Device *device = m_host.currentDevice())
-        device->setName(b.asHex(frame + 3, 6, QByteArray(), false));
-    send(QStringLiteral("master_1"), b.asHex(frame + 3, 6, " ", true));
-    send(QStringLiteral("master_2"), QString::fromLatin1(b.asText(frame + 9, 4)));
-    send(QStringLiteral("master_3"), qint32(b.asByte(frame + 13)));
-    send(QStringLiteral("master_4"), elapsedText(b.asCardinal(frame + 14)));
+        device->setName(b.readHex(frame + 3, 6, QByteArray(), false));
+    send(QStringLiteral("master_1"), b.readHex(frame + 3, 6, " ", true));
+    send(QStringLiteral("master_2"), QString::fromLatin1(b.readBytes(frame + 9, 4)));
+    send(QStringLiteral("master_3"), qint32(b.readUInt8(frame + 13)));
+    send(QStringLiteral("master_4"), elapsedText(b.readUInt32(frame + 14)));
 }
 
 void Version3::decodeSlots(qint64 frame) const
@@ -175,11 +175,11 @@ void Version3::decodeSlots(qint64 frame) const
         send(QStringLiteral("sensor_") + suffix, value);
     };
     for (int slot = 1; slot <= SlotCount; ++slot)
-        sendBoth(slot, 1, b.asHex(block(slot), 6, " ", true));
+        sendBoth(slot, 1, b.readHex(block(slot), 6, " ", true));
     for (int slot = 1; slot <= SlotCount; ++slot)
-        sendBoth(slot, 2, qint32(b.asByte(block(slot) + 6)));
+        sendBoth(slot, 2, qint32(b.readUInt8(block(slot) + 6)));
     for (int slot = 1; slot <= SlotCount; ++slot)
-        sendBoth(slot, 3, qint32(b.asByte(block(slot) + 7)));
+        sendBoth(slot, 3, qint32(b.readUInt8(block(slot) + 7)));
 
     // Read what each slot's sensor reports; the queue writes one request per reply.
     if (Device *device = m_host.currentDevice()) {
@@ -210,17 +210,17 @@ bool Version3::decodeSensorState(qint64 index) const
     // The request 31 10 B4 slot crc; its slot index is byte 3.
     if (request.state != Packet::Sent || request.size < 4)
         return false;
-    const quint8 slotIndex = m_receive.buffer.asByte(request.position + 3);
+    const quint8 slotIndex = m_receive.buffer.readUInt8(request.position + 3);
     if (slotIndex > 3)
         return false;
     const TrafficBuffer &b = m_receive.buffer;
     const qint64 frame = m_receive.version3Packets[index].position;
     const QString prefix = QStringLiteral("sensor_") + QString::number(slotIndex + 1) + u'_';
-    send(prefix + u'4', qint32(b.asByte(frame + 3)));
-    send(prefix + u'5', qint32(b.asWord(frame + 4)));
-    send(prefix + u'6', qint32(b.asWord(frame + 6)));
-    send(prefix + u'7', b.asCardinal(frame + 8));
-    send(prefix + u'8', b.asCardinal(frame + 12));
+    send(prefix + u'4', qint32(b.readUInt8(frame + 3)));
+    send(prefix + u'5', qint32(b.readUInt16(frame + 4)));
+    send(prefix + u'6', qint32(b.readUInt16(frame + 6)));
+    send(prefix + u'7', b.readUInt32(frame + 8));
+    send(prefix + u'8', b.readUInt32(frame + 12));
     if (slotIndex == SlotCount - 1)
         m_host.settingsReported();
     return true;
@@ -230,7 +230,7 @@ void Version3::decodeSearch(qint64 frame) const
 {
     const TrafficBuffer &b = m_receive.buffer;
     const bool listed = m_host.clearSensorResults();
-    const quint8 count = b.asByte(frame + 3);
+    const quint8 count = b.readUInt8(frame + 3);
     if (count == 0)
         m_host.context().showHint(HintKind::Alarm, translate(m_host.context().language(),
                                                              QStringLiteral("mes_sensornotfound")));
@@ -239,11 +239,11 @@ void Version3::decodeSearch(qint64 frame) const
     for (int i = 0; i < count; ++i) {
         const qint64 item = frame + 4 + SearchItemSize * i;
         const QString ident = QStringLiteral("FindResultSensors") + QString::number(i);
-        const QString kind = sensorKindName(b.asByte(item));
+        const QString kind = sensorKindName(b.readUInt8(item));
         m_host.addSensorResult(ident, kind);
-        send(ident, b.asHex(item + 1, 6, " ", true));
+        send(ident, b.readHex(item + 1, 6, " ", true));
         m_host.setItemCaption(ident, kind + QStringLiteral(" / ") +
-                                         QString::number(b.asShortInt(item + 7)) +
+                                         QString::number(b.readInt8(item + 7)) +
                                          QStringLiteral(" dB"));
     }
 }
