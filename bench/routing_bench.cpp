@@ -2,6 +2,7 @@
 #include "BenchWindow.h"
 #include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
+#include "shell/PageServices.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
 
@@ -37,8 +38,9 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < count; ++i)
-            window->routeValue(idents[i % idents.size()], values[(i / 7) % values.size()],
-                               QString(), ElementGreen);
+            window->services()->routeValue(idents[i % idents.size()],
+                                           values[(i / 7) % values.size()], QString(),
+                                           ElementGreen);
         QCoreApplication::processEvents(); // the page catches up and repaints
         rates.append(count / (clock.nsecsElapsed() / 1e9));
     }

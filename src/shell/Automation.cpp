@@ -14,6 +14,8 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/JournalHistory.h"
 #include "shell/MainWindow.h"
+#include "shell/PageServices.h"
+#include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "ui/Elements.h"
@@ -633,7 +635,7 @@ void Automation::command(const QString &ident)
         report(false, QStringLiteral("%1 asks for a file: use --do %2").arg(ident, instead));
         return;
     }
-    const CommandOutcome outcome = m_window.runCommand(ident);
+    const CommandOutcome outcome = m_window.services()->runCommand(ident);
     report(outcome == CommandOutcome::Ran, outcomeText(outcome, row));
 }
 
@@ -780,17 +782,17 @@ void Automation::plot(const QStringList &idents)
                     return std::nullopt;
             }
             for (const QString &ident : idents) {
-                if (!m_window.isPlotted(ident))
-                    m_window.togglePlot(ident);
+                if (!m_window.services()->isPlotted(ident))
+                    m_window.services()->togglePlot(ident);
             }
-            return std::pair(true, m_window.plot()->values().join(u','));
+            return std::pair(true, m_window.plotDock()->plot()->values().join(u','));
         },
         AnswerTimeoutMs, QStringLiteral("no number came for ") + idents.join(u','));
 }
 
 void Automation::usePlot(const QString &verb, const QString &path)
 {
-    ValuePlot *plot = m_window.plot();
+    ValuePlot *plot = m_window.plotDock()->plot();
     if (!plot) {
         report(false, QStringLiteral("nothing is plotted"));
         return;

@@ -23,6 +23,8 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/OperationDialogs.h"
+#include "shell/PageServices.h"
+#include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
@@ -102,21 +104,25 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     : QWidget(parent)
     , m_context(new WindowContext(options.language, this))
     , m_enumerator(enumerator ? std::move(enumerator) : createPortEnumerator(options))
-    , m_router(std::make_unique<ValueRouter>(*this, *this))
     , m_options(options)
 {
     m_statusStrip = new StatusStrip(*this, *m_context);
+    m_devices = new DeviceList(this);
+    m_services = new PageServices(*m_context, *this, *m_devices, *m_statusStrip);
+    m_router = std::make_unique<ValueRouter>(*this, *m_services);
     m_operationDialogs = std::make_unique<OperationDialogs>(*m_context, *this, *m_statusStrip,
                                                             [this] { return currentDevice(); });
     m_operations = new Operations(*m_operationDialogs, this);
-    m_pipeline = new ReceivePipeline(*this, this);
+    m_pipeline = new ReceivePipeline(*m_services, this);
     m_pipeline->setOperationReplies(m_operations);
     if (options.historyBudget > 0) {
         m_history = std::make_unique<ValueHistory>(options.historyBudget);
         m_router->keepHistory(*m_history, m_pipeline->decodingTime());
     }
-    m_devices = new DeviceList(this);
     createForm();
+    m_plotDock = new PlotDock(*m_context, *this, m_history.get(), *m_router, *m_monitor);
+    m_services->attach(*m_router, *m_settings, *m_commands, *m_plotDock);
+    connect(m_services, &PageServices::output0Changed, this, &MainWindow::showOutputSwitch);
     connectPipeline();
     connectDevices();
     DeviceMonitor *monitor = !options.noScan && !enumerator ? createDeviceMonitor(this) : nullptr;
@@ -284,13 +290,6 @@ void MainWindow::updateCaption()
     m_frame->setCaption(caption);
 }
 
-bool MainWindow::setOutput0State(bool value)
-{
-    m_commands->setOutput0(value);
-    showOutputSwitch();
-    return true;
-}
-
 void MainWindow::closeWindow()
 {
     close();
@@ -365,8 +364,6 @@ void MainWindow::setLanguage(int language)
     m_context->setLanguage(language);
     m_log->setLanguage(language);
     m_status->setLanguage(language);
-    if (m_plot)
-        m_plot->setLanguage(language);
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->setLanguage(language);
     updateCaption();
@@ -392,16 +389,6 @@ void MainWindow::setLanguage(int language)
     }
 
     update();
-}
-
-void MainWindow::hideHint()
-{
-    m_statusStrip->hideHint();
-}
-
-void MainWindow::showErrorPanel(const QString &text)
-{
-    m_statusStrip->showErrorPanel(text);
 }
 
 void MainWindow::chooseLanguage(int language)
@@ -436,8 +423,6 @@ void MainWindow::applyTheme()
     updateCaption();
     m_log->applyTheme();
     m_settings->applyTheme();
-    if (m_plot)
-        m_plot->applyTheme();
     updatePageButtons();
     for (DeviceTile *tile : std::as_const(m_tiles))
         tile->update();
@@ -565,16 +550,6 @@ void MainWindow::updatePageAvailability()
         hideButtonHint(m_monitorButton);
 }
 
-void MainWindow::requestCommand(const QString &name)
-{
-    m_commands->run(name);
-}
-
-CommandOutcome MainWindow::runCommand(const QString &name)
-{
-    return m_commands->run(name);
-}
-
 void MainWindow::toggleServiceMode()
 {
     const bool on = !m_showService->isVisible();
@@ -641,134 +616,6 @@ bool MainWindow::confirmCommand(const Command &row)
                               m_commands->table().displayName(index, m_context->language()));
 }
 
-// --- Plot --------------------------------------------------------------------------------------
-
-bool MainWindow::isPlotted(const QString &ident) const
-{
-    return m_plot && m_plot->plots(ident);
-}
-
-void MainWindow::togglePlot(const QString &ident)
-{
-    if (isPlotted(ident)) {
-        m_plot->removeValue(ident);
-        return;
-    }
-    if (!m_history || !m_history->span(ident)) {
-        const Element *element = m_router->find(ident);
-        showHint(
-            HintKind::Notice,
-            translated(QStringLiteral("PlotNoNumbers")).arg(element ? element->caption() : ident));
-        return;
-    }
-    if (!m_plot) {
-        // Captions and units as the page shows them, in its language.
-        const auto label = [this](const QString &value) {
-            const Element *element = m_router->find(value);
-            if (!element || element->kind() != ElementKind::Item)
-                return ValuePlot::Label{value, QString()};
-            return ValuePlot::Label{element->caption(),
-                                    static_cast<const DisplayItem *>(element)->units()};
-        };
-        m_plot = new ValuePlot(*m_history, label, m_context->language(), this);
-        connect(m_plot, &ValuePlot::dockRequested, this, &MainWindow::dockPlot);
-        // Never over the page the user works in: beside the window, or in the page.
-        if (!placeBeside(m_plot))
-            dockPlot(true);
-    }
-    m_plot->addValue(ident);
-    m_plot->show();
-    m_plot->raise();
-}
-
-bool MainWindow::placeBeside(QWidget *window) const
-{
-    constexpr int SmallestPlotWidth = 420;
-    const QRect screen = this->screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int right = screen.right() - frame.right();
-    const int left = frame.left() - screen.left();
-    const int room = qMax(right, left);
-    if (room < SmallestPlotWidth)
-        return false;
-    const QSize size(qMin(room, window->width()), qMin(frame.height(), window->height()));
-    window->resize(size);
-    window->move(right >= left ? frame.right() + 1 : frame.left() - size.width(), frame.top());
-    return true;
-}
-
-void MainWindow::dockPlot(bool docked)
-{
-    m_plot->setDocked(docked);
-    if (docked) {
-        m_plot->setWindowFlags(Qt::Widget);
-        m_monitor->dock(m_plot);
-        return;
-    }
-    m_monitor->undock(m_plot);
-    m_plot->setParent(this, Qt::Window);
-    placeBeside(m_plot); // else where the user puts it: they asked for a window
-    m_plot->show();
-}
-
-// --- Named value routing -------------------------------------------------------------------
-
-namespace {
-
-QString colorText(QRgb color)
-{
-    return QStringLiteral("#%1").arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-} // namespace
-
-Element *MainWindow::findElement(const QWidget *parent, const QString &name) const
-{
-    return m_router->find(parent, name);
-}
-
-bool MainWindow::routeValue(const QString &name, const Variant &value, const QString &alternate,
-                            QRgb color)
-{
-    if (Device *device = currentDevice())
-        device->takeIdentity(name, value);
-    const bool hit = m_router->route(name, value, alternate, color);
-    if (Trace::enabled())
-        Trace::write({{QStringLiteral("t"), QStringLiteral("value")},
-                      {QStringLiteral("ident"), name},
-                      {QStringLiteral("text"), value.toString()},
-                      {QStringLiteral("color"), colorText(color)},
-                      {QStringLiteral("alt"), alternate},
-                      {QStringLiteral("hit"), hit}});
-    return hit;
-}
-
-bool MainWindow::ensureDisplayItem(const QString &ident, const QString &section,
-                                   const QString &newCaption)
-{
-    return m_router->ensureDisplayItem(ident, section, newCaption);
-}
-
-void MainWindow::setItemCaption(const QString &ident, const QString &caption)
-{
-    m_router->setItemCaption(ident, caption);
-}
-
-void MainWindow::setItemUnits(const QString &ident, const QString &units)
-{
-    m_router->setItemUnits(ident, units);
-}
-
-bool MainWindow::clearSensorResults()
-{
-    return m_router->clearSensorResults();
-}
-
-void MainWindow::addSensorResult(const QString &ident, const QString &caption)
-{
-    m_router->addSensorResult(ident, caption);
-}
-
 // --- Receive pipeline ---------------------------------------------------------------------------
 
 ReceiveState &MainWindow::receiveState()
@@ -797,24 +644,4 @@ void MainWindow::followVersion(ProtocolVersion version, bool differs)
         current->setGeneration(version >= Generation1 ? int(version) - int(Generation1) + 1 : 0);
     if (differs)
         m_settings->forgetSettings();
-}
-
-void MainWindow::locksChanged()
-{
-    m_settings->applyLocks();
-}
-
-void MainWindow::takeSettingsBlock(const QByteArray &image)
-{
-    m_settings->applySettingsBlock(image);
-}
-
-void MainWindow::settingsReported()
-{
-    m_settings->noteSettingsReported();
-}
-
-void MainWindow::settingsWritten(bool saved)
-{
-    m_settings->writeAnswered(saved);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/Common.h"
+#include "core/WindowContext.h"
 #include "link/PortDiscovery.h"
-#include "protocol/DecoderHost.h"
 #include "protocol/ProtocolVersion.h"
 #include "protocol/ReceiveState.h"
-#include "settings/SettingsPageHost.h"
 #include "shell/Options.h"
-#include "ui/ElementHost.h"
 #include "ui/FormHelpers.h"
 
 #include <QPointer>
@@ -40,6 +38,7 @@ class ValueRouter;
 class MonitorPage;
 class ReceivePipeline;
 class CommandMenu;
+struct Command;
 class Operations;
 class OperationDialogs;
 class SettingsPage;
@@ -50,10 +49,12 @@ class ActivityStrip;
 class Replay;
 class ValueHistory;
 class ValuePlot;
+class PlotDock;
+class PageServices;
 
 // The main window and controller: owns the process-wide state, builds every page, runs the
 // window timers, switches pages and shows the status hint through which everything reports.
-class MainWindow : public QWidget, public DecoderHost, public ElementHost, public SettingsPageHost
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
@@ -65,14 +66,13 @@ public:
     ~MainWindow() override;
 
     // The current device, or nullptr.
-    Device *currentDevice() const override;
+    Device *currentDevice() const;
     QString translated(const QString &key) const;
 
     // --- Device list ---------------------------------------------------------------------
     // Makes entry `index` the current device (-1: none).
     void selectDevice(int index);
     void rescanPorts();
-    void askDeviceType() override;
     // A click on tile `index`: selects its device, or pauses and resumes the current one.
     void tileClicked(int index);
     DeviceList *devices() const { return m_devices; }
@@ -87,26 +87,8 @@ public:
     LogPage *logPage() const { return m_log; }
     MonitorPage *monitorPage() const { return m_monitor; }
 
-    // --- Named value routing ------------------------------------------------------------
-    // The element named `name` under `parent`: a shallower one before a deeper one, an earlier
-    // child before a later one.
-    Element *findElement(const QWidget *parent, const QString &name) const override;
-    bool routeValue(const QString &name, const Variant &value, const QString &alternate,
-                    QRgb color) override;
-    bool ensureDisplayItem(const QString &ident, const QString &section,
-                           const QString &newCaption) override;
-    void setItemCaption(const QString &ident, const QString &caption) override;
-    void setItemUnits(const QString &ident, const QString &units) override;
-    bool clearSensorResults() override;
-    void addSensorResult(const QString &ident, const QString &caption) override;
-    void takeSettingsBlock(const QByteArray &image) override;
-    void settingsReported() override;
-    void settingsWritten(bool saved) override;
-
     // --- Status hint ---------------------------------------------------------------------
     void showHint(HintKind kind, const QString &text) { m_context->showHint(kind, text); }
-    void hideHint() override;
-    void showErrorPanel(const QString &text) override;
     StatusStrip *statusStrip() const { return m_statusStrip; }
     WindowFrame *frame() const { return m_frame; }
 
@@ -130,7 +112,6 @@ public:
     void pressPageKey(PageKey key);
 
     void updateCaption();
-    bool setOutput0State(bool value) override;
     void closeWindow();
     // Whether the window may close: settings typed and not written are kept in a file,
     // let go or the close is called off, as the user says (a script is never asked).
@@ -157,15 +138,10 @@ public:
     void updateCommands();
     // Page buttons of pages the current device has none of look unavailable.
     void updatePageAvailability();
-    void requestCommand(const QString &name) override;
-    bool isPlotted(const QString &ident) const override;
-    void togglePlot(const QString &ident) override;
-    // The plot window, once a value was put on it.
-    ValuePlot *plot() const { return m_plot; }
+    PlotDock *plotDock() const { return m_plotDock; }
+    PageServices *services() const { return m_services; }
     // Every number the page showed; nullptr when the history is off.
     const ValueHistory *history() const { return m_history.get(); }
-    CommandOutcome runCommand(const QString &name) override;
-    QWidget *dialogParent() override { return this; }
     // Ctrl+Shift+Q: the hidden service page and the OUT0 switch.
     void toggleServiceMode();
     // The monitoring page's switch of the terminal's output.
@@ -177,9 +153,8 @@ public:
     // The service page's switch of a hub to generation 1.
     void switchHubToGeneration1();
     void updatePageButtons();
-    WindowContext &context() const override { return *m_context; }
+    WindowContext &context() const { return *m_context; }
     ReceiveState &receiveState();
-    void locksChanged() override;
 
 Q_SIGNALS:
     // The window's first frame is out: what start-up can do without comes after it.
@@ -228,10 +203,6 @@ private:
     QTimer *m_hopTimer = nullptr;
     QTimer *m_identityTimer = nullptr;
 
-    // Puts `window` beside this one where the screen has room for it; false when it has none.
-    bool placeBeside(QWidget *window) const;
-    // The plot in the monitoring page, or in a window of its own.
-    void dockPlot(bool docked);
     void createForm();
     void addCaptionTools();
     QWidget *createNavigationBar();
@@ -276,7 +247,8 @@ private:
 
     std::unique_ptr<ValueRouter> m_router;
     std::unique_ptr<ValueHistory> m_history;
-    ValuePlot *m_plot = nullptr;
+    PlotDock *m_plotDock = nullptr;
+    PageServices *m_services = nullptr;
     MonitorPage *m_monitor = nullptr;
     ConnectionStatus *m_status = nullptr;
     QTranslator *m_qtTranslator = nullptr; // Qt's own texts in the chosen language

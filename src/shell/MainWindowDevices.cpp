@@ -1,4 +1,5 @@
 // The main window's side of the device list: discovery, the current device and its tile.
+#include "commands/CommandMenu.h"
 #include "core/Trace.h"
 #include "link/Device.h"
 #include "link/DeviceList.h"
@@ -11,6 +12,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
+#include "shell/PageServices.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "update/WelcomePage.h"
@@ -54,7 +56,7 @@ void MainWindow::attachDevice(Device *device, int index)
     });
     connect(device, &Device::haveSettingsChanged, m_settings, &SettingsPage::showSettingsAccess);
     connect(device, &Device::settingsWanted, this,
-            [this] { requestCommand(QStringLiteral("SettingsGet")); });
+            [this] { m_commands->run(QStringLiteral("SettingsGet")); });
     connect(device, &Device::devicePasswordChanged, m_settings, &SettingsPage::passwordEdited);
     connect(device, &Device::operationRequested, this,
             [this, device](int operation) { m_operations->start(*device, operation); });
@@ -69,7 +71,7 @@ void MainWindow::attachDevice(Device *device, int index)
     connect(tile, &DeviceTile::clicked, this, [this, index] { tileClicked(index); });
     connect(tile, &DeviceTile::entered, device, [device] { device->setHighlighted(true); });
     connect(tile, &DeviceTile::left, device, [device] { device->setHighlighted(false); });
-    connect(tile, &DeviceTile::typeInfoWanted, this, &MainWindow::askDeviceType);
+    connect(tile, &DeviceTile::typeInfoWanted, m_services, &PageServices::askDeviceType);
     connect(tile, &DeviceTile::painted, m_log, &LogPage::forgetModemOutput);
     // Newer tiles stack above the older ones, all against the bottom of the bar.
     static_cast<QBoxLayout *>(m_tilesPanel->layout())->insertWidget(1, tile, 0, Qt::AlignHCenter);
@@ -125,12 +127,6 @@ void MainWindow::followCurrentDevice(int index, int previous)
             showWelcomePage();
     }
     updateCommands();
-}
-
-void MainWindow::askDeviceType()
-{
-    if (Device *device = currentDevice())
-        device->send(">I 7\r\n");
 }
 
 void MainWindow::tileClicked(int index)

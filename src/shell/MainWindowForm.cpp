@@ -10,6 +10,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationDialogs.h"
+#include "shell/PageServices.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
@@ -244,13 +245,13 @@ void MainWindow::createWelcomePage()
 
 void MainWindow::createMonitorPage()
 {
-    m_monitor = new MonitorPage(*this, this);
+    m_monitor = new MonitorPage(*m_services, this);
     connect(m_monitor, &MonitorPage::outputSwitchClicked, this, &MainWindow::toggleOutput0);
 }
 
 void MainWindow::createSettingsPage()
 {
-    m_settings = new SettingsPage(*this, *this, this);
+    m_settings = new SettingsPage(*m_services, *m_services, this);
     const QList<SpeedButton *> tools = m_settings->toolButtons();
     const QList<QAction *> actions = m_settings->toolActions();
     for (qsizetype i = 0; i < tools.size(); ++i) {

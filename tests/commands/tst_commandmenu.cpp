@@ -6,6 +6,8 @@
 #include "protocol/ReceivePipeline.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationDialogs.h"
+#include "shell/PageServices.h"
+#include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
 #include "support/DeviceWindow.h"
 #include "support/WindowParts.h"
@@ -92,14 +94,17 @@ void TestCommandMenu::passwordGoesFirstWhileItsStateIsUnknown()
     Device *device = m_window->currentDevice();
     device->setReadLockState(-1);
     device->setUserPassword(QStringLiteral("123456"));
-    QCOMPARE(m_window->runCommand(QStringLiteral("act_Reboot")), CommandOutcome::PasswordFirst);
+    QCOMPARE(m_window->services()->runCommand(QStringLiteral("act_Reboot")),
+             CommandOutcome::PasswordFirst);
     QCOMPARE(m_pty->receive(8), QByteArray("123456\r\n"));
     device->setReadLockState(1);
-    QCOMPARE(m_window->runCommand(QStringLiteral("act_Reboot")), CommandOutcome::Locked);
+    QCOMPARE(m_window->services()->runCommand(QStringLiteral("act_Reboot")),
+             CommandOutcome::Locked);
     device->setReadLockState(0);
-    QCOMPARE(m_window->runCommand(QStringLiteral("act_Reboot")), CommandOutcome::Ran);
+    QCOMPARE(m_window->services()->runCommand(QStringLiteral("act_Reboot")), CommandOutcome::Ran);
     QCOMPARE(m_pty->receive(6), QByteArray(">D 1\r\n"));
-    QCOMPARE(m_window->runCommand(QStringLiteral("FindSensors250")), CommandOutcome::NoRow);
+    QCOMPARE(m_window->services()->runCommand(QStringLiteral("FindSensors250")),
+             CommandOutcome::NoRow);
     QCOMPARE(m_pty->drain(), QByteArray());
 }
 

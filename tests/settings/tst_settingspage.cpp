@@ -12,6 +12,8 @@
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "shell/PageServices.h"
+#include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
 #include "support/ChangesDialogs.h"
 #include "support/DeviceWindow.h"
@@ -157,7 +159,7 @@ void TestSettingsPage::start(const QString &type, const QString &id)
 
 Element *TestSettingsPage::editor(const QString &alias) const
 {
-    return m_window->findElement(part(settingsPage(), "PanelT1"), alias);
+    return m_window->services()->findElement(part(settingsPage(), "PanelT1"), alias);
 }
 
 QLineEdit *TestSettingsPage::edit(const QString &alias) const
@@ -378,8 +380,8 @@ void TestSettingsPage::hubPage()
     SettingsPage *page = settingsPage();
     QCOMPARE(page->tabs().size(), 4);
     QCOMPARE(page->tabs()[0]->caption(), QStringLiteral("Master device"));
-    auto *results =
-        qobject_cast<Section *>(m_window->findElement(part(page, "PanelT1"), "SensorResult"));
+    auto *results = qobject_cast<Section *>(
+        m_window->services()->findElement(part(page, "PanelT1"), "SensorResult"));
     QVERIFY(results);
     QVERIFY(results->isVisible());
     QStringList firstBlock;
@@ -425,7 +427,7 @@ void TestSettingsPage::hubApplyWritesOnlyChangedSlots()
     hub->clearQueue();
     // What the hub reports of its three slots, routed as its decoder routes it.
     const auto report = [this](const QString &ident, const Variant &value) {
-        m_window->routeValue(ident, value, QString(), ElementGreen);
+        m_window->services()->routeValue(ident, value, QString(), ElementGreen);
     };
     const qint32 calibration[] = {8, 4095, 100, 3905, 118};
     for (int slot = 1; slot <= 3; ++slot) {
@@ -538,7 +540,7 @@ void TestSettingsPage::languageSwitchRecaptions()
     start(QStringLiteral("206"));
     SettingsPage *page = settingsPage();
     auto *protocol = static_cast<ListEditor *>(editor("206_3_1"));
-    m_window->routeValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
+    m_window->services()->routeValue("206_3_1", Variant(qint32(2)), {}, ElementGreen);
     const QString englishTab = page->tabs().first()->caption();
     const QString englishCaption = protocol->caption();
     const QString englishLine = protocol->comboBox()->currentText();

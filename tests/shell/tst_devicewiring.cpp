@@ -11,6 +11,8 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
+#include "shell/PageServices.h"
+#include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
 #include "support/FakePorts.h"
 #include "support/WindowParts.h"
@@ -80,7 +82,7 @@ void TestDeviceWiring::lossAndPauseLeaveStaleValues()
     window->pipeline()->setVersion(Generation1);
     QCOMPARE(status->state(), ConnectionStatus::Connected);
     QVERIFY(status->text().endsWith(QStringLiteral("protocol 1 · connected")));
-    window->routeValue(QStringLiteral("_Speed"), Variant(12), {}, ElementGreen);
+    window->services()->routeValue(QStringLiteral("_Speed"), Variant(12), {}, ElementGreen);
     DisplayItem *speed = item(window, QStringLiteral("_Speed"));
     QVERIFY(!speed->isStale());
 
@@ -89,7 +91,7 @@ void TestDeviceWiring::lossAndPauseLeaveStaleValues()
     QVERIFY(speed->isStale());
     window->tileClicked(0);
     window->pipeline()->setVersion(Generation1);
-    window->routeValue(QStringLiteral("_Speed"), Variant(13), {}, ElementGreen);
+    window->services()->routeValue(QStringLiteral("_Speed"), Variant(13), {}, ElementGreen);
     QVERIFY(!speed->isStale()); // a fresh value is live again
 
     ports->unplug(pty);
@@ -427,7 +429,7 @@ void TestDeviceWiring::consoleDeviceGetsFirmwareNotice()
 
 DisplayItem *TestDeviceWiring::item(MainWindow *window, const QString &ident)
 {
-    Element *element = window->findElement(window, ident);
+    Element *element = window->services()->findElement(window, ident);
     return element && element->kind() == ElementKind::Item ? static_cast<DisplayItem *>(element)
                                                            : nullptr;
 }
@@ -459,14 +461,15 @@ void TestDeviceWiring::identityReachesTheDevice()
     FakePorts *ports = nullptr;
     MainWindow *window = start(ports, {&pty});
     window->pipeline()->setVersion(Generation1);
-    QVERIFY(!window->routeValue("_devicetype", Variant(QStringLiteral("206")), {},
-                                ElementGreen)); // no element of that name
+    QVERIFY(!window->services()->routeValue("_devicetype", Variant(QStringLiteral("206")), {},
+                                            ElementGreen)); // no element of that name
     QCOMPARE(window->currentDevice()->reportedType(), QStringLiteral("206"));
-    QVERIFY(window->routeValue("_DEVICEIMEI", Variant(QStringLiteral("356938035643809")), {},
-                               ElementGreen));
+    QVERIFY(window->services()->routeValue(
+        "_DEVICEIMEI", Variant(QStringLiteral("356938035643809")), {}, ElementGreen));
     QCOMPARE(window->currentDevice()->imei(), QStringLiteral("356938035643809"));
     window->devices()->setCurrent(-1);
-    QVERIFY(window->routeValue("_DeviceID", Variant(QStringLiteral("777")), {}, ElementGreen));
+    QVERIFY(window->services()->routeValue("_DeviceID", Variant(QStringLiteral("777")), {},
+                                           ElementGreen));
     QCOMPARE(item(window, "_DeviceID")->value().toString(), QStringLiteral("777"));
     QVERIFY(window->devices()->device(0)->name().isEmpty());
 }
@@ -479,8 +482,8 @@ void TestDeviceWiring::valuesGoToTheTrace()
     window->pipeline()->setVersion(Generation1);
     const QString path = m_dir.filePath("values.jsonl");
     QVERIFY(Trace::open(path));
-    window->routeValue("_Speed", Variant(12.5), {}, ElementGreen);
-    window->routeValue("_Nothing", Variant(QStringLiteral("x")), "alt", ElementGrey);
+    window->services()->routeValue("_Speed", Variant(12.5), {}, ElementGreen);
+    window->services()->routeValue("_Nothing", Variant(QStringLiteral("x")), "alt", ElementGrey);
     Trace::close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

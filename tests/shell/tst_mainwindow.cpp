@@ -8,6 +8,8 @@
 #include "settings/SettingsPage.h"
 #include "shell/ActivityStrip.h"
 #include "shell/MainWindow.h"
+#include "shell/PageServices.h"
+#include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
@@ -154,9 +156,10 @@ void TestMainWindow::plotNeverCoversThePage()
     // A window filling the screen leaves no room beside it: the plot opens in the page, and
     // leaves it for a window of its own when asked.
     m_window->setGeometry(m_window->screen()->availableGeometry());
-    m_window->routeValue(QStringLiteral("_Speed"), Variant(40), QString(), ElementGreen);
-    m_window->togglePlot(QStringLiteral("_Speed"));
-    ValuePlot *plot = m_window->plot();
+    m_window->services()->routeValue(QStringLiteral("_Speed"), Variant(40), QString(),
+                                     ElementGreen);
+    m_window->services()->togglePlot(QStringLiteral("_Speed"));
+    ValuePlot *plot = m_window->plotDock()->plot();
     QVERIFY(plot);
     QVERIFY(plot->isDocked());
     QVERIFY(!plot->isWindow());
@@ -360,8 +363,9 @@ void TestMainWindow::actionCaptionsAndHints()
     QCOMPARE(m_window->findChild<QLabel *>("Label_NoDevice")->text(),
              QStringLiteral("Device not found"));
     // The monitoring page's sections and items speak the language too.
-    auto *altitude = static_cast<DisplayItem *>(m_window->findElement(m_window, "_Altitude"));
-    auto *io = static_cast<Section *>(m_window->findElement(m_window, "_InputOutput"));
+    auto *altitude =
+        static_cast<DisplayItem *>(m_window->services()->findElement(m_window, "_Altitude"));
+    auto *io = static_cast<Section *>(m_window->services()->findElement(m_window, "_InputOutput"));
     m_window->setLanguage(0);
     QCOMPARE(altitude->units(), QStringLiteral("м"));
     QCOMPARE(io->caption().section(u'|', 0, 0), QStringLiteral("ВХОДЫ и ВЫХОДЫ"));

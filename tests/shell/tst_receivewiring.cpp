@@ -8,6 +8,8 @@
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
+#include "shell/PageServices.h"
+#include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
 #include "support/DeviceWindow.h"
 #include "support/HubReplies.h"
@@ -101,14 +103,14 @@ void TestReceiveWiring::consoleAnswers()
     MainWindow *window = start(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
     Device *console = window->currentDevice();
     QCOMPARE(console->type(), QStringLiteral("1"));
-    window->hideHint();
+    window->services()->hideHint();
     feed("banner\r\nDEVICE PASS");
     QVERIFY(!window->statusStrip()->hintPanel());
     feed("WORD ERROR\r\n");
     QCOMPARE(console->readLockState(), 1);
     QCOMPARE(window->statusStrip()->hintPanel()->text(),
              QStringLiteral("To receive data from the device, specify the password."));
-    window->hideHint();
+    window->services()->hideHint();
     feed("> "); // the answer is still in the kept tail, but it was already handled
     QVERIFY(!window->statusStrip()->hintPanel());
 
@@ -141,7 +143,7 @@ void TestReceiveWiring::consolePasswordGoesOncePerNeed()
 void TestReceiveWiring::consoleAnswerFromAnotherTypeIsIgnored()
 {
     MainWindow *window = start();
-    window->hideHint();
+    window->services()->hideHint();
     feed("DEVICE PASSWORD ERROR\r\n");
     QCOMPARE(window->currentDevice()->readLockState(), 0);
     QVERIFY(!window->statusStrip()->hintPanel());
