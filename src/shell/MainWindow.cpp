@@ -20,6 +20,7 @@
 #include "protocol/version3/Version3.h"
 #include "settings/SettingsPage.h"
 #include "shell/ActivityStrip.h"
+#include "shell/CommandControls.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/OperationDialogs.h"
@@ -122,7 +123,10 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     createForm();
     m_plotDock = new PlotDock(*m_context, *this, m_history.get(), *m_router, *m_monitor);
     m_services->attach(*m_router, *m_settings, *m_commands, *m_plotDock);
-    connect(m_services, &PageServices::output0Changed, this, &MainWindow::showOutputSwitch);
+    m_commandControls = new CommandControls(*m_context, *this, *m_commands, *m_monitor,
+                                            [this] { return currentDevice(); });
+    connect(m_services, &PageServices::output0Changed, m_commandControls,
+            &CommandControls::showOutputSwitch);
     connectPipeline();
     connectDevices();
     DeviceMonitor *monitor = !options.noScan && !enumerator ? createDeviceMonitor(this) : nullptr;
@@ -555,41 +559,12 @@ void MainWindow::toggleServiceMode()
     const bool on = !m_showService->isVisible();
     m_showService->setVisible(on);
     m_commands->setServiceMode(on);
-    showOutputSwitch();
+    m_commandControls->showOutputSwitch();
     // The service page belongs to service mode: it goes with it.
     if (!on && currentPage() == m_servicePanel)
         showWelcomePage();
     showHint(HintKind::Notice, translated(on ? QStringLiteral("mes_servicemodeon")
                                              : QStringLiteral("mes_servicemodeoff")));
-}
-
-void MainWindow::toggleOutput0()
-{
-    // The output drives something of the vehicle: it is switched only once the user says so.
-    const Device *device = currentDevice();
-    if (device && m_commands->serviceMode() &&
-        !Questions::confirm(this, m_context->language(),
-                            translated(m_commands->output0() ? QStringLiteral("ConfirmOutputOff")
-                                                             : QStringLiteral("ConfirmOutputOn"))
-                                .arg(Questions::terminalLabel(*device)),
-                            translated(QStringLiteral("ConfirmSwitch"))))
-        return;
-    QString refusal;
-    const QString sent = m_commands->toggleOutput0(&refusal);
-    if (!sent.isEmpty())
-        showHint(HintKind::Success, translated(sent));
-    else if (!refusal.isEmpty())
-        showHint(HintKind::Notice, translated(refusal));
-    showOutputSwitch();
-}
-
-void MainWindow::showOutputSwitch()
-{
-    m_monitor->showOutputSwitch(
-        m_commands->serviceMode(),
-        translated(QStringLiteral("Out0Button"))
-            .arg(translated(m_commands->output0() ? QStringLiteral("Out0On")
-                                                  : QStringLiteral("Out0Off"))));
 }
 
 void MainWindow::switchHubToGeneration1()
@@ -599,21 +574,6 @@ void MainWindow::switchHubToGeneration1()
         return;
     m_pipeline->setVersion(Generation1);
     device->send(">I 7\r\n");
-}
-
-bool MainWindow::confirmCommand(const Command &row)
-{
-    const Device *device = currentDevice();
-    if (!device)
-        return false;
-    const QString key = row.ident == u"act_Reboot" ? QStringLiteral("ConfirmReboot")
-                        : row.ident == u"act_EraseExternalMemory"
-                            ? QStringLiteral("ConfirmErase")
-                            : QStringLiteral("ConfirmUpgrade");
-    const int index = int(&row - m_commands->table().rows().constData());
-    return Questions::confirm(this, m_context->language(),
-                              translated(key).arg(Questions::terminalLabel(*device)),
-                              m_commands->table().displayName(index, m_context->language()));
 }
 
 // --- Receive pipeline ---------------------------------------------------------------------------

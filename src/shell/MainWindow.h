@@ -38,7 +38,7 @@ class ValueRouter;
 class MonitorPage;
 class ReceivePipeline;
 class CommandMenu;
-struct Command;
+class CommandControls;
 class Operations;
 class OperationDialogs;
 class SettingsPage;
@@ -133,6 +133,7 @@ public:
     WelcomePage *welcomePage() const { return m_welcome; }
     WelcomeController *welcomeController() const { return m_welcomeController; }
     CommandMenu *commandMenu() const { return m_commands; }
+    CommandControls *commandControls() const { return m_commandControls; }
     Operations *operations() const { return m_operations; }
     OperationDialogs *operationDialogs() const { return m_operationDialogs.get(); }
     void updateCommands();
@@ -144,12 +145,6 @@ public:
     const ValueHistory *history() const { return m_history.get(); }
     // Ctrl+Shift+Q: the hidden service page and the OUT0 switch.
     void toggleServiceMode();
-    // The monitoring page's switch of the terminal's output.
-    void toggleOutput0();
-    // Shows the output switch in service mode, with the state it stands in.
-    void showOutputSwitch();
-    // Asks before a command that cannot be undone runs from the menu.
-    bool confirmCommand(const Command &row);
     // The service page's switch of a hub to generation 1.
     void switchHubToGeneration1();
     void updatePageButtons();
@@ -235,6 +230,7 @@ private:
     void followCurrentDevice(int index, int previous);
     ReceivePipeline *m_pipeline = nullptr;
     CommandMenu *m_commands = nullptr;
+    CommandControls *m_commandControls = nullptr;
     SettingsPage *m_settings = nullptr;
     std::unique_ptr<OperationDialogs> m_operationDialogs;
     Operations *m_operations = nullptr;

@@ -48,16 +48,6 @@ void MainWindow::createForm()
 
     createActions();
     m_commands = new CommandMenu([this] { return currentDevice(); }, this);
-    m_commands->setConfirmation([this](const Command &row) { return confirmCommand(row); });
-    connect(m_commands, &CommandMenu::sent, this, [this](const Command &row) {
-        if (const Device *device = currentDevice()) {
-            const int index = int(&row - m_commands->table().rows().constData());
-            showHint(HintKind::Success,
-                     translated(QStringLiteral("SentToTerminal"))
-                         .arg(Questions::terminalLabel(*device),
-                              m_commands->table().displayName(index, m_context->language())));
-        }
-    });
 
     auto *body = bare(new QHBoxLayout);
     body->addWidget(fixedWidth(panel(QStringLiteral("Panel23"), this), 4));
@@ -246,7 +236,6 @@ void MainWindow::createWelcomePage()
 void MainWindow::createMonitorPage()
 {
     m_monitor = new MonitorPage(*m_services, this);
-    connect(m_monitor, &MonitorPage::outputSwitchClicked, this, &MainWindow::toggleOutput0);
 }
 
 void MainWindow::createSettingsPage()

@@ -4,6 +4,7 @@
 #include "link/Device.h"
 #include "monitor/MonitorPage.h"
 #include "protocol/ReceivePipeline.h"
+#include "shell/CommandControls.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationDialogs.h"
 #include "shell/PageServices.h"
@@ -111,7 +112,7 @@ void TestCommandMenu::passwordGoesFirstWhileItsStateIsUnknown()
 void TestCommandMenu::out0OnlyInServiceMode()
 {
     start(QStringLiteral("206"));
-    m_window->toggleOutput0();
+    m_window->commandControls()->toggleOutput0();
     QCOMPARE(m_pty->drain(), QByteArray());
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(),
              QStringLiteral("OUT0 can only be switched in service mode (Ctrl+Shift+Q)."));
@@ -130,12 +131,12 @@ void TestCommandMenu::out0OnlyInServiceMode()
                            .arg(m_window->currentDevice()->portName() + " (QV Trek)"));
     QCOMPARE(m_pty->drain(), QByteArray());
     answerNextQuestion(QStringLiteral("Switch"));
-    m_window->toggleOutput0();
+    m_window->commandControls()->toggleOutput0();
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.1\r\n"));
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(), QStringLiteral("OUT0 activated"));
     QCOMPARE(button->text(), QStringLiteral("OUT0: on"));
     answerNextQuestion(QStringLiteral("Switch"), &question);
-    m_window->toggleOutput0();
+    m_window->commandControls()->toggleOutput0();
     QVERIFY(question.endsWith(u" off?"));
     QCOMPARE(m_pty->receive(19), QByteArray("470913*SERV*8.0.0\r\n"));
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(), QStringLiteral("OUT0 deactivated"));
@@ -150,7 +151,7 @@ void TestCommandMenu::out0OnlyInServiceMode()
     part<QAction>(m_window, "act_debug")->trigger();
     QVERIFY(!master->isVisibleTo(m_window));
     QVERIFY(!button->isVisibleTo(m_window->monitorPage()));
-    m_window->toggleOutput0();
+    m_window->commandControls()->toggleOutput0();
     QCOMPARE(m_pty->drain(), QByteArray());
 }
 
