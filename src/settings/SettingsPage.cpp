@@ -83,6 +83,7 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     , m_elements(elements)
     , m_model(new SettingsModel(this))
 {
+    connect(&host.context(), &WindowContext::languageChanged, this, &SettingsPage::retranslate);
     connect(m_model, &SettingsModel::devicePasswordRead, this, [this](const QByteArray &password) {
         if (Device *device = m_host.currentDevice())
             device->setDevicePassword(fromAnsi(password));

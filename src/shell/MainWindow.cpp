@@ -11,13 +11,9 @@
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "monitor/ValueHistory.h"
-#include "monitor/ValuePlot.h"
 #include "monitor/ValueRouter.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
-#include "protocol/version1/Version1.h"
-#include "protocol/version2/Version2.h"
-#include "protocol/version3/Version3.h"
 #include "settings/SettingsPage.h"
 #include "shell/ActivityStrip.h"
 #include "shell/CommandControls.h"
@@ -29,10 +25,7 @@
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
-#include "ui/Elements.h"
-#include "ui/FileDialogs.h"
 #include "ui/FormHelpers.h"
-#include "ui/HintPanel.h"
 #include "ui/Icons.h"
 #include "ui/SpeedButton.h"
 #include "ui/Theme.h"
@@ -40,24 +33,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
-#include <QUrl>
-#include <QWindow>
 
 namespace {
 
@@ -372,7 +357,6 @@ void MainWindow::setLanguage(int language)
         tile->setLanguage(language);
     updateCaption();
     retranslateComponents(this);
-    m_settings->retranslate();
 
     for (const auto &[action, texts] : std::as_const(m_actions))
         Form::retranslate(action, texts, language);
