@@ -1,5 +1,5 @@
 # Checks the include graph of the sources against the subsystems' allowed dependencies:
-#   cmake -DSOURCE_DIR=<repo>/src -P CheckIncludes.cmake
+#   cmake -DSOURCE_DIR=<repo>/src -DTESTS_DIR=<repo>/tests -P CheckIncludes.cmake
 # Each folder may include only the folders listed for it, which keeps the graph free of cycles
 # and the main window (shell) out of every subsystem. The long operations live beside the
 # decoders but count as a folder of their own.
@@ -48,6 +48,32 @@ foreach(source IN LISTS sources)
         list(FIND allowed_${from} "${to}" found)
         if(found EQUAL -1)
             string(APPEND violations "\n  ${source} includes ${included} (${from} -> ${to})")
+        endif()
+    endforeach()
+endforeach()
+
+# A subsystem's tests stand on that subsystem alone: only the window's own tests (tests/shell)
+# reach the window, directly or through a support header that does.
+file(GLOB_RECURSE tests RELATIVE "${TESTS_DIR}" "${TESTS_DIR}/*.h" "${TESTS_DIR}/*.cpp")
+set(window_headers "")
+foreach(test IN LISTS tests)
+    if(test MATCHES "^support/")
+        file(STRINGS "${TESTS_DIR}/${test}" shell_includes REGEX "^#include \"shell/")
+        if(shell_includes)
+            list(APPEND window_headers "${test}")
+        endif()
+    endif()
+endforeach()
+foreach(test IN LISTS tests)
+    if(test MATCHES "^(shell|support)/")
+        continue()
+    endif()
+    file(STRINGS "${TESTS_DIR}/${test}" includes REGEX "^#include \"[^\"]+\"")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+        list(FIND window_headers "${included}" through_support)
+        if(included MATCHES "^shell/" OR NOT through_support EQUAL -1)
+            string(APPEND violations "\n  tests/${test} includes ${included} (the window)")
         endif()
     endforeach()
 endforeach()
