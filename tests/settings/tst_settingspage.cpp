@@ -7,6 +7,7 @@
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPage.h"
 #include "support/FakePageHost.h"
+#include "support/SettingRecords.h"
 #include "ui/Theme.h"
 
 #include <QAction>
@@ -17,18 +18,9 @@
 #include <QtTest>
 
 using namespace SettingsImage;
+using namespace SettingRecords;
 
 namespace {
-
-Record number(quint8 setting, quint16 kind, qint64 value)
-{
-    return {setting, *encodeValue(kind, Variant(value))};
-}
-
-Record text(quint8 setting, const QString &value)
-{
-    return {setting, toAnsi(value)};
-}
 
 // A type-206 terminal's settings block; setting 5 is its password.
 const QList<Record> Reported = {text(1, QStringLiteral("трекер.example")),

@@ -17,6 +17,7 @@
 #include "shell/StatusStrip.h"
 #include "support/ChangesDialogs.h"
 #include "support/DeviceWindow.h"
+#include "support/SettingRecords.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
 #include "ui/FormHelpers.h"
@@ -43,6 +44,7 @@
 #include <QtTest>
 
 using namespace SettingsImage;
+using namespace SettingRecords;
 
 namespace {
 
@@ -51,16 +53,6 @@ const QString ConsoleId = QStringLiteral("USB\\VID_0483&PID_5742&REV_0200");
 QByteArray settingsLine(const QList<Record> &records)
 {
     return ">SF=\"" + compose(records).toBase64() + "\"\r\n";
-}
-
-Record number(quint8 setting, quint16 kind, qint64 value)
-{
-    return {setting, *encodeValue(kind, Variant(value))};
-}
-
-Record text(quint8 setting, const QString &value)
-{
-    return {setting, toAnsi(value)};
 }
 
 // What a type-206 terminal reports in these tests.
