@@ -142,8 +142,6 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     m_monitor->build();
     rescanPorts();
 
-    for (SpeedButton *tool : m_settings->toolButtons())
-        hideButtonHint(tool);
     applyTheme();
     m_settings->setReadsBack(options.readBack);
     m_welcomeController->service()->fetchStartTexts();
@@ -259,13 +257,9 @@ void MainWindow::updatePageButtons()
     QWidget *onShow = currentPage();
     for (const PageEntry &entry : std::as_const(m_pages)) {
         const bool active = entry.page == onShow;
-        entry.button->hintShown = active;
-
-        if (!entry.button->underMouse())
-            hideButtonHint(entry.button);
-        if (active) {
+        entry.button->setActive(active);
+        if (active)
             m_frame->setCaptionIcon(entry.stem);
-        }
     }
 }
 
@@ -370,10 +364,8 @@ void MainWindow::setLanguage(int language)
     for (qsizetype i = 0; i < tools.size(); ++i)
         linked.append({tools[i], toolActions[i]});
     for (const auto &[button, action] : linked) {
-        button->hint = action->toolTip();
+        button->setHint(action->toolTip());
         button->setToolTip(toolTipOf(action));
-        if (button->underMouse())
-            showButtonHint(button);
     }
 
     update();
@@ -428,32 +420,6 @@ void MainWindow::toggleTheme()
     }
     m_welcome->showTheme(Theme::isDark());
     applyTheme();
-}
-
-void MainWindow::showButtonHint(SpeedButton *button)
-{
-    button->setIconSize(QSize(16, 16));
-    button->setIcon(Icons::icon(iconPrefix(button->isEnabled()) + button->stem(), 16));
-    button->setText(button->hint);
-}
-
-void MainWindow::hideButtonHint(SpeedButton *button)
-{
-    const QString name = iconPrefix(button->isEnabled() && button->hintShown) + button->stem();
-    button->setIconSize(QSize(24, 24));
-    button->setIcon(Icons::exists(name) ? Icons::icon(name, 24) : QIcon());
-    button->setText(QString());
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (auto *button = qobject_cast<SpeedButton *>(watched)) {
-        if (event->type() == QEvent::Enter)
-            showButtonHint(button);
-        else if (event->type() == QEvent::Leave)
-            hideButtonHint(button);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- Timers ----------------------------------------------------------------------------------
@@ -534,8 +500,6 @@ void MainWindow::updatePageAvailability()
     m_monitorButton->setToolTip(
         hub ? Form::plainToolTip(translated(QStringLiteral("mes_windownotallow")))
             : toolTipOf(m_showMonitor));
-    if (!m_monitorButton->underMouse())
-        hideButtonHint(m_monitorButton);
 }
 
 void MainWindow::toggleServiceMode()

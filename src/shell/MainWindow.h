@@ -125,8 +125,6 @@ public:
     // --- Chrome and theme ----------------------------------------------------------------
     void applyTheme();
     void toggleTheme();
-    void showButtonHint(SpeedButton *button);
-    void hideButtonHint(SpeedButton *button);
 
     // --- Subsystems ----------------------------------------------------------------------
     SettingsPage *settingsPage() const { return m_settings; }
@@ -161,7 +159,6 @@ public Q_SLOTS:
     void askIdentity();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

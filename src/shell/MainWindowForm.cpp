@@ -176,7 +176,6 @@ SpeedButton *MainWindow::createPageButton(const QString &name, QAction *action)
     QFont caption = button->font(); // "Приветствие" fits the bar's width
     caption.setPixelSize(10);
     button->setFont(caption);
-    button->installEventFilter(this);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, button,
             [button, action] { button->setVisible(action->isVisible()); });
@@ -241,13 +240,6 @@ void MainWindow::createMonitorPage()
 void MainWindow::createSettingsPage()
 {
     m_settings = new SettingsPage(*m_services, *m_services, this);
-    const QList<SpeedButton *> tools = m_settings->toolButtons();
-    const QList<QAction *> actions = m_settings->toolActions();
-    for (qsizetype i = 0; i < tools.size(); ++i) {
-        SpeedButton *button = tools[i];
-        button->installEventFilter(this);
-        connect(actions[i], &QAction::changed, button, [this, button] { hideButtonHint(button); });
-    }
 }
 
 void MainWindow::createServicePage()

@@ -10,17 +10,25 @@ class SpeedButton : public QToolButton
     Q_OBJECT
 
 public:
-    SpeedButton(const QString &name, QWidget *parent)
-        : QToolButton(parent)
-    {
-        setObjectName(name);
-        setAutoRaise(true);
-        setFocusPolicy(Qt::NoFocus);
-        setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    }
+    SpeedButton(const QString &name, QWidget *parent);
+
     QString stem() const { return objectName().mid(3).toUpper(); }
-    // Whether the button shows its hint; page buttons show it only while their page is on show.
-    bool hintShown = true;
-    // The hint of its action; shown as its caption while hovered.
-    QString hint;
+    // A page button is active while its page is on show: only then is its icon bright at rest.
+    void setActive(bool active);
+    // The hint of its action, shown as its caption while hovered.
+    void setHint(const QString &hint);
+    QString hint() const { return m_hint; }
+    // The small icon over the hint, as while hovered.
+    void showHint();
+    // The large icon alone, as at rest.
+    void rest();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool m_active = true;
+    QString m_hint;
 };

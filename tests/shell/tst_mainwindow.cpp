@@ -317,10 +317,10 @@ void TestMainWindow::hoverShowsHint()
 {
     m_window->setLanguage(1);
     SpeedButton *button = part<SpeedButton>(m_window, "btnInfo"); // its page is not on show
-    m_window->showButtonHint(button);
+    button->showHint();
     QCOMPARE(button->text(), QStringLiteral("Monitoring"));
     QCOMPARE(button->iconSize(), QSize(16, 16));
-    m_window->hideButtonHint(button);
+    button->rest();
     QCOMPARE(button->text(), QString());
     QCOMPARE(button->iconSize(), QSize(24, 24));
     // Every page button tells its page and its key, on show or not.
