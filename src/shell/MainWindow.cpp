@@ -19,6 +19,7 @@
 #include "shell/CommandControls.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
+#include "shell/NavigationBar.h"
 #include "shell/OperationDialogs.h"
 #include "shell/PageServices.h"
 #include "shell/PlotDock.h"
@@ -128,10 +129,8 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     m_showService->setVisible(false);
 
     m_activityTimer = windowTimer(this, "DataTimer", 25, true);
-    m_hopTimer = windowTimer(this, "Timer1", 30, true);
     m_identityTimer = windowTimer(this, "CheckNameTimer", 30000, false);
     connect(m_activityTimer, &QTimer::timeout, this, &MainWindow::showActivity);
-    connect(m_hopTimer, &QTimer::timeout, this, &MainWindow::hopNoDevicePicture);
     connect(m_identityTimer, &QTimer::timeout, this, &MainWindow::askIdentity);
 
     // The language the command line asks for, Russian unless told otherwise, from the start:
@@ -440,24 +439,6 @@ void MainWindow::showActivity()
                                           QColor(last.color()));
     }
     m_pipeline->probe();
-}
-
-void MainWindow::hopNoDevicePicture()
-{
-    m_hopCounter = (m_hopCounter + 1) % 250;
-    const int a = m_hopCounter;
-    int hop = -1;
-    if (a < 16)
-        hop = easeStep(0, 60, 15, 0, a);
-    else if (a >= 30 && a < 46)
-        hop = easeStep(0, 60, 15, 0, a - 30);
-    else if (a >= 60 && a <= 75)
-        hop = easeStep(60, 0, 15, 0, a - 60);
-    if (hop >= 0) {
-        const int top = m_navigationBar->height() - m_emptyPicture->height() - hop + 16;
-        m_emptyPicture->move(0, m_emptyPanel->mapFrom(m_navigationBar, QPoint(0, top)).y());
-    }
-    m_emptyPicture->repaint();
 }
 
 void MainWindow::askIdentity()

@@ -33,6 +33,7 @@ class DeviceList;
 class PortPoller;
 class DeviceTile;
 class SpeedButton;
+class NavigationBar;
 class Element;
 class ValueRouter;
 class MonitorPage;
@@ -155,7 +156,6 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void showActivity();
-    void hopNoDevicePicture();
     void askIdentity();
 
 protected:
@@ -168,7 +168,7 @@ private:
 
     // --- Components ------------------------------------------------------------------------
     QToolButton *m_commandsButton = nullptr;
-    QWidget *m_navigationBar = nullptr;
+    NavigationBar *m_navigation = nullptr;
     QStackedWidget *m_pageStack = nullptr;
     QWidget *m_servicePanel = nullptr;
     SpeedButton *m_welcomeButton = nullptr;
@@ -176,9 +176,6 @@ private:
     SpeedButton *m_settingsButton = nullptr;
     SpeedButton *m_logButton = nullptr;
     SpeedButton *m_serviceButton = nullptr;
-    QWidget *m_tilesPanel = nullptr;
-    QWidget *m_emptyPanel = nullptr;
-    QLabel *m_emptyPicture = nullptr;
     // The window's actions, each with the texts it takes from the dictionary.
     QList<std::pair<QAction *, Form::ActionTexts>> m_actions;
     QAction *m_showWelcome = nullptr;
@@ -192,7 +189,6 @@ private:
     QAction *m_updateModules = nullptr;
     // Timers
     QTimer *m_activityTimer = nullptr;
-    QTimer *m_hopTimer = nullptr;
     QTimer *m_identityTimer = nullptr;
 
     void createForm();
@@ -203,7 +199,6 @@ private:
     void createSettingsPage();
     void createServicePage();
     void createActions();
-    SpeedButton *createPageButton(const QString &name, QAction *action);
     void showPage(QWidget *page, SpeedButton *button);
     void retranslateComponents(QWidget *root);
 
@@ -245,6 +240,5 @@ private:
     MonitorPage *m_monitor = nullptr;
     ConnectionStatus *m_status = nullptr;
     QTranslator *m_qtTranslator = nullptr; // Qt's own texts in the chosen language
-    int m_hopCounter = 0;
     const Options m_options;
 };

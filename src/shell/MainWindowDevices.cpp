@@ -12,6 +12,7 @@
 #include "shell/ConnectionStatus.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
+#include "shell/NavigationBar.h"
 #include "shell/PageServices.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
@@ -65,7 +66,7 @@ void MainWindow::attachDevice(Device *device, int index)
         m_operations->deviceLeft(*device);
     });
 
-    auto *tile = new DeviceTile(*device, m_tilesPanel);
+    auto *tile = new DeviceTile(*device, m_navigation);
     tile->setLanguage(m_context->language());
     m_tiles.append(tile);
     connect(tile, &DeviceTile::clicked, this, [this, index] { tileClicked(index); });
@@ -73,9 +74,7 @@ void MainWindow::attachDevice(Device *device, int index)
     connect(tile, &DeviceTile::left, device, [device] { device->setHighlighted(false); });
     connect(tile, &DeviceTile::typeInfoWanted, m_services, &PageServices::askDeviceType);
     connect(tile, &DeviceTile::painted, m_log, &LogPage::forgetModemOutput);
-    // Newer tiles stack above the older ones, all against the bottom of the bar.
-    static_cast<QBoxLayout *>(m_tilesPanel->layout())->insertWidget(1, tile, 0, Qt::AlignHCenter);
-    tile->show();
+    m_navigation->addTile(tile);
 }
 
 void MainWindow::rescanPorts()
@@ -93,13 +92,7 @@ void MainWindow::takePorts(const QList<PortDescriptor> &ports)
 void MainWindow::showPresence()
 {
     const bool empty = m_devices->presentCount() == 0;
-    m_emptyPanel->setVisible(empty);
-    m_tilesPanel->setVisible(!empty);
-    if (empty)
-        m_hopTimer->start();
-    else
-        m_hopTimer->stop();
-    m_emptyPicture->setVisible(empty);
+    m_navigation->showEmpty(empty);
     for (int i = 0; i < m_devices->count(); ++i)
         m_tiles[i]->setVisible(m_devices->device(i)->isPresent());
 }

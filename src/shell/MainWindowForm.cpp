@@ -9,6 +9,7 @@
 #include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
+#include "shell/NavigationBar.h"
 #include "shell/OperationDialogs.h"
 #include "shell/PageServices.h"
 #include "shell/StatusStrip.h"
@@ -168,58 +169,15 @@ void MainWindow::addCaptionTools()
     m_frame->addCaptionTool(m_commandsButton);
 }
 
-SpeedButton *MainWindow::createPageButton(const QString &name, QAction *action)
-{
-    auto *button = new SpeedButton(name, m_navigationBar);
-    button->setFixedSize(76, 56);
-    button->setIconSize(QSize(24, 24));
-    QFont caption = button->font(); // "Приветствие" fits the bar's width
-    caption.setPixelSize(10);
-    button->setFont(caption);
-    connect(button, &QToolButton::clicked, action, &QAction::trigger);
-    connect(action, &QAction::changed, button,
-            [button, action] { button->setVisible(action->isVisible()); });
-    return button;
-}
-
 QWidget *MainWindow::createNavigationBar()
 {
-    m_navigationBar = fixedWidth(panel(QStringLiteral("LPanel"), this), 76);
-    auto *layout = bare(new QVBoxLayout(m_navigationBar));
-    m_welcomeButton = createPageButton(QStringLiteral("btnWellcome"), m_showWelcome);
-    m_monitorButton = createPageButton(QStringLiteral("btnInfo"), m_showMonitor);
-    m_settingsButton = createPageButton(QStringLiteral("BtnCONFIG"), m_showSettings);
-    m_logButton = createPageButton(QStringLiteral("BtnLog"), m_showLog);
-    m_serviceButton = createPageButton(QStringLiteral("btnFuel"), m_showService);
-    for (QWidget *button :
-         {m_welcomeButton, m_monitorButton, m_settingsButton, m_logButton, m_serviceButton})
-        layout->addWidget(button);
-    m_serviceButton->hide();
-
-    // Device tiles stack upward from the bottom of the bar.
-    m_tilesPanel = panel(QStringLiteral("TilesPanel"), m_navigationBar);
-    m_tilesPanel->setAutoFillBackground(false);
-    auto *tiles = bare(new QVBoxLayout(m_tilesPanel));
-    tiles->setSpacing(4);
-    tiles->addStretch(1);
-    layout->addWidget(m_tilesPanel, 1);
-
-    // The picture shown while no device is present; it hops every 7.5 seconds.
-    m_emptyPanel = panel(QStringLiteral("EmptyPanel"), m_navigationBar);
-    m_emptyPanel->setAutoFillBackground(false);
-    auto *emptyLayout = bare(new QVBoxLayout(m_emptyPanel));
-    emptyLayout->addStretch(1);
-    auto *noDevice = label(QStringLiteral("Label_NoDevice"), m_emptyPanel);
-    noDevice->setAlignment(Qt::AlignCenter);
-    noDevice->setWordWrap(true);
-    emptyLayout->addWidget(noDevice);
-    emptyLayout->addSpacing(128);
-    m_emptyPicture = label(QStringLiteral("EmptyImage"), m_emptyPanel);
-    m_emptyPicture->setFixedSize(76, 76);
-    m_emptyPicture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_emptyPicture->setPixmap(Icons::pixmap(QStringLiteral("D_INFO"), 56));
-    layout->addWidget(m_emptyPanel, 1);
-    return m_navigationBar;
+    m_navigation = new NavigationBar(this);
+    m_welcomeButton = m_navigation->addPageButton(QStringLiteral("btnWellcome"), m_showWelcome);
+    m_monitorButton = m_navigation->addPageButton(QStringLiteral("btnInfo"), m_showMonitor);
+    m_settingsButton = m_navigation->addPageButton(QStringLiteral("BtnCONFIG"), m_showSettings);
+    m_logButton = m_navigation->addPageButton(QStringLiteral("BtnLog"), m_showLog);
+    m_serviceButton = m_navigation->addPageButton(QStringLiteral("btnFuel"), m_showService);
+    return m_navigation;
 }
 
 void MainWindow::createWelcomePage()
