@@ -8,33 +8,24 @@
 #include "shell/Options.h"
 #include "ui/FormHelpers.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 class QAction;
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QPlainTextEdit;
 class LogPage;
-class QSplitter;
 class QStackedWidget;
 class QTimer;
 class QTranslator;
 class QToolButton;
-class HintPanel;
 class StatusStrip;
 class WindowFrame;
-class SerialDriver;
 class Device;
 class DeviceList;
 class PortPoller;
 class DeviceTile;
 class SpeedButton;
 class NavigationBar;
-class Element;
 class ValueRouter;
 class MonitorPage;
 class ReceivePipeline;
@@ -46,15 +37,14 @@ class SettingsPage;
 class WelcomePage;
 class WelcomeController;
 class ConnectionStatus;
-class ActivityStrip;
 class Replay;
 class ValueHistory;
-class ValuePlot;
 class PlotDock;
 class PageServices;
 
-// The main window and controller: owns the process-wide state, builds every page, runs the
-// window timers, switches pages and shows the status hint through which everything reports.
+// The main window, the composition root: makes the subsystems and the classes that serve them
+// (frame, status strip, page services, plot, command controls, welcome controller), lays out the
+// pages, switches between them, and follows the current device with the caption and the pages.
 class MainWindow : public QWidget
 {
     Q_OBJECT
