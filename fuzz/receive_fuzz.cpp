@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A console answers in plain text, over the generation-1 assembler.
     if (mode & 2)
         device.setUsbId(QStringLiteral("USB\\VID_0483&PID_5742&REV_0200"));
-    ReceivePipeline pipeline{host};
+    // A small retention: a fuzz input is a few kilobytes, and the room for a session's traffic
+    // would be most of what each input costs under the sanitizers.
+    ReceivePipeline pipeline{host, nullptr, 64 * 1024};
     pipeline.attach(device);
     if (mode & 4)
         pipeline.setVersion(ProtocolVersion(Generation1 + FUZZ_GENERATION - 1));

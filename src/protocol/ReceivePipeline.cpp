@@ -42,7 +42,7 @@ int countRecognised(const PacketList &packets, qint64 from,
 
 } // namespace
 
-ReceivePipeline::ReceivePipeline(DecoderHost &output, QObject *parent)
+ReceivePipeline::ReceivePipeline(DecoderHost &output, QObject *parent, qint64 retained)
     : QObject(parent)
     , m_output(output)
     , m_elected(output, [this] { return m_version == Detecting; })
@@ -50,6 +50,7 @@ ReceivePipeline::ReceivePipeline(DecoderHost &output, QObject *parent)
     , m_version2(std::make_unique<Version2>(m_state, m_elected))
     , m_version3(std::make_unique<Version3>(m_state, m_elected))
 {
+    m_state.retained = retained;
     // All the traffic held until a trim, at once: a buffer grown step by step would be copied
     // again at every step. (A single packet decoded on its own takes no such room.)
     m_state.buffer.reserve(2 * m_state.retained + m_state.retained / 8);

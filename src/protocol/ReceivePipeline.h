@@ -27,7 +27,10 @@ class ReceivePipeline : public QObject
     Q_OBJECT
 
 public:
-    explicit ReceivePipeline(DecoderHost &output, QObject *parent = nullptr);
+    // About `retained` bytes of the latest traffic are kept; the room for twice that is taken
+    // at once.
+    explicit ReceivePipeline(DecoderHost &output, QObject *parent = nullptr,
+                             qint64 retained = ReceiveState::DefaultRetained);
     ~ReceivePipeline() override;
 
     // Where the replies of a running operation go; none: they are only logged.

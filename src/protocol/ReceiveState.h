@@ -24,7 +24,8 @@ struct ReceiveState
     qint64 bytesSent = 0;
     // How much of the latest traffic a long session keeps: once twice as much is held, the
     // older part is dropped, and each list starts with a Dropped entry in its place.
-    qint64 retained = 16 * 1024 * 1024;
+    static constexpr qint64 DefaultRetained = 16 * 1024 * 1024;
+    qint64 retained = DefaultRetained;
 
     // Drops the oldest traffic when more than twice `retained` is held, never the open last
     // entry of a list being `assembled`; true when it did (the lists' indices changed).
