@@ -27,7 +27,6 @@
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
 #include "ui/FormHelpers.h"
-#include "ui/Icons.h"
 #include "ui/SpeedButton.h"
 #include "ui/Theme.h"
 #include "update/WelcomePage.h"
@@ -270,11 +269,6 @@ void MainWindow::updateCaption()
                             translated(QStringLiteral("ApplicationCaption")) +
                             Process::buildStamp();
     m_frame->setCaption(caption);
-}
-
-void MainWindow::closeWindow()
-{
-    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -103,7 +103,6 @@ public:
     void pressPageKey(PageKey key);
 
     void updateCaption();
-    void closeWindow();
     // Whether the window may close: settings typed and not written are kept in a file,
     // let go or the close is called off, as the user says (a script is never asked).
     bool mayClose();

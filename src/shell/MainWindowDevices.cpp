@@ -4,7 +4,6 @@
 #include "link/Device.h"
 #include "link/DeviceList.h"
 #include "link/PortPoller.h"
-#include "link/SerialDriver.h"
 #include "log/LogPage.h"
 #include "protocol/operations/Operations.h"
 #include "protocol/ReceivePipeline.h"
@@ -17,12 +16,6 @@
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "update/WelcomePage.h"
-
-#include <QBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStackedWidget>
-#include <QTimer>
 
 void MainWindow::connectDevices()
 {

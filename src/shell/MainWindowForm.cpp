@@ -1,36 +1,28 @@
 // The window's form: every panel, button and label the controller works with, laid out once.
 #include "commands/CommandMenu.h"
-#include "core/Process.h"
 #include "log/LogPage.h"
 #include "monitor/MonitorPage.h"
 #include "monitor/ValueRouter.h"
 #include "protocol/operations/Operations.h"
 #include "settings/SettingsPage.h"
-#include "shell/ActivityStrip.h"
 #include "shell/ConnectionStatus.h"
 #include "shell/MainWindow.h"
 #include "shell/NavigationBar.h"
-#include "shell/OperationDialogs.h"
 #include "shell/PageServices.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
 #include "ui/FlatButtonStyle.h"
 #include "ui/FormHelpers.h"
-#include "ui/Icons.h"
 #include "ui/SpeedButton.h"
 #include "ui/Theme.h"
 #include "update/WelcomePage.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QLabel>
-#include <QLineEdit>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QUrl>
 
 using namespace Form;
 
