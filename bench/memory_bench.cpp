@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     BenchWindow window;
-    window->showLogPage();
+    window->pages()->show(PageSwitcher::Page::Log);
     const double start = residentMegabytes();
     std::printf("resident at start: %.0f MB\n", start);
     constexpr qint64 Total = qint64(1) << 30;

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     BenchWindow window;
-    window->showLogPage();
+    window->pages()->show(PageSwitcher::Page::Log);
     window->pipeline()->setVersion(Generation1);
     window->findChild<QStackedWidget *>(QStringLiteral("MainPanel"))
         ->setCurrentWidget(window->monitorPage());

@@ -161,7 +161,7 @@ int main(int argc, char *argv[])
     window.show();
     window.pipeline()->setVersion(Generation1);
     window.currentDevice()->setType(QStringLiteral("224"));
-    window.showSettingsPage();
+    window.pages()->show(PageSwitcher::Page::Settings);
     QCoreApplication::processEvents();
     SettingsPage *page = window.settingsPage();
 

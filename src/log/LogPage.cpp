@@ -116,6 +116,7 @@ LogPage::LogPage(ReceivePipeline &pipeline, const DeviceList &devices, QWidget *
     setShowLineEnds(false);
     setFollowing(true);
     retranslate();
+    applyTheme();
     refresh();
 }
 
@@ -129,11 +130,11 @@ QToolButton *LogPage::toggle(const QString &name, const QString &text, QWidget *
 
 void LogPage::createToolbar()
 {
-    auto *toolbar = fixedHeight(panel(QStringLiteral("Panel4"), this), 32);
-    auto *tools = bare(new QHBoxLayout(toolbar), 4);
-    m_modes = panel(QStringLiteral("PanelL1"), toolbar);
-    m_followButtons = panel(QStringLiteral("PanelL3"), toolbar);
-    m_counters = panel(QStringLiteral("PanelL2"), toolbar);
+    m_toolbar = fixedHeight(panel(QStringLiteral("Panel4"), this), 32);
+    auto *tools = bare(new QHBoxLayout(m_toolbar), 4);
+    m_modes = panel(QStringLiteral("PanelL1"), m_toolbar);
+    m_followButtons = panel(QStringLiteral("PanelL3"), m_toolbar);
+    m_counters = panel(QStringLiteral("PanelL2"), m_toolbar);
     for (QWidget *part : {m_modes, m_followButtons, m_counters}) {
         part->setAutoFillBackground(false);
         tools->addWidget(part);
@@ -165,14 +166,13 @@ void LogPage::createToolbar()
     auto *right = bare(new QHBoxLayout(m_counters));
     right->setSpacing(4);
     m_sent = label(QStringLiteral("OutByteCountLabel"), m_counters);
-    QToolButton *clearButton = flatButton(QStringLiteral("btn_Clear"), m_counters, QSize(80, 24));
-    QToolButton *saveButton = flatButton(QStringLiteral("btn_Save"), m_counters, QSize(80, 24));
-    connect(clearButton, &QToolButton::clicked, this, &LogPage::clear);
-    connect(saveButton, &QToolButton::clicked, this, &LogPage::save);
+    m_clearButton = flatButton(QStringLiteral("btn_Clear"), m_counters, QSize(80, 24));
+    m_saveButton = flatButton(QStringLiteral("btn_Save"), m_counters, QSize(80, 24));
+    connect(m_clearButton, &QToolButton::clicked, this, &LogPage::clear);
+    connect(m_saveButton, &QToolButton::clicked, this, &LogPage::save);
     right->addWidget(m_sent, 1);
-    right->addWidget(clearButton);
-    right->addWidget(saveButton);
-    applyTheme();
+    right->addWidget(m_clearButton);
+    right->addWidget(m_saveButton);
 }
 
 void LogPage::createList()
@@ -236,21 +236,21 @@ void LogPage::createFindBar()
 
 void LogPage::createTerminal()
 {
-    auto *panel = Form::panel(QStringLiteral("SendPanel"), this);
-    panel->setMinimumHeight(TerminalMinimum);
-    panel->setMaximumHeight(TerminalMaximum);
-    auto *layout = bare(new QHBoxLayout(panel), 4);
+    m_terminalPanel = panel(QStringLiteral("SendPanel"), this);
+    m_terminalPanel->setMinimumHeight(TerminalMinimum);
+    m_terminalPanel->setMaximumHeight(TerminalMaximum);
+    auto *layout = bare(new QHBoxLayout(m_terminalPanel), 4);
     layout->setSpacing(4);
-    m_terminal = new QPlainTextEdit(panel);
+    m_terminal = new QPlainTextEdit(m_terminalPanel);
     m_terminal->setObjectName(QStringLiteral("SendMemo"));
     m_terminal->setFont(
         QFont(QStringList{QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono")}));
     m_terminal->setFrameShape(QFrame::StyledPanel);
     m_terminal->installEventFilter(this);
     // On the left: the status hint slides in over the right of the page.
-    QToolButton *send = flatButton(QStringLiteral("btn_Send"), panel, QSize(96, 28));
-    connect(send, &QToolButton::clicked, this, &LogPage::sendTerminalText);
-    layout->addWidget(send, 0, Qt::AlignTop);
+    m_sendButton = flatButton(QStringLiteral("btn_Send"), m_terminalPanel, QSize(96, 28));
+    connect(m_sendButton, &QToolButton::clicked, this, &LogPage::sendTerminalText);
+    layout->addWidget(m_sendButton, 0, Qt::AlignTop);
     layout->addWidget(m_terminal, 1);
 }
 
@@ -270,21 +270,26 @@ void LogPage::setLanguage(int language)
 
 void LogPage::retranslate()
 {
-    const auto text = [this](const char *key) {
+    const auto translated = [this](const char *key) {
         return translate(m_language, QString::fromLatin1(key));
     };
-    m_textButton->setText(text("LogText"));
-    m_lineEndsButton->setText(text("LogModem"));
-    m_find->setPlaceholderText(text("LogFind"));
-    m_direction->setItemText(LogFilter::Both, text("LogBoth"));
-    m_direction->setItemText(LogFilter::Received, text("LogReceived"));
-    m_direction->setItemText(LogFilter::Sent, text("LogSent"));
-    m_onlyMatches->setText(text("LogOnlyMatches"));
-    m_terminal->setPlaceholderText(text("TerminalHint"));
+    m_textButton->setText(translated("LogText"));
+    m_lineEndsButton->setText(translated("LogModem"));
+    m_find->setPlaceholderText(translated("LogFind"));
+    m_direction->setItemText(LogFilter::Both, translated("LogBoth"));
+    m_direction->setItemText(LogFilter::Received, translated("LogReceived"));
+    m_direction->setItemText(LogFilter::Sent, translated("LogSent"));
+    m_onlyMatches->setText(translated("LogOnlyMatches"));
+    m_terminal->setPlaceholderText(translated("TerminalHint"));
+    m_clearButton->setText(translated("Clear"));
+    m_saveButton->setText(translated("Save"));
+    m_sendButton->setText(translated("Send"));
 }
 
 void LogPage::applyTheme()
 {
+    for (QWidget *panel : {m_toolbar, m_terminalPanel})
+        paintPanel(panel, Theme::current().panel);
     const QColor text = Theme::current().text;
     m_pauseButton->setIcon(Icons::icon(QStringLiteral("I_PAUSE"), 16, text));
     m_playButton->setIcon(Icons::icon(QStringLiteral("I_PLAY"), 16, text));

@@ -98,6 +98,9 @@ private:
     QTableView *m_list = nullptr;
     PacketView *m_packetView = nullptr;
     QPlainTextEdit *m_terminal = nullptr;
+    QToolButton *m_sendButton = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QWidget *m_terminalPanel = nullptr;
     QWidget *m_modes = nullptr;
     QWidget *m_followButtons = nullptr;
     QWidget *m_counters = nullptr;
@@ -106,6 +109,8 @@ private:
     QToolButton *m_lineEndsButton = nullptr;
     QToolButton *m_playButton = nullptr;
     QToolButton *m_pauseButton = nullptr;
+    QToolButton *m_clearButton = nullptr;
+    QToolButton *m_saveButton = nullptr;
     QLabel *m_received = nullptr;
     QLabel *m_sent = nullptr;
     QTimer *m_refresh = nullptr;

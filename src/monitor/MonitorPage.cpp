@@ -1,8 +1,10 @@
 #include "monitor/MonitorPage.h"
 
 #include "monitor/MonitorLayout.h"
+#include "ui/ElementHost.h"
 #include "ui/Elements.h"
 #include "ui/FormHelpers.h"
+#include "ui/Theme.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -48,6 +50,12 @@ MonitorPage::MonitorPage(ElementHost &host, QWidget *parent)
     content->setAutoFillBackground(false);
     for (const char *name : {"PanelS1", "PanelS2", "PanelS3", "PanelS4"})
         m_columns.append(Form::panel(QString::fromLatin1(name), content));
+    const auto paintColumns = [this] {
+        for (QWidget *column : std::as_const(m_columns))
+            Form::paintPanel(column, Theme::current().panel);
+    };
+    paintColumns();
+    connect(&host.context(), &WindowContext::themeChanged, this, paintColumns);
     m_scroll->setWidget(content);
     content->installEventFilter(this); // an element that grows or shrinks asks it for a layout
     m_columns[2]->installEventFilter(this);

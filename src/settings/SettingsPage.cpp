@@ -84,6 +84,7 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     , m_model(new SettingsModel(this))
 {
     connect(&host.context(), &WindowContext::languageChanged, this, &SettingsPage::retranslate);
+    connect(&host.context(), &WindowContext::themeChanged, this, &SettingsPage::applyTheme);
     connect(m_model, &SettingsModel::devicePasswordRead, this, [this](const QByteArray &password) {
         if (Device *device = m_host.currentDevice())
             device->setDevicePassword(fromAnsi(password));
@@ -153,7 +154,7 @@ SpeedButton *SettingsPage::createToolButton(const QString &name, QAction *action
     button->setMinimumHeight(ToolsHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setEnabled(action->isEnabled());
-    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    button->runAction(action);
     connect(action, &QAction::changed, button,
             [button, action] { button->setEnabled(action->isEnabled()); });
     return button;
@@ -189,7 +190,8 @@ void SettingsPage::createForm()
     m_passwordPanel->setAutoFillBackground(false);
     auto *password = bare(new QVBoxLayout(m_passwordPanel), 8);
     password->setSpacing(4);
-    password->addWidget(label(QStringLiteral("Label_Password"), m_passwordPanel));
+    password->addWidget(captioned(label(QStringLiteral("Label_Password"), m_passwordPanel),
+                                  m_host.context(), QStringLiteral("Password")));
     m_passwordEdit = new QLineEdit(FactoryPassword, m_passwordPanel);
     m_passwordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     m_passwordEdit->setEnabled(false);
@@ -219,7 +221,8 @@ void SettingsPage::createForm()
     m_lockedPanel = panel(QStringLiteral("LockedPanel"), right);
     m_lockedPanel->setAutoFillBackground(false);
     auto *locked = bare(new QVBoxLayout(m_lockedPanel), 24);
-    auto *lockedText = label(QStringLiteral("Label_locked"), m_lockedPanel);
+    auto *lockedText = captioned(label(QStringLiteral("Label_locked"), m_lockedPanel),
+                                 m_host.context(), QStringLiteral("locked"));
     lockedText->setWordWrap(true);
     lockedText->setAlignment(Qt::AlignCenter);
     locked->addWidget(lockedText);
@@ -615,6 +618,8 @@ void SettingsPage::retranslate()
 
 void SettingsPage::applyTheme()
 {
+    for (QWidget *panel : {m_leftColumn, m_tabStrip})
+        paintPanel(panel, Theme::current().panel);
     for (SectionTab *tab : std::as_const(m_tabs))
         tab->updateStyle();
     for (SettingEditor *editor : std::as_const(m_editors)) {

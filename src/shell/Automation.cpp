@@ -810,20 +810,12 @@ void Automation::usePlot(const QString &verb, const QString &path)
 
 void Automation::page(const QString &name)
 {
-    QWidget *target = nullptr;
-    if (name == u"welcome") {
-        m_window.showWelcomePage();
-        target = m_window.welcomePage();
-    } else if (name == u"monitor") {
-        m_window.showMonitorPage();
-        target = m_window.monitorPage();
-    } else if (name == u"settings") {
-        m_window.showSettingsPage();
-        target = m_window.settingsPage();
-    } else {
-        m_window.showLogPage();
-        target = m_window.logPage();
-    }
-    const bool shown = m_window.currentPage() == target;
+    using Page = PageSwitcher::Page;
+    const Page target = name == u"welcome"    ? Page::Welcome
+                        : name == u"monitor"  ? Page::Monitor
+                        : name == u"settings" ? Page::Settings
+                                              : Page::Log;
+    m_window.pages()->show(target);
+    const bool shown = m_window.pages()->isShown(target);
     report(shown, shown ? QString() : m_window.statusStrip()->lastHint());
 }

@@ -31,7 +31,7 @@ QString JournalHistory::translated(const QString &key) const
 
 JournalHistory::Outcome JournalHistory::tell(bool ok, const QString &text)
 {
-    m_window.showHint(ok ? HintKind::Success : HintKind::Notice, text);
+    m_window.context().showHint(ok ? HintKind::Success : HintKind::Notice, text);
     return {ok, text};
 }
 

@@ -62,8 +62,8 @@ JournalKeeper::JournalKeeper(MainWindow &window, const QString &path, bool kept)
         return;
     m_journal = new Journal(this);
     connect(m_journal, &Journal::failed, this, [this] {
-        m_window.showHint(HintKind::Notice,
-                          translated(QStringLiteral("JournalFailed")).arg(failureText()));
+        m_window.context().showHint(HintKind::Notice,
+                                    translated(QStringLiteral("JournalFailed")).arg(failureText()));
     });
     SettingsPage *page = window.settingsPage();
     page->setBackup(this);

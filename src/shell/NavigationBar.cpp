@@ -12,7 +12,7 @@
 
 using namespace Form;
 
-NavigationBar::NavigationBar(QWidget *parent)
+NavigationBar::NavigationBar(const WindowContext &context, QWidget *parent)
     : QWidget(parent)
     , m_tilesPanel(panel(QStringLiteral("TilesPanel"), this))
     , m_emptyPanel(panel(QStringLiteral("EmptyPanel"), this))
@@ -34,7 +34,8 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_emptyPanel->setAutoFillBackground(false);
     auto *emptyLayout = bare(new QVBoxLayout(m_emptyPanel));
     emptyLayout->addStretch(1);
-    auto *noDevice = label(QStringLiteral("Label_NoDevice"), m_emptyPanel);
+    auto *noDevice = captioned(label(QStringLiteral("Label_NoDevice"), m_emptyPanel), context,
+                               QStringLiteral("NoDevice"));
     noDevice->setAlignment(Qt::AlignCenter);
     noDevice->setWordWrap(true);
     emptyLayout->addWidget(noDevice);
@@ -59,7 +60,7 @@ SpeedButton *NavigationBar::addPageButton(const QString &name, QAction *action)
     caption.setPixelSize(10);
     button->setFont(caption);
     button->setVisible(action->isVisible());
-    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    button->runAction(action);
     connect(action, &QAction::changed, button,
             [button, action] { button->setVisible(action->isVisible()); });
     auto *layout = static_cast<QBoxLayout *>(this->layout());

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAction;
+class WindowContext;
 class QLabel;
 class QTimer;
 class SpeedButton;
@@ -14,7 +15,7 @@ class NavigationBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit NavigationBar(QWidget *parent);
+    NavigationBar(const WindowContext &context, QWidget *parent);
 
     // A button under the last one that runs `action` and is shown while the action is.
     SpeedButton *addPageButton(const QString &name, QAction *action);

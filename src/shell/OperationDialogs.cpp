@@ -36,6 +36,27 @@ bool Questions::confirm(QWidget *parent, int language, const QString &question, 
     return box.clickedButton() == go;
 }
 
+Questions::Unwritten Questions::askAboutUnwritten(QWidget *parent, int language,
+                                                  const Device &device, int count)
+{
+    const auto translated = [language](const char *key) {
+        return translate(language, QString::fromLatin1(key));
+    };
+    QMessageBox box(QMessageBox::Warning, translated("UnwrittenTitle"),
+                    translated("UnwrittenQuestion").arg(terminalLabel(device)).arg(count),
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    const QAbstractButton *save =
+        box.addButton(translated("UnwrittenSave"), QMessageBox::AcceptRole);
+    const QAbstractButton *discard =
+        box.addButton(translated("Discard"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(translated("Cancel"), QMessageBox::RejectRole));
+    box.exec();
+    if (box.clickedButton() == save)
+        return Unwritten::Save;
+    return box.clickedButton() == discard ? Unwritten::Discard : Unwritten::Cancel;
+}
+
 OperationDialogs::OperationDialogs(WindowContext &context, QWidget &window, StatusStrip &status,
                                    std::function<Device *()> currentDevice)
     : m_context(context)

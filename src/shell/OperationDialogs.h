@@ -15,6 +15,14 @@ QString terminalLabel(const Device &device);
 // Asks `question` over `parent`; true when the user goes on with `act` (the button that does
 // it). Cancel is the default.
 bool confirm(QWidget *parent, int language, const QString &question, const QString &act);
+enum class Unwritten
+{
+    Save,
+    Discard,
+    Cancel
+};
+// What becomes of `count` settings typed for `device` and not written, as the window closes.
+Unwritten askAboutUnwritten(QWidget *parent, int language, const Device &device, int count);
 
 } // namespace Questions
 

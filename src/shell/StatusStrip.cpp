@@ -25,7 +25,8 @@ StatusStrip::StatusStrip(QWidget &window, WindowContext &context)
     auto *layout = bare(new QHBoxLayout(this), 4);
     m_progressText = label(QStringLiteral("ProgressLabel"), this);
     m_progressPercent = label(QStringLiteral("PercentLabel"), this);
-    auto *cancel = flatButton(QStringLiteral("btn_Cancel"), this);
+    auto *cancel = captioned(flatButton(QStringLiteral("btn_Cancel"), this), context,
+                             QStringLiteral("Cancel"));
     connect(cancel, &QToolButton::clicked, this, &StatusStrip::cancelClicked);
     layout->addWidget(m_progressText, 1);
     layout->addWidget(m_progressPercent);

@@ -4,24 +4,42 @@
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "shell/StatusStrip.h"
+#include "ui/FormHelpers.h"
 #include "update/WelcomePage.h"
 
+#include <QAction>
+
 WelcomeController::WelcomeController(WindowContext &context, const QUrl &updateUrl,
-                                     const QUrl &configUrl, WelcomePage &page, StatusStrip &status,
+                                     const QUrl &configUrl, StatusStrip &status,
                                      std::function<Device *()> currentDevice,
                                      std::function<void(const QString &)> loadSettingsPage,
-                                     QObject *parent)
-    : QObject(parent)
+                                     QWidget &window)
+    : QObject(&window)
     , m_context(context)
-    , m_page(page)
+    , m_actions{action("act_UpdatePro", &WelcomeController::updateProgram),
+                action("act_UpdateModule", &WelcomeController::updateModules),
+                action("act_checkUpdate", &WelcomeController::checkForUpdates)}
+    , m_page(new WelcomePage(m_actions[0], m_actions[1], m_actions[2], &window))
     , m_status(status)
     , m_currentDevice(std::move(currentDevice))
     , m_loadSettingsPage(std::move(loadSettingsPage))
     , m_service(new UpdateService(*this, updateUrl, configUrl, this))
 {
     // The page's texts and the update strip follow the language and the theme.
-    connect(&context, &WindowContext::languageChanged, this, &WelcomeController::updateWelcomePage);
+    connect(&context, &WindowContext::languageChanged, this, [this](int language) {
+        for (QAction *pageAction : std::as_const(m_actions))
+            Form::retranslate(pageAction, Form::ActionTexts::CaptionAndHint, language);
+        updateWelcomePage();
+    });
     connect(&context, &WindowContext::themeChanged, this, &WelcomeController::updateWelcomePage);
+}
+
+QAction *WelcomeController::action(const char *name, void (WelcomeController::*handler)())
+{
+    auto *result = new QAction(this);
+    result->setObjectName(QString::fromLatin1(name));
+    connect(result, &QAction::triggered, this, handler);
+    return result;
 }
 
 void WelcomeController::requestDeviceInfo(const Device &device)
@@ -60,7 +78,7 @@ void WelcomeController::updateWelcomePage()
     if (m_state.malformed)
         m_context.showHint(HintKind::Notice,
                            translate(language, QStringLiteral("mes_updatestructure")));
-    m_page.showState(m_state, m_service->downloadedProgram(), language);
+    m_page->showState(m_state, m_service->downloadedProgram(), language);
 }
 
 void WelcomeController::checkForUpdates()

@@ -9,19 +9,20 @@ class QAction;
 class StatusStrip;
 class WelcomePage;
 
-// Keeps the welcome page in step with the update servers: the texts they answered, what the
-// page offers (a newer program, newer descriptions), and the downloads it starts.
+// Makes the welcome page and keeps it in step with the update servers: the texts they answered,
+// what the page offers (a newer program, newer descriptions), and the downloads it starts.
 class WelcomeController : public QObject, public UpdateHost
 {
     Q_OBJECT
 
 public:
-    // `currentDevice` and `loadSettingsPage` reach the window's device list and settings page.
+    // `currentDevice` and `loadSettingsPage` reach the window's device list and settings page;
+    // the page is made as a child of `window`.
     WelcomeController(WindowContext &context, const QUrl &updateUrl, const QUrl &configUrl,
-                      WelcomePage &page, StatusStrip &status,
-                      std::function<Device *()> currentDevice,
-                      std::function<void(const QString &)> loadSettingsPage, QObject *parent);
+                      StatusStrip &status, std::function<Device *()> currentDevice,
+                      std::function<void(const QString &)> loadSettingsPage, QWidget &window);
 
+    WelcomePage *page() const { return m_page; }
     UpdateService *service() const { return m_service; }
     const UpdateInfo::WelcomeState &state() const { return m_state; }
     // Asks the configuration service about `device` once its identity is complete.
@@ -41,8 +42,11 @@ public:
     void showProgressText(const QString &text) override;
 
 private:
+    QAction *action(const char *name, void (WelcomeController::*handler)());
+
     WindowContext &m_context;
-    WelcomePage &m_page;
+    QList<QAction *> m_actions; // the page's: update the program, the modules, check again
+    WelcomePage *m_page;
     StatusStrip &m_status;
     std::function<Device *()> m_currentDevice;
     std::function<void(const QString &)> m_loadSettingsPage;

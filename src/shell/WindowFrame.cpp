@@ -69,7 +69,10 @@ WindowFrame::WindowFrame(QWidget &window, WindowContext &context, QLayout *body)
         if (!m_progressShown)
             showProgress(0, 0);
     });
-    connect(&context, &WindowContext::themeChanged, this, &WindowFrame::paintWindowButtons);
+    connect(&context, &WindowContext::themeChanged, this, [this] {
+        paintPanel(m_captionBar, Theme::current().panel);
+        paintWindowButtons();
+    });
 }
 
 QWidget *WindowFrame::createCaptionBar()

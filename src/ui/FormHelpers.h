@@ -1,6 +1,7 @@
 #pragma once
 
 // Small builders for the window's form: named panels, labels and flat buttons.
+#include "core/WindowContext.h"
 #include "i18n/Dictionary.h"
 
 #include <QAction>
@@ -107,6 +108,28 @@ inline void retranslate(QAction *action, ActionTexts texts, int language)
     if (texts == ActionTexts::CaptionAndHint)
         action->setText(bar < 0 ? text : text.left(bar));
     action->setToolTip(bar < 0 ? text : text.mid(bar + 1));
+}
+
+// Captions a label or button with the dictionary's `key` now and again whenever the language
+// changes.
+template <typename Widget>
+Widget *captioned(Widget *widget, const WindowContext &context, const QString &key)
+{
+    const auto caption = [widget, &context, key] {
+        widget->setText(translate(context.language(), key));
+    };
+    caption();
+    QObject::connect(&context, &WindowContext::languageChanged, widget, caption);
+    return widget;
+}
+
+// Fills `widget`'s background with `color`.
+inline void paintPanel(QWidget *widget, const QColor &color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, color);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
 }
 
 } // namespace Form

@@ -1,8 +1,10 @@
 #include "ui/SpeedButton.h"
 
 #include "core/Common.h"
+#include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 
+#include <QAction>
 #include <QEvent>
 
 SpeedButton::SpeedButton(const QString &name, QWidget *parent)
@@ -13,6 +15,23 @@ SpeedButton::SpeedButton(const QString &name, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     rest();
+}
+
+void SpeedButton::runAction(QAction *action)
+{
+    m_action = action;
+    takeActionTexts();
+    connect(this, &QToolButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, this, &SpeedButton::takeActionTexts);
+}
+
+void SpeedButton::takeActionTexts()
+{
+    setHint(m_action->toolTip());
+    const QString keys = m_action->shortcut().toString(QKeySequence::NativeText);
+    setToolTip(Form::plainToolTip(keys.isEmpty()
+                                      ? m_action->toolTip()
+                                      : m_action->toolTip() + QStringLiteral(" (") + keys + u')'));
 }
 
 void SpeedButton::setActive(bool active)

@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+class QAction;
+
 // A flat button of the navigation bar or the settings tools: a 24-pixel icon at rest, a small
 // icon over its hint while the pointer is on it. Its name from the fourth character on is the
 // stem of its icon resources ("btnInfo" shows "E_INFO"/"D_INFO").
@@ -13,6 +15,11 @@ public:
     SpeedButton(const QString &name, QWidget *parent);
 
     QString stem() const { return objectName().mid(3).toUpper(); }
+    // Runs `action` when clicked, and takes its hint, and its tooltip with the shortcut, whenever
+    // the action changes.
+    void runAction(QAction *action);
+    // The hint and tooltip of its action again, after a tooltip of its own.
+    void takeActionTexts();
     // A page button is active while its page is on show: only then is its icon bright at rest.
     void setActive(bool active);
     // The hint of its action, shown as its caption while hovered.
@@ -29,6 +36,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QAction *m_action = nullptr;
     bool m_active = true;
     QString m_hint;
 };

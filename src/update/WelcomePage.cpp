@@ -36,15 +36,15 @@ WelcomePage::WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *
     setAutoFillBackground(true);
     auto *layout = bare(new QVBoxLayout(this), 0);
 
-    auto *textPanel = panel(QStringLiteral("PanelWC"), this);
-    auto *textLayout = bare(new QVBoxLayout(textPanel), 24);
+    m_textPanel = panel(QStringLiteral("PanelWC"), this);
+    auto *textLayout = bare(new QVBoxLayout(m_textPanel), 24);
     textLayout->setSpacing(12);
-    m_caption = label(QStringLiteral("WellcomeCaption"), textPanel);
+    m_caption = label(QStringLiteral("WellcomeCaption"), m_textPanel);
     QFont big = m_caption->font();
     big.setPixelSize(26);
     big.setBold(true);
     m_caption->setFont(big);
-    m_text = label(QStringLiteral("WellcomeText"), textPanel);
+    m_text = label(QStringLiteral("WellcomeText"), m_textPanel);
     m_text->setWordWrap(true);
     QFont body = m_text->font();
     body.setPixelSize(14);
@@ -53,7 +53,7 @@ WelcomePage::WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *
         serverText->setTextFormat(Qt::PlainText);
         serverText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    m_newsButton = flatButton(QStringLiteral("NewsButton"), textPanel);
+    m_newsButton = flatButton(QStringLiteral("NewsButton"), m_textPanel);
     m_newsButton->setCursor(Qt::PointingHandCursor);
     QFont link = m_newsButton->font(); // it reads as a link
     link.setUnderline(true);
@@ -65,7 +65,7 @@ WelcomePage::WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *
     textLayout->addWidget(m_newsButton, 0, Qt::AlignLeft);
     textLayout->addStretch(1);
 
-    m_updateStrip = panel(QStringLiteral("UpdatePanel"), textPanel);
+    m_updateStrip = panel(QStringLiteral("UpdatePanel"), m_textPanel);
     m_updateStrip->setMinimumHeight(64);
     auto *update = bare(new QHBoxLayout(m_updateStrip), 12);
     update->setSpacing(12);
@@ -96,7 +96,7 @@ WelcomePage::WelcomePage(QAction *offerProgram, QAction *offerModules, QAction *
     update->addWidget(m_checkButton);
     update->addWidget(m_updateButton);
     textLayout->addWidget(m_updateStrip);
-    layout->addWidget(textPanel, 1);
+    layout->addWidget(m_textPanel, 1);
 
     auto *bottom = bare(new QHBoxLayout, 0);
     bottom->setContentsMargins(8, 4, 0, 4);
@@ -144,6 +144,7 @@ void WelcomePage::showState(const WelcomeState &state,
                    ->text());
     m_offerProgram->setEnabled(offered);
     m_offerModules->setEnabled(offered);
+    paintPanel(m_textPanel, Theme::current().panel);
     // An offer stands out on the accent colour; otherwise the strip is the panel's.
     const QColor strip = offered ? QColor(ElementGreen) : Theme::current().panel;
     QPalette pal = m_updateStrip->palette();

@@ -39,6 +39,7 @@ private:
     QLabel *m_caption = nullptr;
     QLabel *m_text = nullptr;
     QToolButton *m_newsButton = nullptr;
+    QWidget *m_textPanel = nullptr;
     QWidget *m_updateStrip = nullptr;
     QLabel *m_updateIcon = nullptr;
     QLabel *m_updateTitle = nullptr;

@@ -20,10 +20,9 @@ struct KeyUse
     QString where; // file:line
 };
 
-// The argument of the call whose opening parenthesis is at `open`: the last one, or with
-// `first` the first one. Empty when the call does not close. Brackets and commas inside
-// literals do not count.
-QStringView argument(QStringView code, qsizetype open, bool first = false)
+// The last argument of the call whose opening parenthesis is at `open`; empty when the call
+// does not close. Brackets and commas inside literals do not count.
+QStringView argument(QStringView code, qsizetype open)
 {
     int depth = 0;
     qsizetype start = open + 1;
@@ -34,7 +33,7 @@ QStringView argument(QStringView code, qsizetype open, bool first = false)
                 i += code[i] == u'\\';
         } else if (c == u'(') {
             ++depth;
-        } else if ((c == u')' && --depth == 0) || (c == u',' && depth == 1 && first)) {
+        } else if (c == u')' && --depth == 0) {
             return code.mid(start, i - start);
         } else if (c == u',' && depth == 1) {
             start = i + 1;
@@ -64,27 +63,18 @@ QStringList keysOf(QStringView expression)
 }
 
 // The keys a source text names: literals of the message family anywhere; the literal key
-// given to a translation (translate, translated, tr) or to a hint or notice by key; and the
-// key a label or a flat button is named after, which follows the first underscore of its name
-// and is its text once the window speaks a language.
+// given to a translation (translate, translated, tr), to a hint or notice by key, or to a
+// label or button that is captioned by it in whatever language the window speaks.
 QStringList keysIn(QStringView code)
 {
     static const QRegularExpression message(QStringLiteral(R"re("(mes_\w+)")re"));
     static const QRegularExpression keyCall(
-        QStringLiteral(R"(\b(?:translate|translated|tr|hint|notice)\s*\()"));
-    static const QRegularExpression namedWidget(QStringLiteral(R"(\b(?:label|flatButton)\s*\()"));
+        QStringLiteral(R"(\b(?:translate|translated|tr|hint|notice|captioned)\s*\()"));
     QStringList keys;
     for (const QRegularExpressionMatch &match : message.globalMatch(code))
         keys.append(match.captured(1));
     for (const QRegularExpressionMatch &match : keyCall.globalMatch(code))
         keys.append(keysOf(argument(code, match.capturedEnd() - 1)));
-    for (const QRegularExpressionMatch &match : namedWidget.globalMatch(code)) {
-        for (const QString &name : keysOf(argument(code, match.capturedEnd() - 1, true))) {
-            const qsizetype underscore = name.indexOf(u'_');
-            if (underscore >= 0)
-                keys.append(name.mid(underscore + 1));
-        }
-    }
     keys.removeDuplicates();
     keys.sort();
     return keys;
@@ -171,9 +161,10 @@ void TestMessageKeys::keysOfSourceText_data()
     QTest::newRow("hint and notice by key")
         << R"(hint(HintKind::Success, "SR1"); Q_EMIT notice(HintKind::Alarm, QStringLiteral("mes_firmwareold"));)"
         << QStringList{"SR1", "mes_firmwareold"};
-    QTest::newRow("label and button named after their keys")
-        << R"(label(QStringLiteral("Label_NoDevice"), page, QStringLiteral("x_y")); )"
-           R"(flatButton(QStringLiteral("btn_Save"), bar); label(QStringLiteral("PathLabel"), page))"
+    QTest::newRow("captions that follow the language")
+        << R"(captioned(label(QStringLiteral("Label_NoDevice"), page), context, )"
+           R"(QStringLiteral("NoDevice")); captioned(flatButton(QStringLiteral("btn_x"), bar), )"
+           R"(context, QStringLiteral("Save")))"
         << QStringList{"NoDevice", "Save"};
     QTest::newRow("text of a hint, a comma in a literal")
         << R"(Q_EMIT hint(HintKind::Notice, translate(m_language, QStringLiteral("mes_notfound")).arg(", ")))"

@@ -144,7 +144,7 @@ void TestCommandMenu::out0OnlyInServiceMode()
     // Out of service mode from its page: the switch is dead again, the page gone, in the
     // language of the window.
     m_window->setLanguage(1);
-    m_window->showServicePage();
+    m_window->pages()->show(PageSwitcher::Page::Service);
     auto *master = part<QToolButton>(m_window, "Service_ServiceHubMaster");
     QTRY_VERIFY(master->isVisibleTo(m_window));
     QCOMPARE(master->text(), QStringLiteral("This is a hub master: switch to 19200 and v.250"));

@@ -9,11 +9,13 @@
 #include "protocol/ReceivePipeline.h"
 #include "settings/SettingsPage.h"
 #include "shell/ConnectionStatus.h"
+#include "shell/DevicePresenter.h"
 #include "shell/DeviceTile.h"
 #include "shell/MainWindow.h"
 #include "shell/PageServices.h"
 #include "shell/PlotDock.h"
 #include "shell/StatusStrip.h"
+#include "shell/WelcomeController.h"
 #include "support/FakePorts.h"
 #include "support/WindowParts.h"
 #include "ui/Elements.h"
@@ -86,16 +88,16 @@ void TestDeviceWiring::lossAndPauseLeaveStaleValues()
     DisplayItem *speed = item(window, QStringLiteral("_Speed"));
     QVERIFY(!speed->isStale());
 
-    window->tileClicked(0); // the current tile pauses the exchange
+    window->devicePresenter()->tileClicked(0); // the current tile pauses the exchange
     QCOMPARE(status->state(), ConnectionStatus::Paused);
     QVERIFY(speed->isStale());
-    window->tileClicked(0);
+    window->devicePresenter()->tileClicked(0);
     window->pipeline()->setVersion(Generation1);
     window->services()->routeValue(QStringLiteral("_Speed"), Variant(13), {}, ElementGreen);
     QVERIFY(!speed->isStale()); // a fresh value is live again
 
     ports->unplug(pty);
-    window->rescanPorts();
+    window->devicePresenter()->rescanPorts();
     QCOMPARE(status->state(), ConnectionStatus::Lost);
     QVERIFY(status->text().endsWith(QStringLiteral("connection lost")));
     QVERIFY(speed->isStale());
@@ -127,15 +129,16 @@ void TestDeviceWiring::tilesTellTheirDevice()
     PtyPair second;
     FakePorts *ports = nullptr;
     MainWindow *window = start(ports, {&first, &second});
-    window->selectDevice(0);
+    window->devices()->setCurrent(0);
     window->currentDevice()->setName(QStringLiteral("204571"));
     window->currentDevice()->setImei(QStringLiteral("861536030196437"));
-    DeviceTile *tile = window->tile(0);
+    DeviceTile *tile = window->devicePresenter()->tile(0);
     auto *face = tile->findChild<QWidget *>(QStringLiteral("DeviceTile"));
     QVERIFY(face->toolTip().contains(first.path().mid(5)));
     QVERIFY(face->toolTip().contains(QStringLiteral("861536030196437")));
 
-    window->selectDevice(1); // the first device's identity is forgotten, its tile keeps the ID
+    window->devices()->setCurrent(
+        1); // the first device's identity is forgotten, its tile keeps the ID
     QVERIFY(window->devices()->device(0)->name().isEmpty());
     QCOMPARE(tile->shownId(), QStringLiteral("204571"));
     QVERIFY(face->toolTip().contains(QStringLiteral("choose")));
@@ -159,9 +162,9 @@ void TestDeviceWiring::logIsARecordAcrossReplug()
     QTRY_VERIFY(sent.value(">D 15;0\r\n") > 0);
     QTest::qWait(50);
     ports->unplug(pty);
-    window->rescanPorts();
+    window->devicePresenter()->rescanPorts();
     ports->plug(pty);
-    window->rescanPorts();
+    window->devicePresenter()->rescanPorts();
     QVERIFY(pty.send(session + "9;9\r\n"));
     QTRY_COMPARE(window->pipeline()->version(), Generation1);
     QTest::qWait(50);
@@ -224,20 +227,20 @@ void TestDeviceWiring::lostDeviceEmptiesTheBar()
     auto *empty = window->findChild<QWidget *>(QStringLiteral("EmptyPanel"));
     QVERIFY(tile->isVisible());
     QVERIFY(!empty->isVisible());
-    window->showMonitorPage();
-    QCOMPARE(window->currentPage(), window->monitorPage());
+    window->pages()->show(PageSwitcher::Page::Monitor);
+    QCOMPARE(window->pages()->current(), window->monitorPage());
 
     ports->unplug(pty);
-    window->rescanPorts();
+    window->devicePresenter()->rescanPorts();
     QCOMPARE(window->statusStrip()->lastHint(), QStringLiteral("Connection to device lost"));
     QVERIFY(!tile->isVisible());
     QVERIFY(empty->isVisible());
     QVERIFY(!window->currentDevice());
-    window->showMonitorPage(); // nothing to monitor since the device went
+    window->pages()->show(PageSwitcher::Page::Monitor); // nothing to monitor since the device went
     QCOMPARE(window->statusStrip()->lastHint(), translate(1, QStringLiteral("mes_infonodevice")));
 
     ports->plug(pty);
-    window->rescanPorts();
+    window->devicePresenter()->rescanPorts();
     QVERIFY(tile->isVisible());
     QVERIFY(!empty->isVisible());
 }
@@ -283,7 +286,7 @@ void TestDeviceWiring::hubWaitsForTheReply()
     // The hub's settings page asked for its settings; this test sends its own requests.
     hub->clearQueue();
     pty.drain();
-    window->receiveState().rawChunks.clear(); // a fresh log, as after Clear
+    window->pipeline()->state().rawChunks.clear(); // a fresh log, as after Clear
 
     const QByteArray probe = QByteArray::fromHex("3110B0AB");
     const QByteArray settings = QByteArray::fromHex("3110B1");
@@ -294,7 +297,7 @@ void TestDeviceWiring::hubWaitsForTheReply()
     QCOMPARE(pty.drain(), QByteArray());
 
     QVERIFY(pty.send(QByteArray::fromHex("3E10B0")));
-    QTRY_COMPARE(window->receiveState().shownLog->constLast().state, quint8(Packet::Received));
+    QTRY_COMPARE(window->pipeline()->state().shownLog->constLast().state, quint8(Packet::Received));
     hub->sendNext(); // the reply has been taken in
     QCOMPARE(pty.receive(3), settings);
     QVERIFY(hub->queue().isEmpty());
@@ -305,15 +308,15 @@ void TestDeviceWiring::sentStringIsLogged()
     PtyPair pty;
     FakePorts *ports = nullptr;
     MainWindow *window = start(ports, {&pty});
-    const qint64 sentBefore = window->receiveState().bytesSent;
-    const qint64 sizeBefore = window->receiveState().buffer.size();
+    const qint64 sentBefore = window->pipeline()->state().bytesSent;
+    const qint64 sizeBefore = window->pipeline()->state().buffer.size();
     window->currentDevice()->send(">I 0\r\n");
-    QCOMPARE(window->receiveState().bytesSent, sentBefore + 6);
-    const Packet last = window->receiveState().rawChunks.constLast();
+    QCOMPARE(window->pipeline()->state().bytesSent, sentBefore + 6);
+    const Packet last = window->pipeline()->state().rawChunks.constLast();
     QCOMPARE(last.size, qint64(6));
     QCOMPARE(last.state, quint8(Packet::Sent));
     QCOMPARE(last.position, sizeBefore);
-    QCOMPARE(window->receiveState().buffer.readBytes(sizeBefore, 6), QByteArray(">I 0\r\n"));
+    QCOMPARE(window->pipeline()->state().buffer.readBytes(sizeBefore, 6), QByteArray(">I 0\r\n"));
     QCOMPARE(pty.receive(6), QByteArray(">I 0\r\n"));
 }
 
@@ -327,15 +330,15 @@ void TestDeviceWiring::captionAndRefusals()
 
     window->currentDevice()->setType(QStringLiteral("99"));
     QVERIFY(!window->settingsPage()->canShow()); // type 99 has no description
-    window->showSettingsPage();
+    window->pages()->show(PageSwitcher::Page::Settings);
     QCOMPARE(window->statusStrip()->lastHint(),
              QStringLiteral("Missing settings structure for device version 99"));
-    QCOMPARE(window->currentPage(), window->welcomePage());
+    QCOMPARE(window->pages()->current(), window->welcomeController()->page());
 
     window->currentDevice()->setType(QStringLiteral("250"));
-    window->showMonitorPage();
+    window->pages()->show(PageSwitcher::Page::Monitor);
     QCOMPARE(window->statusStrip()->lastHint(), QStringLiteral("Not allow for this device"));
-    QCOMPARE(window->currentPage(), window->welcomePage());
+    QCOMPARE(window->pages()->current(), window->welcomeController()->page());
     // ... and its button says so before it is pressed.
     auto *monitorButton = part<QToolButton>(window, "btnInfo");
     QVERIFY(!monitorButton->isEnabled());
@@ -349,7 +352,7 @@ void TestDeviceWiring::captionAndRefusals()
     // A terminal that never tells its type (generation 2): its settings are not edited here,
     // and it has no command menu.
     window->currentDevice()->setType(QString());
-    window->showSettingsPage();
+    window->pages()->show(PageSwitcher::Page::Settings);
     QCOMPARE(window->statusStrip()->lastHint(),
              QStringLiteral("This terminal's settings are not edited in this program."));
     auto *commands = part<QToolButton>(window, "btn_Commands");
@@ -369,7 +372,7 @@ void TestDeviceWiring::traceShapes()
     FakePorts *ports = nullptr;
     MainWindow *window = start(ports, {&pty});
     QVERIFY(pty.send(">DN=1"));
-    QTRY_COMPARE(window->receiveState().bytesReceived, qint64(5));
+    QTRY_COMPARE(window->pipeline()->state().bytesReceived, qint64(5));
     window->currentDevice()->send(">I 0\r\n");
     window->devices()->setCurrent(-1);
     Trace::close();

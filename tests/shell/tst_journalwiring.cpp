@@ -99,7 +99,7 @@ void TestJournalWiring::start(const QString &journal)
     device->setType(QStringLiteral("206"));
     device->setName(QStringLiteral("204571"));
     device->setImei(QStringLiteral("861536030196437"));
-    m_window->showSettingsPage();
+    m_window->pages()->show(PageSwitcher::Page::Settings);
     m_device->feed(settingsLine(30));
     m_device->pty.drain();
 }

@@ -93,7 +93,7 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::startsOnTheWelcomePage()
 {
-    QCOMPARE(m_window->currentPage(), m_window->welcomePage());
+    QCOMPARE(m_window->pages()->current(), m_window->welcomeController()->page());
     QCOMPARE(m_window->context().language(), 0);
     QCOMPARE(m_window->pipeline()->version(), Detecting);
     QVERIFY(!m_window->currentDevice());
@@ -108,20 +108,20 @@ void TestMainWindow::startsOnTheWelcomePage()
 
 void TestMainWindow::hintIgnoresTheSameText()
 {
-    m_window->showHint(HintKind::Success, "saved");
+    m_window->context().showHint(HintKind::Success, "saved");
     HintPanel *first = m_window->statusStrip()->hintPanel();
     QTest::qWait(300);
     const int remaining = part<QTimer>(m_window, "HideHint")->remainingTime();
-    m_window->showHint(HintKind::Success, "saved");
+    m_window->context().showHint(HintKind::Success, "saved");
     QCOMPARE(m_window->statusStrip()->hintPanel(), first);
     QVERIFY(part<QTimer>(m_window, "HideHint")->remainingTime() <= remaining); // not restarted
 }
 
 void TestMainWindow::hintReplacedByAnotherText()
 {
-    m_window->showHint(HintKind::Success, "first");
+    m_window->context().showHint(HintKind::Success, "first");
     QPointer<HintPanel> first = m_window->statusStrip()->hintPanel();
-    m_window->showHint(HintKind::Alarm, "second");
+    m_window->context().showHint(HintKind::Alarm, "second");
     QVERIFY(first.isNull());
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(), QStringLiteral("second"));
     QCOMPARE(m_window->statusStrip()->hintPanel()->palette().color(QPalette::Window),
@@ -131,7 +131,7 @@ void TestMainWindow::hintReplacedByAnotherText()
 
 void TestMainWindow::hintHidesAfterThreeSeconds()
 {
-    m_window->showHint(HintKind::Notice, "notice");
+    m_window->context().showHint(HintKind::Notice, "notice");
     QCOMPARE(part<QTimer>(m_window, "HideHint")->interval(), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->statusStrip()->hintPanel() == nullptr, 4000);
     QVERIFY(!part<QTimer>(m_window, "HideHint")->isActive());
@@ -141,7 +141,7 @@ void TestMainWindow::hintDoesNotBlock()
 {
     // The slide runs on the event loop: the call returns at once with the panel at the right
     // edge, and the panel reaches its resting place later.
-    m_window->showHint(HintKind::Success, "sliding in");
+    m_window->context().showHint(HintKind::Success, "sliding in");
     HintPanel *panel = m_window->statusStrip()->hintPanel();
     QVERIFY(panel->isSliding());
     QVERIFY(panel->x() >= m_window->width() - 1);
@@ -198,8 +198,8 @@ void TestMainWindow::hintsGoToTheTrace()
 {
     const QString path = m_dir.filePath("trace.jsonl");
     QVERIFY(Trace::open(path));
-    m_window->showHint(HintKind::Success, "Готово");
-    m_window->showHint(HintKind::Success, "Готово");
+    m_window->context().showHint(HintKind::Success, "Готово");
+    m_window->context().showHint(HintKind::Success, "Готово");
     Trace::close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -247,12 +247,12 @@ void TestMainWindow::pageRefusals()
     QFETCH(QString, page);
     QFETCH(QString, hint);
     m_window->setLanguage(1);
-    m_window->showLogPage();
+    m_window->pages()->show(PageSwitcher::Page::Log);
     if (page == u"info")
-        m_window->showMonitorPage();
+        m_window->pages()->show(PageSwitcher::Page::Monitor);
     else
-        m_window->showSettingsPage();
-    QCOMPARE(m_window->currentPage(), m_window->logPage());
+        m_window->pages()->show(PageSwitcher::Page::Settings);
+    QCOMPARE(m_window->pages()->current(), m_window->logPage());
     QVERIFY(m_window->statusStrip()->hintPanel());
     QCOMPARE(m_window->statusStrip()->hintPanel()->text(), hint);
     QCOMPARE(m_window->statusStrip()->hintPanel()->palette().color(QPalette::Window),
@@ -387,20 +387,19 @@ void TestMainWindow::infoExternal()
 void TestMainWindow::activityBar()
 {
     auto *strip = part<ActivityStrip>(m_window, "BorderB");
-    m_window->showActivity();
     QVERIFY(strip->mark().isEmpty());
-    m_window->receiveState().buffer.write("abc", 3);
-    m_window->receiveState().rawChunks.append({timestampNow(), 0, 3, 1});
-    m_window->showActivity();
-    QCOMPARE(strip->mark().height(), 6);
-    QVERIFY(strip->mark().x() >= 92 && strip->mark().x() < 100);
+    m_window->pipeline()->state().buffer.write("abc", 3);
+    QElapsedTimer sinceArrival;
+    sinceArrival.start();
+    m_window->pipeline()->state().rawChunks.append({timestampNow(), 0, 3, 1});
+    QTRY_COMPARE(strip->mark().height(), 6);
+    // A pixel for every two milliseconds of quiet.
+    QVERIFY(strip->mark().x() >= 92 && strip->mark().x() <= 93 + sinceArrival.elapsed() / 2);
     QCOMPARE(strip->markColor(), QColor(128, 128, 128));
     const QImage shot = strip->grab().toImage();
     QCOMPARE(shot.pixelColor(strip->mark().x() + 1, 1), QColor(128, 128, 128));
     QCOMPARE(shot.pixelColor(strip->mark().x() + 10, 1), strip->palette().color(QPalette::Window));
-    QTest::qWait(100);
-    m_window->showActivity();
-    QVERIFY(strip->mark().x() >= 92 + 50);
+    QTRY_VERIFY(strip->mark().x() >= 92 + 50); // it runs along while the line is quiet
 }
 
 void TestMainWindow::keysReachThePageOnShow()
@@ -409,7 +408,7 @@ void TestMainWindow::keysReachThePageOnShow()
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     LogPage *log = m_window->logPage();
     QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_4));
-    QCOMPARE(m_window->currentPage(), log);
+    QCOMPARE(m_window->pages()->current(), log);
     QVERIFY(log->following());
     QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(!log->following());
@@ -420,12 +419,12 @@ void TestMainWindow::keysReachThePageOnShow()
 
     // On another page the log's keys do nothing.
     QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_1));
-    QCOMPARE(m_window->currentPage(), m_window->welcomePage());
+    QCOMPARE(m_window->pages()->current(), m_window->welcomeController()->page());
     QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(log->following());
     // The monitoring page without a device refuses, as its button does.
     QTest::keySequence(m_window, QKeySequence(Qt::CTRL | Qt::Key_2));
-    QCOMPARE(m_window->currentPage(), m_window->welcomePage());
+    QCOMPARE(m_window->pages()->current(), m_window->welcomeController()->page());
     QCOMPARE(m_window->statusStrip()->lastHint(),
              translate(m_window->context().language(), "mes_infonodevice"));
 }

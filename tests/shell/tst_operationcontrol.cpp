@@ -2,6 +2,7 @@
 // cancelled, and what they leave on disk.
 #include "core/Common.h"
 #include "core/Process.h"
+#include "link/DeviceList.h"
 #include "protocol/operations/Operations.h"
 #include "shell/StatusStrip.h"
 #include "support/DeviceWindow.h"
@@ -133,7 +134,7 @@ void TestOperationControl::downloadWritesTheBlocksInOrder()
     QCOMPARE((*m_device)->currentDevice()->operation(), quint8(0));
     QVERIFY(!part(m_device->get(), "ProgressPanel")->isVisibleTo(m_device->get()));
     // The accepted blocks show as taken in the log.
-    const PacketList &lines = (*m_device)->receiveState().version1Packets;
+    const PacketList &lines = (*m_device)->pipeline()->state().version1Packets;
     QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
                            [](const Packet &p) { return p.state == Packet::Recognised; }),
              5); // RW1, FS1 and three blocks, each taken once
@@ -156,7 +157,7 @@ void TestOperationControl::stoppedDownloadLeavesTheOldFile()
     startDownload(Device::RecordedMemory);
     m_device->feed(blockLine(100));
     if (deviceLeaves) {
-        (*m_device)->selectDevice(-1);
+        (*m_device)->devices()->setCurrent(-1);
         QCOMPARE(hint(), QStringLiteral("The device went away; the operation was stopped."));
     } else {
         part<QToolButton>(m_device->get(), "btn_Cancel")->click();

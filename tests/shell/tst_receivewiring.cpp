@@ -62,10 +62,10 @@ void TestReceiveWiring::generation1IsElectedAndReplayedOnce()
     MainWindow *window = start();
     feed("xyz>DN=12345\r\n>GS=9;0;153;11;274\r\n");
     QCOMPARE(window->pipeline()->version(), Generation1);
-    QCOMPARE(window->receiveState().shownLog, &window->receiveState().version1Packets);
+    QCOMPARE(window->pipeline()->state().shownLog, &window->pipeline()->state().version1Packets);
     QVERIFY(!window->logPage()->hexMode());
     int recognised = 0;
-    for (const Packet &packet : window->receiveState().version1Packets)
+    for (const Packet &packet : window->pipeline()->state().version1Packets)
         recognised += packet.state == Packet::Recognised;
     QCOMPARE(recognised, 2);
     QCOMPARE(window->statusStrip()->hintPanel()->text(),
@@ -87,15 +87,16 @@ void TestReceiveWiring::generation3Election()
     QVERIFY(window->logPage()->hexMode());
     // The note that the hub was attached, the master's reply, then the settings request of the
     // hub's page, each once.
-    const PacketList &packets = window->receiveState().version3Packets;
+    const PacketList &packets = window->pipeline()->state().version3Packets;
     QCOMPARE(packets.size(), 3);
     QCOMPARE(packets[0].state, quint8(Packet::DeviceFound));
     QCOMPARE(packets[1].state, quint8(Packet::Recognised));
     QCOMPARE(packets[2].state, quint8(Packet::Sent));
-    QCOMPARE(window->receiveState().buffer.view(packets[2].position, packets[2].size).toByteArray(),
-             appendCrc8(QByteArray::fromHex("3110B1")));
+    QCOMPARE(
+        window->pipeline()->state().buffer.view(packets[2].position, packets[2].size).toByteArray(),
+        appendCrc8(QByteArray::fromHex("3110B1")));
     // The hub's settings page opens; the monitoring page is not for hubs.
-    QCOMPARE(window->currentPage(), window->settingsPage());
+    QCOMPARE(window->pages()->current(), window->settingsPage());
 }
 
 void TestReceiveWiring::consoleAnswers()
@@ -153,11 +154,11 @@ void TestReceiveWiring::rawTrafficIsNeverParsed()
 {
     MainWindow *window = start();
     window->pipeline()->setVersion(Raw);
-    const qsizetype before = window->receiveState().version1Packets.size();
+    const qsizetype before = window->pipeline()->state().version1Packets.size();
     feed(">DN=12345\r\n");
-    QCOMPARE(window->receiveState().version1Packets.size(), before);
-    QCOMPARE(window->receiveState().bytesReceived, qint64(11));
-    QCOMPARE(window->receiveState().rawChunks.constLast().size, qint64(11));
+    QCOMPARE(window->pipeline()->state().version1Packets.size(), before);
+    QCOMPARE(window->pipeline()->state().bytesReceived, qint64(11));
+    QCOMPARE(window->pipeline()->state().rawChunks.constLast().size, qint64(11));
     QCOMPARE(window->pipeline()->version(), Raw);
 }
 

@@ -144,7 +144,7 @@ void TestSettingsPageWiring::start(const QString &type, const QString &id)
         m_window->currentDevice()->setType(type);
         if (type == u"250") // as its election assumes
             m_window->currentDevice()->setDevicePassword(QStringLiteral("470913"));
-        m_window->showSettingsPage();
+        m_window->pages()->show(PageSwitcher::Page::Settings);
     }
     m_pty->drain();
 }
@@ -613,7 +613,7 @@ void TestSettingsPageWiring::findJumpsToTheEditor()
     SettingsPage *page = settingsPage();
     feed(settingsLine(Reported));
     QVERIFY(page->tabs().first()->isChecked());
-    m_window->pressPageKey(MainWindow::PageKey::Find);
+    m_window->pages()->press(PageSwitcher::Key::Find);
     QLineEdit *box = page->finder()->box();
     QTRY_VERIFY(box->hasFocus());
 
@@ -647,7 +647,7 @@ void TestSettingsPageWiring::findJumpsToTheEditor()
     // Escape, another tab, another language or another page.
     QVERIFY(!matches->isVisible());
     const auto findAgain = [&] {
-        m_window->pressPageKey(MainWindow::PageKey::Find);
+        m_window->pages()->press(PageSwitcher::Key::Find);
         QTRY_VERIFY(box->hasFocus());
         QTRY_VERIFY(matches->isVisible());
     };
@@ -658,9 +658,9 @@ void TestSettingsPageWiring::findJumpsToTheEditor()
     page->tabs().first()->setChecked(true);
     QVERIFY(!matches->isVisible());
     findAgain();
-    m_window->showWelcomePage();
+    m_window->pages()->show(PageSwitcher::Page::Welcome);
     m_window->setLanguage(0);
-    m_window->showSettingsPage();
+    m_window->pages()->show(PageSwitcher::Page::Settings);
     QVERIFY(!matches->isVisible());
     m_window->setLanguage(1);
     findAgain();

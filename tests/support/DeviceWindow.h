@@ -2,6 +2,7 @@
 
 #include "link/Device.h"
 #include "protocol/ReceivePipeline.h"
+#include "shell/DevicePresenter.h"
 #include "shell/MainWindow.h"
 #include "support/FakePorts.h"
 
@@ -35,12 +36,12 @@ public:
     void unplug()
     {
         ports->unplug(pty);
-        window->rescanPorts();
+        window->devicePresenter()->rescanPorts();
     }
     void plugIn(const QString &hardwareId = FakePorts::TerminalId)
     {
         ports->plug(pty, hardwareId);
-        window->rescanPorts();
+        window->devicePresenter()->rescanPorts();
     }
 
     PtyPair pty;
