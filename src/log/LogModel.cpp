@@ -35,7 +35,13 @@ void LogModel::setRowCount(int count)
         rows = int(m_matches.size());
     }
     m_scanned = count;
-    if (rows > m_rows) {
+    if (rows > m_rows && m_rows == 0) {
+        // Rows announced as inserted cost the view's header a pass of bookkeeping per row; a
+        // reset has it size all sections at once, which halves opening a log of millions.
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    } else if (rows > m_rows) {
         beginInsertRows(QModelIndex(), m_rows, rows - 1);
         m_rows = rows;
         endInsertRows();
