@@ -88,7 +88,9 @@ MainWindow::MainWindow(const Options &options, std::unique_ptr<PortEnumerator> e
     m_presenter->rescanPorts();
     applyTheme();
     m_settings->setReadsBack(options.readBack);
-    m_welcomeController->service()->fetchStartTexts();
+    // The servers are asked once the window is out: the start waits for no network.
+    connect(this, &MainWindow::painted, m_welcomeController->service(),
+            &UpdateService::fetchStartTexts);
 }
 
 MainWindow::~MainWindow()
