@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of the build folder $1 for $2 seconds on its seed corpus and its
 # dictionary. What a target finds new is kept in $1/corpus/<target>, for the next run; a crash
-# leaves its input in $1/findings and fails the run.
+# leaves its input in $1/findings and fails the run. A target's own libFuzzer flags, if it has
+# any, stand on the one line of fuzz/<target>.options (generation 1 takes inputs of 1 KB at most:
+# its records are under 200 bytes, and inputs as long as its 3 KB seeds cost thrice the time).
 set -euo pipefail
 build=$1
 seconds=$2
@@ -12,7 +14,9 @@ for target in "$here"/corpus/*/; do
     name=$(basename "$target")
     mkdir -p "$build/corpus/$name"
     echo "== $name: ${seconds}s"
-    if ! "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    flags=()
+    if [[ -f "$here/$name.options" ]]; then read -ra flags <"$here/$name.options"; fi
+    if ! "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${flags[@]}" \
         -dict="$here/$name.dict" -artifact_prefix="$build/findings/$name-" -print_final_stats=1 \
         "$build/corpus/$name" "$target" >"$build/findings/$name.log" 2>&1; then
         failed+=("$name")
