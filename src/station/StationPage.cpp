@@ -30,8 +30,9 @@ StationPage::StationPage(Station &station, WindowContext &context, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
     layout->addWidget(m_table, 1);
-    connect(&station, &Station::sessionChanged, this, &StationPage::showSummary);
-    connect(&station, &Station::sessionStarted, this, &StationPage::showSummary);
+    // The summary follows the table, as often as it is refreshed.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &StationPage::showSummary);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &StationPage::showSummary);
     connect(&context, &WindowContext::languageChanged, this, &StationPage::retranslate);
     showSummary();
 }

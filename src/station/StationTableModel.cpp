@@ -8,6 +8,9 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const char16_t *const HeaderKeys[] = {u"StationPort", u"StationName",   u"StationImei",
@@ -35,10 +38,13 @@ StationTableModel::StationTableModel(const Station &station, int language, QObje
     , m_station(station)
     , m_language(language)
 {
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &StationTableModel::showChanges);
     for (StationSession *session : station.sessions())
         follow(session);
     connect(&station, &Station::sessionStarted, this, &StationTableModel::follow);
-    connect(&station, &Station::sessionChanged, this, &StationTableModel::showChange);
+    connect(&station, &Station::sessionChanged, this, &StationTableModel::noteChange);
 }
 
 void StationTableModel::setLanguage(int language)
@@ -53,7 +59,7 @@ void StationTableModel::follow(StationSession *session)
 {
     const QString port = session->row().port;
     if (m_ports.contains(port)) {
-        showChange(session); // another attempt on a port already shown
+        noteChange(session); // another attempt on a port already shown
         return;
     }
     beginInsertRows(QModelIndex(), rowCount(), rowCount());
@@ -61,11 +67,23 @@ void StationTableModel::follow(StationSession *session)
     endInsertRows();
 }
 
-void StationTableModel::showChange(StationSession *session)
+void StationTableModel::noteChange(StationSession *session)
 {
     const int row = int(m_ports.indexOf(session->row().port));
-    if (row >= 0)
-        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    if (row < 0)
+        return;
+    m_changedRows.insert(row);
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void StationTableModel::showChanges()
+{
+    const QSet<int> rows = std::exchange(m_changedRows, {});
+    if (rows.isEmpty())
+        return;
+    const auto [first, last] = std::minmax_element(rows.cbegin(), rows.cend());
+    Q_EMIT dataChanged(index(*first, 0), index(*last, ColumnCount - 1));
 }
 
 int StationTableModel::rowCount(const QModelIndex &parent) const

@@ -224,8 +224,8 @@ void TestStationLive::fourTerminals()
     QCOMPARE(uncovered.readMs, -1);
     QVERIFY(!run.station.allSucceeded());
 
-    // The page showed every step as it came, and shows where each terminal got to.
-    QVERIFY(tableChanged.size() >= 4 * 3);
+    // The page followed the terminals as they went, and shows where each got to.
+    QVERIFY(!tableChanged.isEmpty());
     const StationTableModel &table = *page.model();
     QCOMPARE(table.rowCount(), 4);
     const auto cell = [&table](int row, int column) {
