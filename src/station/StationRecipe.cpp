@@ -226,29 +226,22 @@ private:
             }
             recipe.reportPath = pathOf(name);
         }
-        const auto whole = [&json](QStringView key, int least, int most) -> std::optional<int> {
-            const QJsonValue value = json.value(key);
-            if (!value.isDouble() || value.toDouble() != value.toInt() || value.toInt() < least ||
-                value.toInt() > most)
-                return std::nullopt;
-            return value.toInt();
-        };
-        if (json.contains(u"timeoutSeconds")) {
-            const std::optional<int> seconds = whole(u"timeoutSeconds", 1, 86400);
-            if (!seconds) {
-                fail(QStringLiteral("\"timeoutSeconds\" takes 1 to 86400"));
-                return false;
-            }
-            recipe.timeoutSeconds = *seconds;
+        return readWhole(json, u"timeoutSeconds", 1, 86400, recipe.timeoutSeconds) &&
+               readWhole(json, u"terminals", 1, 1000, recipe.terminals);
+    }
+
+    // A whole number from `least` to `most` under `key`, when the recipe gives one.
+    bool readWhole(const QJsonObject &json, QStringView key, int least, int most, int &target)
+    {
+        if (!json.contains(key))
+            return true;
+        const QJsonValue value = json.value(key);
+        if (!value.isDouble() || value.toDouble() != value.toInt() || value.toInt() < least ||
+            value.toInt() > most) {
+            fail(QStringLiteral("\"%1\" takes %2 to %3").arg(key).arg(least).arg(most));
+            return false;
         }
-        if (json.contains(u"terminals")) {
-            const std::optional<int> count = whole(u"terminals", 1, 1000);
-            if (!count) {
-                fail(QStringLiteral("\"terminals\" takes 1 to 1000"));
-                return false;
-            }
-            recipe.terminals = *count;
-        }
+        target = value.toInt();
         return true;
     }
 
