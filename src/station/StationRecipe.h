@@ -26,7 +26,9 @@
 //     "terminals": 20                          the headless run waits for this many
 //   }
 //
-// Paths are taken from the recipe's folder. Every file is read when the recipe is.
+// Paths are taken from the recipe's folder. Every file is read when the recipe is. A terminal
+// whose software is older than the firmware's minimum is left untouched and told to be updated
+// with that image first.
 struct StationRecipe
 {
     static constexpr int DefaultTimeoutSeconds = 600;

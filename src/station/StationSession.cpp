@@ -15,6 +15,7 @@
 #include "settings/SettingsWriteTracker.h"
 #include "station/StationRecipe.h"
 
+#include <QFileInfo>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -231,12 +232,15 @@ void StationSession::followIdentity()
         return;
     }
     if (m_recipe.firmware) {
-        const QVersionNumber version = QVersionNumber::fromString(m_device->softwareVersion());
+        // A terminal tells its software as "type:build|major.minor".
+        const QVersionNumber version =
+            QVersionNumber::fromString(m_device->softwareVersion().section(u'|', -1));
         if (version < m_recipe.firmware->minimumVersion) {
-            fail(
-                QStringLiteral("software %1 is older than the recipe's %2")
-                    .arg(m_device->softwareVersion(), m_recipe.firmware->minimumVersion.toString()),
-                false);
+            // The station writes settings only: the firmware is the installer's to load.
+            fail(QStringLiteral("software %1 is older than the recipe's %2: load %3 first")
+                     .arg(m_device->softwareVersion(), m_recipe.firmware->minimumVersion.toString(),
+                          QFileInfo(m_recipe.firmware->path).fileName()),
+                 false);
             return;
         }
     }

@@ -150,6 +150,8 @@ class TestStationLive : public QObject
 private Q_SLOTS:
     void fourTerminals();
     void unpluggedTerminalIsRetried();
+    void readBackFindsAForgottenWrite();
+    void olderSoftwareIsLeftAlone();
     void headless();
 };
 
@@ -282,6 +284,55 @@ void TestStationLive::unpluggedTerminalIsRetried()
     QCOMPARE(row.attempts, 2);
     QCOMPARE(recordsOf(storedImage(bench.stored(1))).value(2), QByteArray::fromHex("51E5"));
     QVERIFY(run.station.allSucceeded());
+}
+
+// A terminal that says it took the write and stores nothing is found out by the read-back, tried
+// again at once as the recipe allows, and reported with what it holds instead.
+void TestStationLive::readBackFindsAForgottenWrite()
+{
+    Bench bench;
+    QVERIFY(bench.writeRecipe(R"({"references": {"206": "reference.cfg"},
+                                  "onFailure": {"retry": 1}})"));
+    QVERIFY(bench.plug(1, {"--forget-writes"}));
+    const std::optional<StationRecipe> recipe = bench.recipe();
+    QVERIFY(recipe);
+    StationRun run(*recipe, bench.ports(1));
+    QSignalSpy done(&run.station, &Station::done);
+    run.station.start();
+    QVERIFY2(done.wait(60000), qPrintable(describe(run.station.rows())));
+    const StationRow row = run.row(bench.link(1));
+    QCOMPARE(row.state, QStringLiteral("failed"));
+    QCOMPARE(row.attempts, 2);
+    QVERIFY2(row.message.startsWith("Read back: the terminal holds something else (2)"),
+             qPrintable(row.message));
+    QVERIFY2(row.differences.contains("Port: 20965 → 0"), qPrintable(row.differences.join("; ")));
+    QCOMPARE(row.differences.size(), 2);
+}
+
+// A terminal whose software is older than the recipe's minimum gets no settings.
+void TestStationLive::olderSoftwareIsLeftAlone()
+{
+    Bench bench;
+    QFile firmware(bench.path("tracker.dfw"));
+    QVERIFY(firmware.open(QIODevice::WriteOnly) && firmware.write(QByteArray(64, 'F')) == 64);
+    firmware.close();
+    // The simulator runs 2.05.
+    QVERIFY(bench.writeRecipe(R"({"references": {"206": "reference.cfg"},
+                                  "firmware": {"image": "tracker.dfw", "minimumVersion": "2.6"}})"));
+    QVERIFY(bench.plug(1));
+    const std::optional<StationRecipe> recipe = bench.recipe();
+    QVERIFY(recipe);
+    StationRun run(*recipe, bench.ports(1));
+    QSignalSpy done(&run.station, &Station::done);
+    run.station.start();
+    QVERIFY2(done.wait(60000), qPrintable(describe(run.station.rows())));
+    const StationRow row = run.row(bench.link(1));
+    QCOMPARE(row.state, QStringLiteral("failed"));
+    QCOMPARE(row.message,
+             QStringLiteral("software 206:14|2.05 is older than the recipe's 2.6: load tracker.dfw "
+                            "first"));
+    QCOMPARE(row.readMs, -1);
+    QVERIFY(!QFile::exists(bench.stored(1)));
 }
 
 // quorvel --station, with no display: the report is written and the exit status tells whether
