@@ -163,7 +163,6 @@ void StationSession::start()
 
 void StationSession::lose()
 {
-    m_device->driver()->close();
     if (isFinished())
         return;
     m_lost = true;
@@ -180,7 +179,10 @@ void StationSession::setState(State state, const QString &message)
     m_row.totalMs = m_clock.elapsed();
     fillIdentity();
     if (isFinished()) {
+        // A terminal done with is not written to any more, nor listened to.
         m_stepTimer.stop();
+        m_device->clearQueue();
+        m_device->driver()->close();
     } else {
         m_stepTimer.start();
     }
@@ -191,9 +193,6 @@ void StationSession::fail(const QString &message, bool retryable)
 {
     m_retryable = retryable;
     setState(State::Failed, message);
-    // A terminal left alone is not written to any more, nor listened to.
-    m_device->clearQueue();
-    m_device->driver()->close();
 }
 
 void StationSession::fillIdentity()
@@ -208,12 +207,8 @@ void StationSession::fillIdentity()
 
 void StationSession::afterDetection()
 {
-    if (m_state != State::Found)
-        return;
-    if (m_pipeline->version() != Generation1) {
+    if (m_state == State::Found && m_pipeline->version() != Generation1)
         setState(State::Skipped, QStringLiteral("not a generation-1 terminal"));
-        m_device->driver()->close();
-    }
 }
 
 void StationSession::followIdentity()
@@ -228,7 +223,6 @@ void StationSession::followIdentity()
     const QString type = m_device->type();
     if (!m_recipe.covers(type)) {
         setState(State::Skipped, QStringLiteral("type %1 is not in the recipe").arg(type));
-        m_device->driver()->close();
         return;
     }
     if (m_recipe.firmware) {
@@ -304,6 +298,8 @@ QString StationSession::takeRecipeValues()
         const int row = m_model->rowOf(alias);
         if (row < 0)
             return QStringLiteral("type %1 has no setting %2").arg(m_device->type(), alias);
+        if (!m_model->isSet(row)) // what was never reported is not written
+            return QStringLiteral("the terminal did not report %1").arg(alias);
         const std::optional<Variant> value = valueOfText(m_model->row(row), text);
         if (!value)
             return QStringLiteral("%1 takes no value \"%2\"").arg(alias, text);

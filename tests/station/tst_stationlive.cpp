@@ -61,14 +61,17 @@ public:
     // Pulls the terminal's cable: its line ends at once.
     void unplug(int terminal) { m_simulators.at(terminal)->kill(); }
 
-    bool writeRecipe(const QByteArray &json)
+    // Terminal 1's own server port, as the overrides table gives it after its "imei,".
+    static QByteArray ownServerPort() { return "206_2_1\r\n" + imei(1).toLatin1() + ",20966\r\n"; }
+
+    // The reference, the overrides table (`overrides` after its "imei,") and the recipe.
+    bool writeRecipe(const QByteArray &json, const QByteArray &overrides = ownServerPort())
     {
         QFile reference(path("reference.cfg"));
-        QFile overrides(path("terminals.csv"));
+        QFile csv(path("terminals.csv"));
         QFile recipe(path("recipe.json"));
         return reference.open(QIODevice::WriteOnly) && reference.write(Reference.toBase64()) > 0 &&
-               overrides.open(QIODevice::WriteOnly) &&
-               overrides.write("imei,206_2_1\r\n" + imei(1).toLatin1() + ",20966\r\n") > 0 &&
+               csv.open(QIODevice::WriteOnly) && csv.write("imei," + overrides) > 0 &&
                recipe.open(QIODevice::WriteOnly) && recipe.write(json) > 0;
     }
     std::optional<StationRecipe> recipe()
@@ -152,6 +155,8 @@ private Q_SLOTS:
     void unpluggedTerminalIsRetried();
     void readBackFindsAForgottenWrite();
     void olderSoftwareIsLeftAlone();
+    void overrideTheTerminalCannotTake_data();
+    void overrideTheTerminalCannotTake();
     void headless();
 };
 
@@ -181,11 +186,11 @@ void TestStationLive::fourTerminals()
             session, &StationSession::settingsRead,
             [&, session](const QByteArray &image) { lastRead.insert(session->row().port, image); });
     });
-    // The third terminal's cable is pulled while its write is on the way.
+    // The third terminal's cable is pulled while it stores the write it was sent.
     QObject::connect(&run.station, &Station::sessionChanged, [&](StationSession *session) {
         if (session->row().port == bench.link(3) &&
             session->state() == StationSession::State::Writing)
-            bench.unplug(3);
+            QTimer::singleShot(300, [&bench] { bench.unplug(3); });
     });
     QSignalSpy done(&run.station, &Station::done);
     run.station.start();
@@ -268,7 +273,7 @@ void TestStationLive::unpluggedTerminalIsRetried()
     QObject::connect(&run.station, &Station::sessionChanged, [&](StationSession *session) {
         if (!pulled && session->state() == StationSession::State::Writing) {
             pulled = true;
-            bench.unplug(1);
+            QTimer::singleShot(300, [&bench] { bench.unplug(1); });
         }
     });
     // Once the first attempt failed, the terminal comes back on the same port.
@@ -332,6 +337,40 @@ void TestStationLive::olderSoftwareIsLeftAlone()
              QStringLiteral("software 206:14|2.05 is older than the recipe's 2.6: load tracker.dfw "
                             "first"));
     QCOMPARE(row.readMs, -1);
+    QVERIFY(!QFile::exists(bench.stored(1)));
+}
+
+void TestStationLive::overrideTheTerminalCannotTake_data()
+{
+    QTest::addColumn<QByteArray>("overrides");
+    QTest::addColumn<QString>("message");
+    const QByteArray imei = Bench::imei(1).toLatin1();
+    QTest::newRow("no such setting") << "206_999_1\r\n" + imei + ",1\r\n"
+                                     << "type 206 has no setting 206_999_1";
+    QTest::newRow("not a number") << "206_2_1\r\n" + imei + ",port\r\n"
+                                  << "206_2_1 takes no value \"port\"";
+    QTest::newRow("out of range") << "206_2_1\r\n" + imei + ",70000\r\n"
+                                  << "Maximum value parameter \"Port\": 65535";
+}
+
+// A terminal whose own values its type cannot take is failed before anything is written.
+void TestStationLive::overrideTheTerminalCannotTake()
+{
+    QFETCH(QByteArray, overrides);
+    Bench bench;
+    QVERIFY(bench.writeRecipe(R"({"references": {"206": "reference.cfg"},
+                                  "overrides": "terminals.csv"})",
+                              overrides));
+    QVERIFY(bench.plug(1));
+    const std::optional<StationRecipe> recipe = bench.recipe();
+    QVERIFY(recipe);
+    StationRun run(*recipe, bench.ports(1));
+    QSignalSpy done(&run.station, &Station::done);
+    run.station.start();
+    QVERIFY2(done.wait(60000), qPrintable(describe(run.station.rows())));
+    const StationRow row = run.row(bench.link(1));
+    QCOMPARE(row.state, QStringLiteral("failed"));
+    QTEST(row.message, "message");
     QVERIFY(!QFile::exists(bench.stored(1)));
 }
 
