@@ -144,6 +144,23 @@ QString describe(const QList<StationRow> &rows)
     return lines.join(u'\n');
 }
 
+// Runs the station over the first terminal alone until it is done: its row; nullopt when the
+// recipe is refused or the station is not done in time.
+std::optional<StationRow> configureFirst(Bench &bench)
+{
+    const std::optional<StationRecipe> recipe = bench.recipe();
+    if (!recipe)
+        return std::nullopt;
+    StationRun run(*recipe, bench.ports(1));
+    QSignalSpy done(&run.station, &Station::done);
+    run.station.start();
+    if (!done.wait(60000)) {
+        qWarning("%s", qPrintable(describe(run.station.rows())));
+        return std::nullopt;
+    }
+    return run.row(bench.link(1));
+}
+
 } // namespace
 
 class TestStationLive : public QObject
@@ -299,13 +316,9 @@ void TestStationLive::readBackFindsAForgottenWrite()
     QVERIFY(bench.writeRecipe(R"({"references": {"206": "reference.cfg"},
                                   "onFailure": {"retry": 1}})"));
     QVERIFY(bench.plug(1, {"--forget-writes"}));
-    const std::optional<StationRecipe> recipe = bench.recipe();
-    QVERIFY(recipe);
-    StationRun run(*recipe, bench.ports(1));
-    QSignalSpy done(&run.station, &Station::done);
-    run.station.start();
-    QVERIFY2(done.wait(60000), qPrintable(describe(run.station.rows())));
-    const StationRow row = run.row(bench.link(1));
+    const std::optional<StationRow> done = configureFirst(bench);
+    QVERIFY(done);
+    const StationRow &row = *done;
     QCOMPARE(row.state, QStringLiteral("failed"));
     QCOMPARE(row.attempts, 2);
     QVERIFY2(row.message.startsWith("Read back: the terminal holds something else (2)"),
@@ -325,13 +338,9 @@ void TestStationLive::olderSoftwareIsLeftAlone()
     QVERIFY(bench.writeRecipe(R"({"references": {"206": "reference.cfg"},
                                   "firmware": {"image": "tracker.dfw", "minimumVersion": "2.6"}})"));
     QVERIFY(bench.plug(1));
-    const std::optional<StationRecipe> recipe = bench.recipe();
-    QVERIFY(recipe);
-    StationRun run(*recipe, bench.ports(1));
-    QSignalSpy done(&run.station, &Station::done);
-    run.station.start();
-    QVERIFY2(done.wait(60000), qPrintable(describe(run.station.rows())));
-    const StationRow row = run.row(bench.link(1));
+    const std::optional<StationRow> done = configureFirst(bench);
+    QVERIFY(done);
+    const StationRow &row = *done;
     QCOMPARE(row.state, QStringLiteral("failed"));
     QCOMPARE(row.message,
              QStringLiteral("software 206:14|2.05 is older than the recipe's 2.6: load tracker.dfw "
@@ -362,13 +371,9 @@ void TestStationLive::overrideTheTerminalCannotTake()
                                   "overrides": "terminals.csv"})",
                               overrides));
     QVERIFY(bench.plug(1));
-    const std::optional<StationRecipe> recipe = bench.recipe();
-    QVERIFY(recipe);
-    StationRun run(*recipe, bench.ports(1));
-    QSignalSpy done(&run.station, &Station::done);
-    run.station.start();
-    QVERIFY2(done.wait(60000), qPrintable(describe(run.station.rows())));
-    const StationRow row = run.row(bench.link(1));
+    const std::optional<StationRow> done = configureFirst(bench);
+    QVERIFY(done);
+    const StationRow &row = *done;
     QCOMPARE(row.state, QStringLiteral("failed"));
     QTEST(row.message, "message");
     QVERIFY(!QFile::exists(bench.stored(1)));
@@ -411,9 +416,26 @@ void TestStationLive::headless()
         QVERIFY(QFile::exists(bench.path("out.csv")));
         QFile trace(bench.path("trace.jsonl"));
         QVERIFY(trace.open(QIODevice::ReadOnly));
-        QVERIFY(trace.readAll().contains(
-            QByteArray("{\"t\":\"station\",\"port\":\"" + bench.link(1).toUtf8() +
-                       "\",\"imei\":\"" + Bench::imei(1).toUtf8() + "\",\"state\":\"verified\"")));
+        const QByteArray events = trace.readAll();
+        QVERIFY(events.contains(QByteArray("{\"t\":\"station\",\"port\":\"" +
+                                           bench.link(1).toUtf8() + "\",\"imei\":\"" +
+                                           Bench::imei(1).toUtf8() + "\",\"state\":\"verified\"")));
+        // The terminal was spoken to as the settings page speaks to it: who it is, its settings,
+        // the write with the password, its settings again.
+        QList<QByteArray> sent;
+        for (const QByteArray &line : events.split('\n')) {
+            const QJsonObject event = QJsonDocument::fromJson(line).object();
+            if (event.value("t").toString() == u"sent" &&
+                event.value("port").toString() == bench.link(1))
+                sent.append(QByteArray::fromHex(event.value("hex").toString().toLatin1()));
+        }
+        // (A terminal that told who it is while its generation was detected is not asked.)
+        while (!sent.isEmpty() && sent.first() == ">I 0\r\n")
+            sent.removeFirst();
+        const QByteArray read = ">D 15;0\r\n";
+        // Every setting it reported is written, as an Apply writes them: what it then stored.
+        const QByteArray write = "470913*CONF*" + storedImage(bench.stored(1)).toBase64() + "\r\n";
+        QCOMPARE(sent, (QList<QByteArray>{read, write, read}));
     }
 }
 
