@@ -94,3 +94,12 @@ QList<PortDescriptor> CombinedPortEnumerator::enumerate()
         all += source->enumerate();
     return all;
 }
+
+std::unique_ptr<PortEnumerator> createPortEnumerator(const QStringList &manualPorts, bool scan)
+{
+    auto combined = std::make_unique<CombinedPortEnumerator>();
+    if (scan)
+        combined->add(createSystemPortEnumerator());
+    combined->add(std::make_unique<ManualPortEnumerator>(manualPorts));
+    return combined;
+}

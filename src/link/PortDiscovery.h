@@ -101,6 +101,8 @@ Q_SIGNALS:
 // The platform's own discovery of serial devices: udev on Linux, QSerialPortInfo elsewhere and
 // in the portable build.
 std::unique_ptr<PortEnumerator> createSystemPortEnumerator();
+// The ports given by hand ("PATH[=HWID]") and, with `scan`, the platform's.
+std::unique_ptr<PortEnumerator> createPortEnumerator(const QStringList &manualPorts, bool scan);
 // The platform's announcements of devices coming and going; nullptr where it makes none, and
 // the ports are then compared at an interval (PortPoller).
 DeviceMonitor *createDeviceMonitor(QObject *parent);

@@ -13,6 +13,7 @@
 #include "settings/SettingsFinder.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsPageHost.h"
+#include "settings/SettingsWriteTracker.h"
 #include "ui/Elements.h"
 #include "ui/FileDialogs.h"
 #include "ui/FormHelpers.h"
@@ -82,6 +83,7 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     , m_host(host)
     , m_elements(elements)
     , m_model(new SettingsModel(this))
+    , m_write(new SettingsWriteTracker(*m_model, this))
 {
     connect(&host.context(), &WindowContext::languageChanged, this, &SettingsPage::retranslate);
     connect(&host.context(), &WindowContext::themeChanged, this, &SettingsPage::applyTheme);
@@ -105,10 +107,11 @@ SettingsPage::SettingsPage(SettingsPageHost &host, ElementHost &elements, QWidge
     connect(m_exportAction, &QAction::triggered, this, &SettingsPage::exportSettingsFile);
     connect(m_model, &SettingsModel::valuesChanged, this, &SettingsPage::queueChangeMarks);
     connect(m_model, &SettingsModel::errorChanged, this, &SettingsPage::showSettingsError);
-    connect(m_model, &SettingsModel::reported, this, [this](int row) {
-        if (m_verifying)
-            m_reportedRows.insert(row);
-    });
+    connect(m_write, &SettingsWriteTracker::verified, this,
+            [this](bool same, const QString &detail) {
+                m_host.context().showHint(same ? HintKind::Success : HintKind::Alarm, detail);
+                Q_EMIT writeVerified(same, detail);
+            });
     connect(m_model, &SettingsModel::valueMirrored, this, [this](int row) {
         if (SettingEditor *editor = m_editors.value(row))
             editor->showValue(m_model->value(row));
@@ -410,7 +413,7 @@ void SettingsPage::clearTabs()
 void SettingsPage::build(const QString &type)
 {
     keepUnwrittenEdits();
-    m_verifying.reset();
+    m_write->reset();
     m_readAt = QDateTime();
     ++m_building;
     m_unbuilt.clear();
@@ -418,8 +421,6 @@ void SettingsPage::build(const QString &type)
     m_restoreBar->hide();
     m_canShow = false;
     m_heldImage.clear();
-    m_answersOwed = 0;
-    m_written.clear();
     m_readAsked.invalidate();
     m_described = false;
     destroyChildren(m_columnsPanel);
@@ -696,8 +697,7 @@ void SettingsPage::applySettingsBlock(const QByteArray &image)
 void SettingsPage::settingsArrived()
 {
     m_readAt = QDateTime::currentDateTime();
-    if (m_verifying)
-        verifyWrite();
+    m_write->settingsArrived(m_host.context().language());
     const Device *device = m_host.currentDevice();
     if (!device)
         return;
@@ -951,9 +951,7 @@ ApplyResult SettingsPage::applySettings(Backup backup)
         return {false, 0, text};
     }
     Q_EMIT writing();
-    m_written = m_model->writtenValues();
-    m_answersOwed = int(plan.lines.size());
-    m_writeRefused = false;
+    m_write->begin(int(plan.lines.size()));
     for (const QByteArray &line : plan.lines)
         device->send(line);
     return {true, int(plan.lines.size()), QString()};
@@ -961,21 +959,14 @@ ApplyResult SettingsPage::applySettings(Backup backup)
 
 void SettingsPage::writeAnswered(bool ok)
 {
-    m_writeRefused = m_writeRefused || !ok;
-    const bool last = m_answersOwed > 0 && --m_answersOwed == 0;
-    if (last && !m_writeRefused) {
-        m_model->acceptWritten(m_written);
+    const SettingsWriteTracker::Answer answer = m_write->answer(ok, readsBack());
+    if (answer.taken)
         m_heldImage = m_model->reportedImage();
-        if (readsBack()) {
-            m_verifying = std::exchange(m_written, {});
-            m_reportedRows.clear();
-            askSettings();
-        }
-        m_written.clear();
-    }
+    if (answer.readBack)
+        askSettings();
     Q_EMIT settingsWritten(ok);
-    if (last)
-        Q_EMIT writeEnded(!m_writeRefused);
+    if (answer.last)
+        Q_EMIT writeEnded(answer.taken);
 }
 
 bool SettingsPage::readsBack() const
@@ -986,33 +977,6 @@ bool SettingsPage::readsBack() const
 void SettingsPage::setReadsBack(bool on)
 {
     m_readBackBox->setChecked(on);
-}
-
-void SettingsPage::verifyWrite()
-{
-    const QHash<int, Variant> written = *std::exchange(m_verifying, std::nullopt);
-    const int language = m_host.context().language();
-    QStringList differing;
-    for (auto it = written.cbegin(); it != written.cend(); ++it) {
-        const SettingRow &row = m_model->row(it.key());
-        if (row.number <= 0)
-            continue; // shown, not written (a hub's master information)
-        if (!m_reportedRows.contains(it.key()))
-            differing.append(SettingsComparison::caption(row, language) + QStringLiteral(": ") +
-                             translated(QStringLiteral("ReadBackMissing")));
-        else if (!m_model->value(it.key()).sameAs(it.value()))
-            differing.append(
-                SettingsComparison::caption(row, language) + QStringLiteral(": ") +
-                SettingsComparison::valueText(row, it.value(), language) + QStringLiteral(" → ") +
-                SettingsComparison::valueText(row, m_model->value(it.key()), language));
-    }
-    const bool same = differing.isEmpty();
-    const QString detail = same ? translated(QStringLiteral("ReadBackSame"))
-                                : translated(QStringLiteral("ReadBackDiffers"))
-                                      .arg(differing.size())
-                                      .arg(differing.join(QStringLiteral("; ")));
-    m_host.context().showHint(same ? HintKind::Success : HintKind::Alarm, detail);
-    Q_EMIT writeVerified(same, detail);
 }
 
 void SettingsPage::passwordEdited()

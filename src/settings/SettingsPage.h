@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 class QAction;
@@ -30,6 +29,7 @@ class Section;
 class SectionTab;
 class SettingsFinder;
 class SettingsBackup;
+class SettingsWriteTracker;
 
 // What an Apply came to: sent, with the number of answers the device owes, or refused with the
 // hint that says why.
@@ -276,8 +276,6 @@ private:
     void buildSomeBlocks(int building);
     // The settings arrived: the page holds this terminal's, and what was kept for it is offered.
     void settingsArrived();
-    // Compares what the device reported back with what was written, and tells.
-    void verifyWrite();
     void keepUnwrittenEdits();
     void offerKeptEdits();
     void clearTabs();
@@ -307,6 +305,7 @@ private:
     SettingsPageHost &m_host;
     ElementHost &m_elements;
     SettingsModel *m_model;
+    SettingsWriteTracker *m_write;            // the last Apply, to its answers and its read-back
     QList<QPointer<SettingEditor>> m_editors; // by row; none for a view without an editor
     QVariantAnimation *m_toolsSlide = nullptr;
     QList<QPointer<Column>> m_columns;
@@ -334,14 +333,6 @@ private:
     QLabel *m_restoreText = nullptr;
     SettingsBackup *m_backup = nullptr;
     QByteArray m_heldImage;
-    // The values the last Apply wrote, the answers still owed for it and whether one refused.
-    QHash<int, Variant> m_written;
-    int m_answersOwed = 0;
-    bool m_writeRefused = false;
-    // With the read-back on: what the write wrote, until the device's settings come back, and
-    // the rows it reported since.
-    std::optional<QHash<int, Variant>> m_verifying;
-    QSet<int> m_reportedRows;
     QCheckBox *m_readBackBox = nullptr;
     bool m_changeMarksQueued = false;
     // What the trace last reported, to report changes only.

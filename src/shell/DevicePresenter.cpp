@@ -9,19 +9,6 @@
 #include "shell/NavigationBar.h"
 #include "shell/Options.h"
 
-namespace {
-
-std::unique_ptr<PortEnumerator> createPortEnumerator(const Options &options)
-{
-    auto combined = std::make_unique<CombinedPortEnumerator>();
-    if (!options.noScan)
-        combined->add(createSystemPortEnumerator());
-    combined->add(std::make_unique<ManualPortEnumerator>(options.ports));
-    return combined;
-}
-
-} // namespace
-
 DevicePresenter::DevicePresenter(WindowContext &context, DeviceList &devices,
                                  NavigationBar &navigation, const Options &options,
                                  std::unique_ptr<PortEnumerator> enumerator, QObject *parent)
@@ -31,7 +18,8 @@ DevicePresenter::DevicePresenter(WindowContext &context, DeviceList &devices,
     , m_navigation(navigation)
 {
     const bool discovers = !enumerator && !options.noScan;
-    m_enumerator = enumerator ? std::move(enumerator) : createPortEnumerator(options);
+    m_enumerator =
+        enumerator ? std::move(enumerator) : createPortEnumerator(options.ports, !options.noScan);
     DeviceMonitor *monitor = discovers ? createDeviceMonitor(this) : nullptr;
     if (monitor)
         connect(monitor, &DeviceMonitor::devicesChanged, this, &DevicePresenter::rescanPorts);

@@ -3,6 +3,7 @@
 #include "i18n/Dictionary.h"
 #include "link/Device.h"
 #include "protocol/operations/Operations.h"
+#include "settings/SettingsJournal.h"
 #include "settings/SettingsPage.h"
 #include "shell/MainWindow.h"
 
@@ -31,24 +32,6 @@ QString failureKey(Journal::Failure failure)
         break;
     }
     return QStringLiteral("JournalWriteFailed");
-}
-
-// What an Apply changes, as the page shows it in the window's language.
-QList<SettingChange> changesOf(const SettingsPage &page, int language)
-{
-    using namespace SettingsComparison;
-    QList<SettingChange> changes;
-    for (const SettingDifference &difference : page.pendingChanges()) {
-        const SettingRow &row = page.model().row(difference.row);
-        changes.append({row.number,
-                        row.alias,
-                        caption(row, language),
-                        valueText(row, difference.before, language),
-                        valueText(row, difference.after, language),
-                        {},
-                        {}});
-    }
-    return changes;
 }
 
 } // namespace
@@ -127,8 +110,7 @@ Journal *JournalKeeper::journal()
 
 TerminalIdentity JournalKeeper::identityOf(const Device &device)
 {
-    return {device.imei(), device.name(), device.portName(), device.type(),
-            device.softwareVersion()};
+    return SettingsJournal::identityOf(device);
 }
 
 QString JournalKeeper::translated(const QString &key) const
@@ -209,7 +191,8 @@ void JournalKeeper::recordWrite()
     m_unanswered = 0;
     withTerminal([&](Journal &journal, const TerminalIdentity &terminal) {
         m_unanswered = journal.recordWrite(
-            terminal, {page.heldImage(), changesOf(page, m_window.context().language())});
+            terminal, {page.heldImage(), SettingsJournal::pendingChanges(
+                                             page.model(), m_window.context().language())});
         return m_unanswered > 0;
     });
 }

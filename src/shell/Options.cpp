@@ -108,9 +108,27 @@ Options Options::parse(const QStringList &arguments)
                                   QStringLiteral("The terminal whose history --journal-export "
                                                  "writes."),
                                   QStringLiteral("N"));
-    parser.addOptions({lang, dataDir, trace, quitAfter, port, noScan, replay, replaySpeed, doAction,
-                       updateUrl, configUrl, compareCfg, type, json, journal, noJournal, readBack,
-                       journalExport, imei});
+    const QCommandLineOption station(
+        QStringLiteral("station"),
+        QStringLiteral("Configure every terminal plugged in (the ports found, and those of "
+                       "--port) as the recipe RECIPE.json says, all at once, and write the "
+                       "report (CSV and JSON), then exit: 0 when every terminal was verified (or "
+                       "written, where the recipe does not read back), 1 when not. Needs no "
+                       "display."),
+        QStringLiteral("RECIPE.json"));
+    const QCommandLineOption stationReport(
+        QStringLiteral("station-report"),
+        QStringLiteral("Where --station writes its report: PATH.csv, and PATH.json beside it "
+                       "(default: the recipe's)."),
+        QStringLiteral("PATH.csv"));
+    const QCommandLineOption stationTimeout(
+        QStringLiteral("station-timeout"),
+        QStringLiteral("How long --station waits for the terminals (default: the recipe's)."),
+        QStringLiteral("SECONDS"));
+    parser.addOptions({lang,   dataDir,     trace,         quitAfter,     port,      noScan,
+                       replay, replaySpeed, doAction,      updateUrl,     configUrl, compareCfg,
+                       type,   json,        journal,       noJournal,     readBack,  journalExport,
+                       imei,   station,     stationReport, stationTimeout});
     parser.addPositionalArgument(QStringLiteral("B.cfg"),
                                  QStringLiteral("The second file of --compare-cfg."),
                                  QStringLiteral("[B.cfg]"));
@@ -185,6 +203,22 @@ Options Options::parse(const QStringList &arguments)
     } else if (parser.isSet(imei)) {
         fail(QStringLiteral("--imei chooses the terminal of --journal-export"));
     }
+    if (parser.isSet(station)) {
+        if (parser.isSet(compareCfg) || parser.isSet(journalExport) || parser.isSet(replay) ||
+            parser.isSet(doAction))
+            fail(QStringLiteral("--station runs alone: no --compare-cfg, --journal-export, "
+                                "--replay or --do"));
+        options.stationRecipe = parser.value(station);
+        options.stationReport = parser.value(stationReport);
+        if (parser.isSet(stationTimeout)) {
+            bool ok = false;
+            options.stationTimeout = parser.value(stationTimeout).toInt(&ok);
+            if (!ok || options.stationTimeout < 1 || options.stationTimeout > 86400)
+                fail(QStringLiteral("--station-timeout takes 1 to 86400 seconds"));
+        }
+    } else if (parser.isSet(stationReport) || parser.isSet(stationTimeout)) {
+        fail(QStringLiteral("--station-report and --station-timeout go with --station"));
+    }
     for (const QString &action : parser.values(doAction)) {
         QString error;
         const std::optional<AutomationStep> step = AutomationStep::parse(action, &error);
@@ -201,8 +235,10 @@ Options Options::parse(const QStringList &arguments)
 
 bool Options::needsNoDisplay(int argc, char *argv[])
 {
-    static const std::array<const char *, 7> answeredAlone = {
-        "--compare-cfg", "--journal-export", "--help", "--help-all", "-h", "--version", "-v"};
+    static const std::array<const char *, 8> answeredAlone = {"--compare-cfg", "--journal-export",
+                                                              "--station",     "--help",
+                                                              "--help-all",    "-h",
+                                                              "--version",     "-v"};
     return std::any_of(argv + 1, argv + argc, [](const char *argument) {
         return std::any_of(answeredAlone.cbegin(), answeredAlone.cend(),
                            [argument](const char *option) {

@@ -36,12 +36,17 @@ struct Options
     // window.
     QString journalExportPath;
     QString journalImei;
+    // --station: the recipe, where the report goes (empty: the recipe's) and how long to run
+    // (0: the recipe's); no window.
+    QString stationRecipe;
+    QString stationReport;
+    int stationTimeout = 0;
 
     // Parses the arguments; prints help or version and exits the process when asked to, and
     // prints the error and exits with status 1 on a bad argument (2 for a comparison, whose 1
     // means "different").
     static Options parse(const QStringList &arguments);
     // The arguments ask for what is answered without a window (help, the version, a comparison
-    // of files, a journal export), so that it works with no display.
+    // of files, a journal export, the station), so that it works with no display.
     static bool needsNoDisplay(int argc, char *argv[]);
 };

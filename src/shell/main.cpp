@@ -8,6 +8,7 @@
 #include "shell/JournalKeeper.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
+#include "station/StationRun.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -27,8 +28,8 @@ void nameApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral("2023.08.09"));
 }
 
-// Prints the help or the version, exports the journal or compares two .cfg files, without a
-// window.
+// Prints the help or the version, exports the journal, compares two .cfg files or runs the
+// station, without a window.
 int runWithoutWindow(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -40,6 +41,16 @@ int runWithoutWindow(int argc, char *argv[])
         return JournalExport::run(
             {options.journalPath, options.journalExportPath, options.journalImei}, err);
     QTextStream out(stdout);
+    if (!options.stationRecipe.isEmpty()) {
+        if (!options.tracePath.isEmpty() && !Trace::open(options.tracePath)) {
+            err << "cannot open the trace file " << options.tracePath << Qt::endl;
+            return 1;
+        }
+        return StationRun::run({options.stationRecipe, options.stationReport,
+                                options.stationTimeout, options.ports, !options.noScan,
+                                options.language, options.journalPath, !options.noJournal},
+                               out, err);
+    }
     return ConfigComparison::run({options.compareFiles[0], options.compareFiles[1],
                                   options.compareType, options.language, options.json},
                                  out, err);

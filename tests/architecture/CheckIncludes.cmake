@@ -16,8 +16,9 @@ set(allowed_monitor core i18n ui settings)
 set(allowed_log core i18n link protocol ui)
 set(allowed_update core i18n link settings ui)
 set(allowed_journal core)
+set(allowed_station core i18n link protocol operations commands settings journal)
 set(allowed_shell core i18n ui link protocol operations commands settings monitor log update
-    journal)
+    journal station)
 
 function(folder_of path result)
     string(REGEX MATCH "^[^/]+" top "${path}")

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void settingsRead();
     void settingsWrite_data();
     void settingsWrite();
+    void slowSettingsWrite();
     void strictSettingsWrite_data();
     void strictSettingsWrite();
     void memoryBlock();
@@ -289,6 +290,20 @@ void TestGeneration1::settingsWrite()
     QCOMPARE(stored.size(), applied ? 1 : 0);
     if (applied)
         QCOMPARE(stored[0][0].toByteArray(), fixture.settings.image());
+}
+
+// A slow flash answers the write only once it is stored; until then the settings are the old.
+void TestGeneration1::slowSettingsWrite()
+{
+    Fixture fixture;
+    fixture.faults.setWriteMs(300);
+    QSignalSpy stored(&fixture.terminal, &Terminal::settingsStored);
+    const QByteArray image = SettingsImage::compose({{2, QByteArray::fromHex("1F90")}});
+    QVERIFY(fixture.request("470913*CONF*" + image.toBase64()).isEmpty());
+    QVERIFY(fixture.settings.value(2) != QByteArray::fromHex("1F90"));
+    QVERIFY(stored.wait(2000));
+    QCOMPARE(fixture.probe.take(), QList<QByteArray>{">SR=1\r\n"});
+    QCOMPARE(fixture.settings.value(2), QByteArray::fromHex("1F90"));
 }
 
 void TestGeneration1::strictSettingsWrite_data()

@@ -175,6 +175,9 @@ void TestSetup::options_data()
     QTest::newRow("short IMEI") << QStringList{u"--imei"_qs, u"86153603"_qs} << false << 0;
     QTest::newRow("IMEI with letters")
         << QStringList{u"--imei"_qs, u"86153603000000x"_qs} << false << 0;
+    QTest::newRow("slow flash") << QStringList{u"--write-time"_qs, u"2000"_qs} << true
+                                << int(SimulatorOptions::Profile::Generation1);
+    QTest::newRow("negative write time") << QStringList{u"--write-time"_qs, u"-5"_qs} << false << 0;
 }
 
 void TestSetup::options()

@@ -3,6 +3,7 @@
 #include "settings/SettingsExport.h"
 #include "settings/SettingsImage.h"
 #include "settings/SettingsModel.h"
+#include "settings/SettingsWriteTracker.h"
 #include "support/FullDisk.h"
 
 #include <QJsonArray>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void validation();
     void hubSlotIsCheckedWhileTyping();
     void hubSlotWithoutSensorType();
+    void writeTracker_data();
+    void writeTracker();
 
 private:
     static SettingsModel *loaded(const QString &type, QObject *owner);
@@ -380,6 +383,68 @@ void TestSettingsModel::hubSlotWithoutSensorType()
     QVERIFY(!model.errors().text(11).isEmpty());
     model.setEdited(address, Variant(QStringLiteral("11 22 33 44 55 66")));
     QVERIFY(!model.errors().any());
+}
+
+void TestSettingsModel::writeTracker_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QByteArray>("readBack"); // what the terminal reports after the write
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("difference"); // empty: the read-back holds what was written
+    const QByteArray held = compose({record(13, KindUInt16, Variant(qint64(45)))});
+    const QByteArray other = compose({record(13, KindUInt16, Variant(qint64(30)))});
+    QTest::newRow("taken, holds it") << QList<bool>{true} << held << true << QString();
+    QTest::newRow("refused") << QList<bool>{false} << QByteArray() << false << QString();
+    QTest::newRow("two lines, the second refused")
+        << QList<bool>{true, false} << QByteArray() << false << QString();
+    QTest::newRow("taken, holds another value") << QList<bool>{true} << other << true << "→ 30";
+    QTest::newRow("taken, forgot the setting")
+        << QList<bool>{true} << compose({record(1, KindText, Variant(QStringLiteral("h")))}) << true
+        << ": not reported";
+}
+
+// A write followed from its lines to the last answer and the read-back, as the page and the
+// station follow theirs.
+void TestSettingsModel::writeTracker()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(QByteArray, readBack);
+    QFETCH(bool, taken);
+    QFETCH(QString, difference);
+    SettingsModel *model = loaded(QStringLiteral("206"), this);
+    const int interval = model->rowOf(QStringLiteral("206_13_1"));
+    model->readImage(compose({record(13, KindUInt16, Variant(qint64(30)))}),
+                     SettingsModel::Source::Device);
+    model->setEdited(interval, Variant(qint64(45)));
+    SettingsWriteTracker tracker(*model);
+    QSignalSpy verified(&tracker, &SettingsWriteTracker::verified);
+    tracker.begin(int(answers.size()));
+    SettingsWriteTracker::Answer answer;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        answer = tracker.answer(answers[i], true);
+        QCOMPARE(answer.last, i == answers.size() - 1);
+    }
+    QCOMPARE(answer.taken, taken);
+    QCOMPARE(answer.readBack, taken);
+    QCOMPARE(tracker.isVerifying(), taken);
+    // What was taken is what the terminal holds as far as the model knows; a refusal changes
+    // nothing.
+    QCOMPARE(model->isChanged(interval), !taken);
+    if (taken) {
+        model->readImage(readBack, SettingsModel::Source::Device);
+        tracker.settingsArrived(1);
+    }
+    QCOMPARE(verified.size(), taken ? 1 : 0);
+    if (!taken)
+        return;
+    QCOMPARE(verified[0][0].toBool(), difference.isEmpty());
+    const QStringList differences = verified[0][2].toStringList();
+    QCOMPARE(differences.size(), difference.isEmpty() ? 0 : 1);
+    if (!difference.isEmpty())
+        QVERIFY2(differences[0].contains(difference), qPrintable(differences[0]));
+    // A second reading compares nothing: the read-back is over.
+    tracker.settingsArrived(1);
+    QCOMPARE(verified.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsModel)

@@ -75,6 +75,11 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
         {QStringLiteral("forget-writes"),
          QStringLiteral("Answer a settings write as taken (SR=1) but store nothing of it, as a "
                         "terminal whose flash fails.")},
+        {QStringLiteral("write-time"),
+         QStringLiteral("Answer a settings write MS milliseconds after it came, as a terminal "
+                        "whose flash is slow (default 0: at once); unplugging it meanwhile "
+                        "leaves the write unanswered."),
+         QStringLiteral("MS"), QStringLiteral("0")},
         {QStringLiteral("password"),
          QStringLiteral("Device password, setting 5 (default 470913; a --settings file may "
                         "bring its own)."),
@@ -184,6 +189,11 @@ std::optional<SimulatorOptions> parseOptions(const QStringList &arguments, QStri
     options.memoryBlocks = parser.value(QStringLiteral("memory-blocks")).toInt(&isNumber);
     if (!isNumber || options.memoryBlocks < 1) {
         *error = QStringLiteral("--memory-blocks takes a number of blocks, 1 or more");
+        return std::nullopt;
+    }
+    options.writeMs = parser.value(QStringLiteral("write-time")).toInt(&isNumber);
+    if (!isNumber || options.writeMs < 0) {
+        *error = QStringLiteral("--write-time takes milliseconds, 0 or more");
         return std::nullopt;
     }
     options.split = parser.value(QStringLiteral("split")).toInt(&isNumber);

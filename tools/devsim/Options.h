@@ -30,6 +30,7 @@ struct SimulatorOptions
     QString settingsOut;
     bool strict = false;
     bool forgetWrites = false;
+    int writeMs = 0; // how long a settings write takes before it is answered
     QByteArray password = "470913";
     bool passwordGiven = false;
     QList<FoundSensor> sensors;

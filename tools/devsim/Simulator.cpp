@@ -36,6 +36,7 @@ Simulator::Simulator(SimulatorOptions options, QObject *parent)
 {
     m_clock.setInterval(1000);
     m_faults.setForgetWrites(m_options.forgetWrites);
+    m_faults.setWriteMs(m_options.writeMs);
 }
 
 Simulator::~Simulator() = default;

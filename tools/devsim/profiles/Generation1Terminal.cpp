@@ -3,6 +3,7 @@
 #include "core/Common.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 namespace {
 
@@ -114,6 +115,16 @@ void Generation1Terminal::handleService(int code, const QByteArray &argument)
 }
 
 void Generation1Terminal::writeSettings(const QByteArray &password, const QByteArray &base64)
+{
+    if (m_faults.writeMs() > 0) {
+        QTimer::singleShot(m_faults.writeMs(), this,
+                           [this, password, base64] { storeSettings(password, base64); });
+        return;
+    }
+    storeSettings(password, base64);
+}
+
+void Generation1Terminal::storeSettings(const QByteArray &password, const QByteArray &base64)
 {
     if (m_faults.forgetsWrites() && password == m_settings.password()) {
         Q_EMIT send(Generation1Records::line("SR", {"1"}));

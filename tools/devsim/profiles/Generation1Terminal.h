@@ -34,6 +34,8 @@ private:
     void handleLine(const QByteArray &line);
     void handleService(int code, const QByteArray &argument);
     void writeSettings(const QByteArray &password, const QByteArray &base64);
+    // Stores a write and answers it.
+    void storeSettings(const QByteArray &password, const QByteArray &base64);
     void switchOutput(const QByteArray &password, const QByteArray &command);
     void sendSettings();
     void sendMemoryBlock(const QByteArray &argument);
