@@ -74,6 +74,8 @@ void DeviceList::rescan(const QList<PortDescriptor> &ports)
             device->driver()->close();
     }
     Q_EMIT presenceChanged();
+    if (m_held)
+        return;
 
     Device *present = current();
     if (present && !present->isPresent())
@@ -97,8 +99,17 @@ void DeviceList::rescan(const QList<PortDescriptor> &ports)
     }
 }
 
+void DeviceList::setHeld(bool held)
+{
+    m_held = held;
+    if (held)
+        setCurrent(-1);
+}
+
 void DeviceList::setCurrent(int index)
 {
+    if (m_held && index >= 0)
+        return;
     const int previous = m_current;
     for (int i = 0; i < count(); ++i)
         m_devices[i]->setActive(i == index);

@@ -34,6 +34,10 @@ public:
     // Makes entry `index` the current device (-1: none): it alone stays open, and every
     // identity is forgotten until the devices tell it again.
     void setCurrent(int index);
+    // While held, the ports are another's (a configuring station's): no device is current or
+    // open, and none becomes so; released, the list takes the ports again at the next rescan.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
 
 Q_SIGNALS:
     void deviceAdded(Device *device, int index);
@@ -57,4 +61,5 @@ private:
 
     QList<Device *> m_devices;
     int m_current = -1;
+    bool m_held = false;
 };

@@ -16,8 +16,11 @@
 #include "shell/MainWindow.h"
 #include "shell/PageServices.h"
 #include "shell/PlotDock.h"
+#include "shell/StationDesk.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
+#include "station/Station.h"
+#include "station/StationPage.h"
 #include "ui/Elements.h"
 #include "ui/Theme.h"
 #include "update/WelcomePage.h"
@@ -45,7 +48,8 @@ constexpr int OperationTimeoutMs = 24 * 3600 * 1000;
 // Every transfer gives up after a silence of its own; a program may take long to arrive.
 constexpr int UpdateTimeoutMs = 3600 * 1000;
 const QStringList PageNames = {QStringLiteral("welcome"), QStringLiteral("monitor"),
-                               QStringLiteral("settings"), QStringLiteral("log")};
+                               QStringLiteral("settings"), QStringLiteral("log"),
+                               QStringLiteral("station")};
 
 // Bytes written, as a script reads them: text in quotes, anything else in hexadecimal.
 QString sentText(const QByteArray &bytes)
@@ -361,10 +365,17 @@ const QList<AutomationVerb> &Automation::verbs()
          QStringLiteral("as the theme button"),
          [](const QString &name) { return name == u"dark" || name == u"light"; },
          [](A &a, const QString &name) { a.theme(name == u"dark"); }},
-        {QStringLiteral("page"), QStringLiteral("welcome|monitor|settings|log"),
+        {QStringLiteral("page"), QStringLiteral("welcome|monitor|settings|log|station"),
          QStringLiteral("as the page buttons"),
          [](const QString &name) { return PageNames.contains(name); },
          [](A &a, const QString &name) { a.page(name); }},
+        {QStringLiteral("station"), QStringLiteral("PATH"),
+         QStringLiteral("runs a configuring station on the recipe PATH on the Station page (the "
+                        "window's devices let the ports go) and waits until every terminal is "
+                        "through, as long as the recipe allows; `detail` is the page's summary, "
+                        "`ok` true when every terminal was verified (or written, where the recipe "
+                        "reads nothing back); the ports stay the station's and its table on show"),
+         nullptr, [](A &a, const QString &path) { a.station(path); }},
         {QStringLiteral("wait-replay"), QString(),
          QStringLiteral("waits until the capture given with `--replay` has been played back"),
          nullptr, [](A &a, const QString &) { a.waitReplay(); }},
@@ -701,6 +712,25 @@ void Automation::cancelOperation()
     report(true, QString());
 }
 
+void Automation::station(const QString &path)
+{
+    StationDesk *desk = m_window.stationDesk();
+    QString error;
+    if (!desk->start(path, &error)) {
+        report(false, error);
+        return;
+    }
+    m_window.pages()->show(PageSwitcher::Page::Station);
+    await(
+        [desk]() -> Outcome {
+            if (!desk->station() || !desk->station()->isDone())
+                return std::nullopt;
+            return std::pair(desk->station()->allSucceeded(), desk->page()->summary());
+        },
+        desk->recipe()->timeoutSeconds * 1000,
+        QStringLiteral("the time ran out before every terminal was through"));
+}
+
 void Automation::checkUpdate()
 {
     m_window.welcomeController()->checkForUpdates();
@@ -814,6 +844,7 @@ void Automation::page(const QString &name)
     const Page target = name == u"welcome"    ? Page::Welcome
                         : name == u"monitor"  ? Page::Monitor
                         : name == u"settings" ? Page::Settings
+                        : name == u"station"  ? Page::Station
                                               : Page::Log;
     m_window.pages()->show(target);
     const bool shown = m_window.pages()->isShown(target);

@@ -100,6 +100,7 @@ private:
     void language(const QString &code);
     void theme(bool dark);
     void page(const QString &name);
+    void station(const QString &path);
     // `waiting`: since when a download waits for the device to report its block store.
     void operation(int operation, const QString &path, QElapsedTimer waiting = {});
     void cancelOperation();

@@ -24,6 +24,7 @@
 #include "shell/PageServices.h"
 #include "shell/PlotDock.h"
 #include "shell/ServicePage.h"
+#include "shell/StationDesk.h"
 #include "shell/StatusStrip.h"
 #include "shell/WelcomeController.h"
 #include "shell/WindowFrame.h"
@@ -170,8 +171,10 @@ QWidget *MainWindow::createPages(NavigationBar &navigation)
             device->send(">I 7\r\n");
         }
     });
+    m_station = new StationDesk(*m_context, *m_devices, m_options, this);
+    connect(m_station, &StationDesk::released, m_presenter, &DevicePresenter::rescanPorts);
     m_pages = new PageSwitcher(
-        *m_context, {m_welcomeController->page(), m_monitor, m_settings, m_log, service},
+        *m_context, {m_welcomeController->page(), m_monitor, m_settings, m_log, service, m_station},
         navigation, *m_frame, [this] { return currentDevice(); }, *this);
     return m_pages->stack();
 }

@@ -28,6 +28,7 @@ class QTranslator;
 class ReceivePipeline;
 class Replay;
 class SettingsPage;
+class StationDesk;
 class StatusStrip;
 class ValueHistory;
 class ValueRouter;
@@ -72,6 +73,7 @@ public:
     MonitorPage *monitorPage() const { return m_monitor; }
     SettingsPage *settingsPage() const { return m_settings; }
     WelcomeController *welcomeController() const { return m_welcomeController; }
+    StationDesk *stationDesk() const { return m_station; }
     StatusStrip *statusStrip() const { return m_statusStrip; }
     WindowFrame *frame() const { return m_frame; }
     CommandMenu *commandMenu() const { return m_commands; }
@@ -124,6 +126,7 @@ private:
     MonitorPage *m_monitor = nullptr;
     SettingsPage *m_settings = nullptr;
     LogPage *m_log = nullptr;
+    StationDesk *m_station = nullptr;
     PageSwitcher *m_pages = nullptr;
     PlotDock *m_plotDock = nullptr;
     CommandControls *m_commandControls = nullptr;

@@ -34,6 +34,7 @@ PageSwitcher::PageSwitcher(WindowContext &context, const Pages &pages, Navigatio
     createEntry(Page::Settings, pages.settings, "act_PageSettings", "BtnCONFIG");
     createEntry(Page::Log, pages.log, "act_PageLog", "BtnLog");
     createEntry(Page::Service, pages.service, "act_PageFuel", "btnFuel");
+    createEntry(Page::Station, pages.station, "act_PageStation", "btnStation");
     offerService(false);
 
     addKey("act_Save", QKeySequence::Save, Key::Save);
@@ -112,9 +113,9 @@ void PageSwitcher::show(Page page)
     if (page == Page::Settings && !m_settings->canShow()) {
         // A terminal that never tells its type (generation 2) has no description to look for.
         const QString type = device->reportedType();
-        m_context.showHint(HintKind::Notice, type.isEmpty() ? translated("mes_settingsnotedited")
-                                                            : translated("mes_settingsnoversion") +
-                                                                  u' ' + type);
+        m_context.showHint(HintKind::Notice,
+                           type.isEmpty() ? translated("mes_settingsnotedited")
+                                          : translated("mes_settingsnoversion") + u' ' + type);
         return;
     }
     m_stack->setCurrentWidget(entry(page).page);

@@ -19,7 +19,7 @@ class WindowContext;
 class WindowFrame;
 
 // The window's pages and the one on show: a button per page on the navigation bar, the keys that
-// show a page (Ctrl+1 to Ctrl+5) or act on the one on show, and what a page needs before it
+// show a page (Ctrl+1 to Ctrl+6) or act on the one on show, and what a page needs before it
 // shows.
 class PageSwitcher : public QObject
 {
@@ -32,7 +32,8 @@ public:
         Monitor,
         Settings,
         Log,
-        Service
+        Service,
+        Station
     };
     // A key that acts on the page on show: Save and Find on the data log and the settings page,
     // Pause/Play and Clear on the data log.
@@ -51,6 +52,7 @@ public:
         SettingsPage *settings;
         LogPage *log;
         QWidget *service;
+        QWidget *station;
     };
 
     // The pages go into a stack of the window's, their buttons onto `navigation`; `frame` marks
@@ -96,6 +98,6 @@ private:
     SettingsPage *m_settings;
     LogPage *m_log;
     QStackedWidget *m_stack;
-    std::array<Entry, 5> m_entries{};
+    std::array<Entry, 6> m_entries{};
     bool m_monitorFed = false;
 };

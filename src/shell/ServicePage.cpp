@@ -11,8 +11,8 @@ ServicePage::ServicePage(const WindowContext &context, QWidget *parent)
     auto *layout = bare(new QHBoxLayout(this), 12);
     layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     const auto button = [this, &context, layout](const char *name, const char *key) {
-        auto *result =
-            captioned(flatButton(QString::fromLatin1(name), this), context, QString::fromLatin1(key));
+        auto *result = captioned(flatButton(QString::fromLatin1(name), this), context,
+                                 QString::fromLatin1(key));
         layout->addWidget(result);
         return result;
     };

@@ -8,6 +8,7 @@
 #include "shell/JournalKeeper.h"
 #include "shell/MainWindow.h"
 #include "shell/Options.h"
+#include "shell/StationDesk.h"
 #include "station/StationRun.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ int main(int argc, char *argv[])
     auto *journal = new JournalKeeper(window, options.journalPath, !options.noJournal);
     QObject::connect(&window, &MainWindow::painted, journal, &JournalKeeper::open);
     auto *history = new JournalHistory(window, *journal);
+    window.stationDesk()->setJournalSource([journal] { return journal->journal(); });
     Automation automation(window, *history, options.steps);
     automation.start();
     if (options.quitAfterSeconds > 0)

@@ -119,13 +119,16 @@ StationSession::StationSession(const QString &port, const QString &usbId,
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(StepTimeoutMs);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
-        fail(m_state == State::Found ? QStringLiteral("no terminal recognised on the port")
-                                     : QStringLiteral("the terminal did not answer"),
-             true);
+        fail(translated(m_state == State::Found ? "StationNoTerminal" : "StationNoAnswer"), true);
     });
 }
 
 StationSession::~StationSession() = default;
+
+QString StationSession::translated(const char *key) const
+{
+    return translate(m_language, QString::fromLatin1(key));
+}
 
 QString StationSession::stateName(State state)
 {
@@ -155,7 +158,7 @@ void StationSession::start()
     m_clock.start();
     m_row.started = QDateTime::currentDateTime();
     if (!m_device->driver()->open()) {
-        fail(QStringLiteral("the port cannot be opened"), true);
+        fail(translated("StationPortFailed"), true);
         return;
     }
     setState(State::Found);
@@ -166,8 +169,7 @@ void StationSession::lose()
     if (isFinished())
         return;
     m_lost = true;
-    fail(m_state == State::Writing ? QStringLiteral("unplugged during the write")
-                                   : QStringLiteral("unplugged"),
+    fail(translated(m_state == State::Writing ? "StationUnpluggedWriting" : "StationUnplugged"),
          true);
 }
 
@@ -208,7 +210,7 @@ void StationSession::fillIdentity()
 void StationSession::afterDetection()
 {
     if (m_state == State::Found && m_pipeline->version() != Generation1)
-        setState(State::Skipped, QStringLiteral("not a generation-1 terminal"));
+        setState(State::Skipped, translated("StationNotGeneration1"));
 }
 
 void StationSession::followIdentity()
@@ -222,7 +224,7 @@ void StationSession::followIdentity()
     setState(State::Recognised);
     const QString type = m_device->type();
     if (!m_recipe.covers(type)) {
-        setState(State::Skipped, QStringLiteral("type %1 is not in the recipe").arg(type));
+        setState(State::Skipped, translated("StationTypeNotCovered").arg(type));
         return;
     }
     if (m_recipe.firmware) {
@@ -231,7 +233,7 @@ void StationSession::followIdentity()
             QVersionNumber::fromString(m_device->softwareVersion().section(u'|', -1));
         if (version < m_recipe.firmware->minimumVersion) {
             // The station writes settings only: the firmware is the installer's to load.
-            fail(QStringLiteral("software %1 is older than the recipe's %2: load %3 first")
+            fail(translated("StationSoftwareOld")
                      .arg(m_device->softwareVersion(), m_recipe.firmware->minimumVersion.toString(),
                           QFileInfo(m_recipe.firmware->path).fileName()),
                  false);
@@ -297,12 +299,12 @@ QString StationSession::takeRecipeValues()
     for (const auto &[alias, text] : own.values) {
         const int row = m_model->rowOf(alias);
         if (row < 0)
-            return QStringLiteral("type %1 has no setting %2").arg(m_device->type(), alias);
+            return translated("StationNoSetting").arg(m_device->type(), alias);
         if (!m_model->isSet(row)) // what was never reported is not written
-            return QStringLiteral("the terminal did not report %1").arg(alias);
+            return translated("StationNotReported").arg(alias);
         const std::optional<Variant> value = valueOfText(m_model->row(row), text);
         if (!value)
-            return QStringLiteral("%1 takes no value \"%2\"").arg(alias, text);
+            return translated("StationBadValue").arg(alias, text);
         m_model->setEdited(row, *value);
     }
     return m_model->errors().any() ? m_model->errors().currentText() : QString();
@@ -313,7 +315,7 @@ void StationSession::write()
     const QString password = m_recipe.passwordOf(m_device->imei());
     m_device->setUserPassword(password);
     if (m_device->isWriteLocked()) {
-        fail(QStringLiteral("wrong password: the terminal does not take the recipe's"), false);
+        fail(translated("StationWrongPassword"), false);
         return;
     }
     if (const QString error = takeRecipeValues(); !error.isEmpty()) {

@@ -98,6 +98,8 @@ private:
     // The recipe's values for this terminal over what it reported; an error text, or empty.
     QString takeRecipeValues();
     void setState(State state, const QString &message = QString());
+    // The dictionary's text for `key` in the station's language.
+    QString translated(const char *key) const;
     void fail(const QString &message, bool retryable);
     void fillIdentity();
 
