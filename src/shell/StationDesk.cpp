@@ -46,7 +46,10 @@ StationDesk::StationDesk(WindowContext &context, DeviceList &devices, const Opti
     showState();
 }
 
-StationDesk::~StationDesk() = default;
+StationDesk::~StationDesk()
+{
+    delete m_page; // it follows the station, which goes before the children
+}
 
 void StationDesk::openRecipe()
 {
@@ -64,9 +67,10 @@ bool StationDesk::start(const QString &path, QString *error)
         return false;
     stop();
     m_recipe = std::move(recipe);
-    m_reportPath = m_recipe->reportPath.isEmpty()
-                       ? QFileInfo(path).absoluteDir().filePath(QStringLiteral("station-report.csv"))
-                       : m_recipe->reportPath;
+    m_reportPath =
+        m_recipe->reportPath.isEmpty()
+            ? QFileInfo(path).absoluteDir().filePath(QStringLiteral("station-report.csv"))
+            : m_recipe->reportPath;
     // The station opens the ports; the window's own devices let them go first.
     m_devices.setHeld(true);
     m_ports = createPortEnumerator(m_givenPorts, m_scans);

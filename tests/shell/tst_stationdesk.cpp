@@ -20,6 +20,7 @@ class TestStationDesk : public QObject
 
 private Q_SLOTS:
     void stationHoldsThePorts();
+    void windowClosesWhileTheStationRuns();
     void unusableRecipeLeavesTheWindowAlone_data();
     void unusableRecipeLeavesTheWindowAlone();
 };
@@ -30,6 +31,15 @@ bool writeFile(const QString &path, const QByteArray &contents)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// A reference of two settings for type 206, and `recipe` beside it.
+bool writeRecipe(const LiveRun &run, const QByteArray &recipe)
+{
+    const QByteArray reference = SettingsImage::compose(
+        {{2, QByteArray::fromHex("51E5")}, {13, QByteArray::fromHex("003C")}});
+    return writeFile(run.path("reference.cfg"), reference.toBase64()) &&
+           writeFile(run.path("recipe.json"), recipe);
 }
 
 Options windowOptions(const QString &port)
@@ -49,11 +59,7 @@ void TestStationDesk::stationHoldsThePorts()
     LiveRun run;
     const QString port = run.startSimulator({"--gen", "1", "--type", "206", "--strict"});
     QVERIFY(!port.isEmpty());
-    const QByteArray reference =
-        SettingsImage::compose({{2, QByteArray::fromHex("51E5")}, {13, QByteArray::fromHex("003C")}});
-    QVERIFY(writeFile(run.path("reference.cfg"), reference.toBase64()));
-    QVERIFY(writeFile(run.path("recipe.json"),
-                      R"({"references": {"206": "reference.cfg"}, "verify": true})"));
+    QVERIFY(writeRecipe(run, R"({"references": {"206": "reference.cfg"}, "verify": true})"));
 
     MainWindow window(windowOptions(port));
     QTRY_VERIFY(window.currentDevice());
@@ -78,6 +84,19 @@ void TestStationDesk::stationHoldsThePorts()
     QVERIFY(!desk->station());
     QVERIFY(!window.devices()->isHeld());
     QTRY_VERIFY(window.currentDevice()); // the window has its terminal again
+}
+
+void TestStationDesk::windowClosesWhileTheStationRuns()
+{
+    LiveRun run;
+    const QString port = run.startSimulator({"--gen", "1", "--type", "206"});
+    QVERIFY(!port.isEmpty());
+    QVERIFY(writeRecipe(run, R"({"references": {"206": "reference.cfg"}})"));
+    auto window = std::make_unique<MainWindow>(windowOptions(port));
+    QString error;
+    QVERIFY2(window->stationDesk()->start(run.path("recipe.json"), &error), qPrintable(error));
+    QTRY_VERIFY(!window->stationDesk()->station()->sessions().isEmpty());
+    window.reset(); // the station, its sessions and the page go with the window
 }
 
 void TestStationDesk::unusableRecipeLeavesTheWindowAlone_data()
