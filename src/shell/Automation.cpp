@@ -723,7 +723,9 @@ void Automation::station(const QString &path)
     m_window.pages()->show(PageSwitcher::Page::Station);
     await(
         [desk]() -> Outcome {
-            if (!desk->station() || !desk->station()->isDone())
+            if (!desk->station()) // Stop was pressed meanwhile
+                return std::pair(false, QStringLiteral("the station was stopped"));
+            if (!desk->station()->isDone())
                 return std::nullopt;
             return std::pair(desk->station()->allSucceeded(), desk->page()->summary());
         },

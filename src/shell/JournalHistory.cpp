@@ -4,6 +4,7 @@
 #include "journal/JournalExport.h"
 #include "link/Device.h"
 #include "protocol/operations/Operations.h"
+#include "settings/SettingsJournal.h"
 #include "settings/SettingsPage.h"
 #include "shell/JournalKeeper.h"
 #include "shell/MainWindow.h"
@@ -45,7 +46,7 @@ void JournalHistory::show()
         tell(false, m_keeper.failureText());
         return;
     }
-    m_shown = JournalKeeper::identityOf(*device);
+    m_shown = SettingsJournal::identityOf(*device);
     m_shownLabel = Questions::terminalLabel(*device);
     if (!m_view) {
         m_view = new HistoryView(&m_window);
@@ -81,7 +82,7 @@ std::optional<JournalTerminal> JournalHistory::currentTerminal(QString *why)
     else if (!device)
         *why = translated(QStringLiteral("mes_settingsnodevice"));
     else if (std::optional<JournalTerminal> terminal =
-                 journal->terminal(JournalKeeper::identityOf(*device)))
+                 journal->terminal(SettingsJournal::identityOf(*device)))
         return terminal;
     else
         *why = translated(QStringLiteral("HistoryEmpty"));

@@ -81,9 +81,10 @@ JournalKeeper::JournalKeeper(MainWindow &window, const QString &path, bool kept)
                    Device *device) {
                 if (!device)
                     return;
-                QTimer::singleShot(0, this, [=, this, terminal = identityOf(*device)] {
-                    recordOperation(operation, state, file, terminal);
-                });
+                QTimer::singleShot(0, this,
+                                   [=, this, terminal = SettingsJournal::identityOf(*device)] {
+                                       recordOperation(operation, state, file, terminal);
+                                   });
             });
 }
 
@@ -106,11 +107,6 @@ Journal *JournalKeeper::journal()
 {
     open();
     return m_journal;
-}
-
-TerminalIdentity JournalKeeper::identityOf(const Device &device)
-{
-    return SettingsJournal::identityOf(device);
 }
 
 QString JournalKeeper::translated(const QString &key) const
@@ -141,7 +137,7 @@ void JournalKeeper::holdRead(const QByteArray &image)
     Device *device = m_window.currentDevice();
     if (!device)
         return;
-    m_heldReads.append({device, identityOf(*device), image});
+    m_heldReads.append({device, SettingsJournal::identityOf(*device), image});
     if (!device->imei().isEmpty()) {
         recordHeldReadsSoon();
         return;
@@ -168,8 +164,9 @@ void JournalKeeper::recordHeldReads()
     m_identityWait.stop();
     Journal *journal = m_heldReads.isEmpty() ? nullptr : this->journal();
     for (const HeldRead &read : std::exchange(m_heldReads, {})) {
-        if (journal &&
-            journal->recordRead(read.device ? identityOf(*read.device) : read.terminal, read.image))
+        if (journal && journal->recordRead(read.device ? SettingsJournal::identityOf(*read.device)
+                                                       : read.terminal,
+                                           read.image))
             Q_EMIT recorded();
     }
 }
@@ -181,7 +178,7 @@ void JournalKeeper::withTerminal(
     recordHeldReads();
     Journal *journal = this->journal();
     const Device *device = m_window.currentDevice();
-    if (journal && device && record(*journal, identityOf(*device)))
+    if (journal && device && record(*journal, SettingsJournal::identityOf(*device)))
         Q_EMIT recorded();
 }
 

@@ -31,8 +31,6 @@ public:
     void open();
     // The journal, opened if it was not yet; nullptr when none is kept.
     Journal *journal();
-    // The terminal as the journal tells terminals apart.
-    static TerminalIdentity identityOf(const Device &device);
     // Why the journal took nothing, in the window's language.
     QString failureText() const;
 

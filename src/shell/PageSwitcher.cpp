@@ -23,7 +23,6 @@ PageSwitcher::PageSwitcher(WindowContext &context, const Pages &pages, Navigatio
     , m_navigation(navigation)
     , m_frame(frame)
     , m_currentDevice(std::move(currentDevice))
-    , m_monitor(pages.monitor)
     , m_settings(pages.settings)
     , m_log(pages.log)
     , m_stack(new QStackedWidget(&window))

@@ -94,7 +94,6 @@ private:
     NavigationBar &m_navigation;
     WindowFrame &m_frame;
     std::function<Device *()> m_currentDevice;
-    MonitorPage *m_monitor;
     SettingsPage *m_settings;
     LogPage *m_log;
     QStackedWidget *m_stack;
